@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Starts or stops a private MariaDB server for the tests: a temporary data
+# folder, a free loopback port, a socket inside the folder, and a test login
+# with a password made for this run.
+#   start DIR   prints shell assignments of the TABVAULT_TEST_MYSQL_* variables
+#   stop DIR
+set -euo pipefail
+cmd=${1:?start or stop}
+dir=${2:?folder}
+
+case "$cmd" in
+start)
+    mkdir -p "$dir"
+    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+    password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+    user_opt=()
+    [ "$(id -u)" -ne 0 ] || user_opt=(--user=root)
+    mariadb-install-db --no-defaults --datadir="$dir/data" "${user_opt[@]}" \
+        --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1
+    mariadbd --no-defaults --datadir="$dir/data" "${user_opt[@]}" \
+        --socket="$dir/mysqld.sock" --port="$port" --bind-address=127.0.0.1 \
+        --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" \
+        --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \
+        --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
+        --lower-case-table-names=0 >/dev/null 2>&1 &
+    for _ in $(seq 1 100); do
+        [ -S "$dir/mysqld.sock" ] && mariadb --no-defaults --socket="$dir/mysqld.sock" -uroot -e 'select 1' >/dev/null 2>&1 && break
+        sleep 0.2
+    done
+    mariadb --no-defaults --socket="$dir/mysqld.sock" -uroot <<SQL
+CREATE USER 'tabvault'@'127.0.0.1' IDENTIFIED BY '$password';
+CREATE USER 'tabvault'@'localhost' IDENTIFIED BY '$password';
+GRANT ALL PRIVILEGES ON *.* TO 'tabvault'@'127.0.0.1';
+GRANT ALL PRIVILEGES ON *.* TO 'tabvault'@'localhost';
+SQL
+    echo "export TABVAULT_TEST_MYSQL_HOST=127.0.0.1"
+    echo "export TABVAULT_TEST_MYSQL_PORT=$port"
+    echo "export TABVAULT_TEST_MYSQL_USER=tabvault"
+    echo "export TABVAULT_TEST_MYSQL_PASSWORD=$password"
+    echo "export TABVAULT_TEST_MYSQL_SOCKET=$dir/mysqld.sock"
+    ;;
+stop)
+    if [ -f "$dir/mysqld.pid" ]; then
+        pid=$(cat "$dir/mysqld.pid")
+        kill "$pid" 2>/dev/null || true
+        for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    fi
+    rm -rf "$dir"
+    ;;
+esac

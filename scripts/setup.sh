@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs everything Tabvault needs to build, run and test, on Debian.
+set -euo pipefail
+
+packages=(
+    cmake g++ pkg-config
+    qt6-base-dev libqt6sql6-mysql libqt6sql6-odbc libgl-dev
+    mdbtools mdbtools-dev
+    unixodbc unixodbc-dev tdsodbc
+    mariadb-server mariadb-client
+    libgtest-dev libgmock-dev
+    time python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

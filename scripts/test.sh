@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine, builds Tabvault and runs every test, with a
+# private MariaDB server for the destination tests. Exits non-zero when a test fails.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup.sh"
+"$top/scripts/build.sh"
+
+server_dir=$(mktemp -d /tmp/tabvault-mariadb.XXXXXX)
+trap '"$top/scripts/mariadb-test-server.sh" stop "$server_dir"' EXIT
+eval "$("$top/scripts/mariadb-test-server.sh" start "$server_dir")"
+
+export QT_QPA_PLATFORM=offscreen
+cd "${TABVAULT_BUILD_DIR:-$top/build/main}"
+ctest --output-on-failure -j"$(nproc)" "$@"

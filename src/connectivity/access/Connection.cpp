@@ -1,0 +1,54 @@
+#include "connectivity/access/Connection.h"
+
+#include "connectivity/access/ConnectionText.h"
+#include "connectivity/access/DbError.h"
+#include "connectivity/access/Provider.h"
+#include "connectivity/access/ProviderRegistry.h"
+#include "connectivity/access/Recordset.h"
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+Ado::ObjectState Connection::state() const
+{
+    return m_provider && m_provider->isOpen() ? Ado::adStateOpen : Ado::adStateClosed;
+}
+
+void Connection::open(const QString &connectionText, const QString &, const QString &, int)
+{
+    if (state() != Ado::adStateClosed)
+        throw DbError(QStringLiteral("Operation is not allowed when the object is open."));
+    if (!connectionText.isEmpty())
+        m_connectionString = connectionText;
+    const ConnectionText text = ConnectionText::parse(m_connectionString);
+    std::unique_ptr<Provider> provider = ProviderRegistry::create(text.provider());
+    provider->open(text);   // throws; the connection stays closed
+    m_provider = std::move(provider);
+}
+
+void Connection::close()
+{
+    if (!m_provider)
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    std::unique_ptr<Provider> provider = std::move(m_provider);
+    provider->close();
+}
+
+void Connection::execute(const QString &commandText, int)
+{
+    provider().execute(commandText);
+}
+
+std::unique_ptr<Recordset> Connection::openSchema(Ado::Schema schema)
+{
+    auto recordset = std::make_unique<Recordset>();
+    recordset->openCursor(provider().schema(schema));
+    return recordset;
+}
+
+Provider &Connection::provider()
+{
+    if (state() == Ado::adStateClosed)
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    return *m_provider;
+}

@@ -1,0 +1,46 @@
+// An ADO-like connection. The provider is chosen when the connection opens, by
+// the Provider key of its connection text, and lives until it closes.
+#pragma once
+
+#include "connectivity/access/AdoConstants.h"
+
+#include <QString>
+#include <memory>
+
+class Provider;
+class Recordset;
+
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    void setConnectionString(const QString &text) { m_connectionString = text; }
+    const QString &connectionString() const { return m_connectionString; }
+    void setCursorLocation(Ado::CursorLocation location) { m_cursorLocation = location; }
+    Ado::CursorLocation cursorLocation() const { return m_cursorLocation; }
+
+    Ado::ObjectState state() const;
+
+    // An empty connectionText uses connectionString(). The user and password
+    // arguments exist for the ADO shape; credentials travel in the text.
+    // Throws DbError; the connection is then closed.
+    void open(const QString &connectionText = QString(), const QString &userId = QString(),
+              const QString &password = QString(), int options = -1);
+    void close();
+    // Runs one statement; any result is released unread. Throws DbError.
+    void execute(const QString &commandText, int options = -1);
+    // A schema rowset (adSchemaTables, adSchemaIndexes). Throws DbError.
+    std::unique_ptr<Recordset> openSchema(Ado::Schema schema);
+
+    // The open provider; throws DbError when the connection is closed.
+    Provider &provider();
+
+private:
+    QString m_connectionString;
+    Ado::CursorLocation m_cursorLocation = Ado::adUseServer;
+    std::unique_ptr<Provider> m_provider;
+};

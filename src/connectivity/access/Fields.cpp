@@ -1,0 +1,52 @@
+#include "connectivity/access/Fields.h"
+
+#include "connectivity/access/DbError.h"
+
+Fields::Fields(const QList<ColumnInfo> &columns)
+{
+    m_fields.reserve(columns.size());
+    for (const ColumnInfo &column : columns) {
+        // Of two names that differ only in case the first wins, as in ADO.
+        const QString folded = column.name.toCaseFolded();
+        if (!m_indexByFoldedName.contains(folded))
+            m_indexByFoldedName.insert(folded, int(m_fields.size()));
+        m_fields.append(Field(column));
+    }
+}
+
+Field &Fields::item(int index)
+{
+    return const_cast<Field &>(std::as_const(*this).item(index));
+}
+
+Field &Fields::item(const QString &name)
+{
+    return const_cast<Field &>(std::as_const(*this).item(name));
+}
+
+const Field &Fields::item(int index) const
+{
+    if (index < 0 || index >= m_fields.size())
+        throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+    return m_fields[index];
+}
+
+const Field &Fields::item(const QString &name) const
+{
+    const auto found = m_indexByFoldedName.constFind(name.toCaseFolded());
+    if (found == m_indexByFoldedName.constEnd())
+        throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+    return m_fields[*found];
+}
+
+void Fields::setValues(const QVariantList &values)
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_fields[i].setValue(i < values.size() ? values[i] : QVariant());
+}
+
+void Fields::clearValues()
+{
+    for (Field &field : m_fields)
+        field.setValue(QVariant());
+}

@@ -1,0 +1,41 @@
+// What a provider implements so that Connection and Recordset can speak ADO
+// over it. A provider serves one connection; Connection creates it from the
+// Provider key of the connection text (see ProviderRegistry).
+#pragma once
+
+#include "connectivity/access/AdoConstants.h"
+#include "connectivity/access/ColumnInfo.h"
+#include "connectivity/access/ConnectionText.h"
+
+#include <QList>
+#include <QVariantList>
+#include <memory>
+
+// A forward cursor over one result. The row count is exact and known before the
+// first fetch; rows are produced as they are fetched, so a cursor never holds
+// more than its current row.
+class RowCursor
+{
+public:
+    virtual ~RowCursor() = default;
+
+    virtual const QList<ColumnInfo> &columns() const = 0;
+    virtual qint32 recordCount() const = 0;
+    // Reads the next row into values, in column order. Returns false after the
+    // last row. Throws DbError when the row cannot be read.
+    virtual bool fetch(QVariantList &values) = 0;
+};
+
+class Provider
+{
+public:
+    virtual ~Provider() = default;
+
+    // All of these throw DbError with the provider's description on failure.
+    virtual void open(const ConnectionText &text) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual void execute(const QString &commandText) = 0;
+    virtual std::unique_ptr<RowCursor> query(const QString &commandText) = 0;
+    virtual std::unique_ptr<RowCursor> schema(Ado::Schema schema) = 0;
+};

@@ -1,0 +1,201 @@
+#include "connectivity/converter/Cls_Convertion.h"
+
+#include "connectivity/access/Connection.h"
+#include "connectivity/access/DbError.h"
+#include "connectivity/access/ProviderRegistry.h"
+#include "connectivity/access/ConnectionText.h"
+#include "connectivity/access/Recordset.h"
+#include "connectivity/access/SourceQuery.h"
+#include "connectivity/converter/EventPump.h"
+#include "connectivity/converter/MessagePresenter.h"
+#include "engine/SqlDialect.h"
+#include "engine/TableConverter.h"
+
+Cls_Convertion::Cls_Convertion(MessagePresenter &messages, EventPump &pump)
+    : m_tableType(QStringLiteral("TYPE=MyISAM")),
+      m_sourceConn(std::make_shared<Connection>()),
+      m_destConn(std::make_shared<Connection>()),
+      m_messages(messages),
+      m_pump(pump)
+{
+}
+
+Cls_Convertion::~Cls_Convertion()
+{
+    if (m_sourceConn->state() != Ado::adStateClosed)
+        m_sourceConn->close();
+    if (m_destConn->state() != Ado::adStateClosed)
+        m_destConn->close();
+}
+
+const SqlDialect &Cls_Convertion::dialect() const
+{
+    return SqlDialect::of(m_destinationKind);
+}
+
+QString Cls_Convertion::ConvFieldType(const Field &iField) const
+{
+    return dialect().ConvFieldType(iField);
+}
+
+TableConversionResult Cls_Convertion::ConvTable(QString sTableName, const VbBoolean &WithData,
+                                                const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
+                                                QString TableSource)
+{
+    TableConverter converter(*m_sourceConn, *this, m_listener, m_pump, EndProgress, dialect());
+    return converter.ConvTable(sTableName, WithData, DropTable, DumpSQLonly, TableSource);
+}
+
+QString Cls_Convertion::sourceConnectionText(const QString &sFileName, const QString &pwd)
+{
+    QString text = QStringLiteral("Provider=") + ProviderRegistry::jetProviderName
+            + QStringLiteral(";Data Source=") + ConnectionText::quoteValue(sFileName);
+    if (!pwd.isEmpty())
+        text += QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database Password=")
+                + ConnectionText::quoteValue(pwd);
+    return text;
+}
+
+QString Cls_Convertion::destinationConnectionText(DestinationKind kind, const QString &host, qint32 port,
+                                                  const QString &user, const QString &pwd)
+{
+    const QString provider = kind == DestinationKind::MySql ? ProviderRegistry::mySqlProviderName
+                                                            : ProviderRegistry::sqlServerProviderName;
+    return QStringLiteral("Provider = ") + provider + QStringLiteral("; Data Source=")
+            + ConnectionText::quoteValue(host + QLatin1Char(',') + QString::number(port))
+            + QStringLiteral("; User ID=") + ConnectionText::quoteValue(user)
+            + QStringLiteral("; Password=") + ConnectionText::quoteValue(pwd) + QLatin1Char(';');
+}
+
+VbBoolean Cls_Convertion::OpenSourceDB(QString sFileName, QString &pwd)
+{
+    try {
+        if (m_sourceConn->state() != Ado::adStateClosed)
+            m_sourceConn->close();
+        m_sourceConn->open(sourceConnectionText(sFileName, pwd), QString(), QString(), -1);
+    } catch (const DbError &error) {
+        m_messages.critical(error.description());
+        return VbFalse;
+    }
+    return toVbBoolean(m_sourceConn->state() != Ado::adStateClosed);
+}
+
+VbBoolean Cls_Convertion::OpenDestinationDB(QString &host, QString &user, QString &pwd, qint32 &port,
+                                            QString &)
+{
+    try {
+        if (m_destConn->state() != Ado::adStateClosed)
+            m_destConn->close();
+        m_destConn->setConnectionString(destinationConnectionText(m_destinationKind, host, port, user, pwd));
+        m_destConn->setCursorLocation(Ado::adUseClient);
+        m_destConn->open(QString(), QString(), QString(), -1);
+    } catch (const DbError &error) {
+        // The providers keep passwords out of their texts; this is the last guard.
+        QString text = error.description();
+        if (!pwd.isEmpty())
+            text.replace(pwd, QStringLiteral("****"));
+        m_messages.critical(text);
+        return VbFalse;
+    }
+    return toVbBoolean(m_destConn->state() != Ado::adStateClosed);
+}
+
+void Cls_Convertion::SelectDB(QString &sDBName)
+{
+    m_destConn->execute(dialect().selectDatabaseStatement(sDBName), -1);
+    m_pump.processPendingEvents();
+}
+
+void Cls_Convertion::createDB(QString &sDBName)
+{
+    try {
+        m_destConn->execute(dialect().createDatabaseStatement(sDBName), -1);
+        SelectDB(sDBName);
+    } catch (const DbError &error) {
+        m_messages.critical(error.description());
+        if (m_destConn->state() != Ado::adStateClosed)
+            m_destConn->close();
+    }
+    m_pump.processPendingEvents();
+}
+
+void Cls_Convertion::SetTableType(QString &isType)
+{
+    m_tableType = QStringLiteral("TYPE=") + isType;
+}
+
+void Cls_Convertion::ExecuteSQL(QString &SQL)
+{
+    execute(SQL);   // a refusal is ignored here; ConvTable counts them
+}
+
+std::optional<QString> Cls_Convertion::execute(const QString &sql)
+{
+    try {
+        m_destConn->execute(sql, -1);
+    } catch (const DbError &error) {
+        return error.description();
+    }
+    return std::nullopt;
+}
+
+qint32 Cls_Convertion::GetMySQLDatabases(QStringList &Dbname)
+{
+    qint32 count = 0;
+    try {
+        Recordset rows;
+        rows.setCursorLocation(Ado::adUseClient);
+        rows.open(QStringLiteral("show databases"), *m_destConn);
+        count = rows.recordCount();
+        if (!(rows.eof() && rows.bof())) {
+            QStringList names{QString()};
+            while (!rows.eof()) {
+                names.append(rows.fields().item(0).value().toString());
+                rows.moveNext();
+            }
+            Dbname = names;
+        }
+        rows.close();
+    } catch (const DbError &) {
+        // As on SQL Server, which knows no "show databases": nothing to list.
+    }
+    return count;
+}
+
+qint32 Cls_Convertion::GetSourceTables(QStringList &tblName)
+{
+    qint32 n = 0;
+    QStringList entries{QString()};
+    try {
+        std::unique_ptr<Recordset> catalogue = m_sourceConn->openSchema(Ado::adSchemaTables);
+        while (!catalogue->eof()) {
+            Fields &fields = catalogue->fields();
+            if (fields.item(QStringLiteral("table_type")).value().toString() == QLatin1String("TABLE")) {
+                QString name = fields.item(QStringLiteral("table_name")).value().toString();
+                ++n;
+                entries.append(name + QLatin1Char(':') + QString::number(GetRecordCount(name)));
+            }
+            catalogue->moveNext();
+        }
+        catalogue->close();
+    } catch (const DbError &) {
+        // A catalogue that cannot be read lists what was read before the failure.
+    }
+    if (n > 0)
+        tblName = entries;
+    return n;
+}
+
+qint32 Cls_Convertion::GetRecordCount(QString &name)
+{
+    try {
+        Recordset rows;
+        rows.setCursorLocation(Ado::adUseClient);
+        rows.open(SourceQuery::selectAll(name), *m_sourceConn);
+        const qint32 count = rows.recordCount();
+        rows.close();
+        return count;
+    } catch (const DbError &) {
+        return 0;
+    }
+}

@@ -1,0 +1,79 @@
+// The converter: the one object that owns the source and destination
+// connections and performs every database operation of a conversion. Its
+// holder (the wizard window, the command line, a test) receives its two events
+// through a ConversionEvents listener and writes its cancel flag EndProgress.
+// It shows failures and lets pending window events be processed through the
+// two small interfaces its holder provides; it knows nothing of widgets.
+#pragma once
+
+#include "connectivity/converter/VbBoolean.h"
+#include "engine/DestinationKind.h"
+#include "engine/StatementTarget.h"
+#include "engine/TableConversionResult.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class Connection;
+class ConversionEvents;
+class EventPump;
+class Field;
+class MessagePresenter;
+class SqlDialect;
+
+class Cls_Convertion : private StatementTarget
+{
+public:
+    Cls_Convertion(MessagePresenter &messages, EventPump &pump);
+    ~Cls_Convertion() override;
+    Cls_Convertion(const Cls_Convertion &) = delete;
+    Cls_Convertion &operator=(const Cls_Convertion &) = delete;
+
+    // The cancel flag: written by the holder, read by ConvTable before each row.
+    VbBoolean EndProgress = VbFalse;
+
+    // Where the events go; null for nowhere. Not owned.
+    void setEventListener(ConversionEvents *listener) { m_listener = listener; }
+
+    // The kind of the destination, and so the dialect of every statement.
+    void setDestinationKind(DestinationKind kind) { m_destinationKind = kind; }
+    DestinationKind destinationKind() const { return m_destinationKind; }
+    const SqlDialect &dialect() const;
+
+    QString ConvFieldType(const Field &iField) const;
+    TableConversionResult ConvTable(QString sTableName, const VbBoolean &WithData,
+                                    const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
+                                    QString TableSource);
+    VbBoolean OpenSourceDB(QString sFileName, QString &pwd);
+    VbBoolean OpenDestinationDB(QString &host, QString &user, QString &pwd, qint32 &port,
+                                QString &dbase);
+    void SelectDB(QString &sDBName);   // throws DbError to its caller
+    void createDB(QString &sDBName);
+    void SetTableType(QString &isType);
+    std::shared_ptr<Connection> SourceDB() const { return m_sourceConn; }
+    std::shared_ptr<Connection> DestinationDB() const { return m_destConn; }
+    void ExecuteSQL(QString &SQL);
+    qint32 GetMySQLDatabases(QStringList &Dbname);
+    qint32 GetSourceTables(QStringList &tblName);
+
+    const QString &TableType() const { return m_tableType; }
+
+    // The connection texts the converter opens with; values that hold a quote,
+    // a semicolon or outer blanks are quoted, plain values stand as they are.
+    static QString sourceConnectionText(const QString &sFileName, const QString &pwd);
+    static QString destinationConnectionText(DestinationKind kind, const QString &host, qint32 port,
+                                             const QString &user, const QString &pwd);
+
+private:
+    qint32 GetRecordCount(QString &name);
+    std::optional<QString> execute(const QString &sql) override;
+
+    QString m_tableType;
+    std::shared_ptr<Connection> m_sourceConn;
+    std::shared_ptr<Connection> m_destConn;
+    MessagePresenter &m_messages;
+    EventPump &m_pump;
+    ConversionEvents *m_listener = nullptr;
+    DestinationKind m_destinationKind = DestinationKind::SqlServer;
+};

@@ -1,0 +1,59 @@
+// A database given as plain data, for tests of cases that no real file shows.
+// As a source it serves tables, their rows and an index catalogue; as a
+// destination it records every statement executed and refuses those its
+// refusal rule names. Registered under a name, which a connection text gives
+// as its Data Source.
+#pragma once
+
+#include "connectivity/access/ColumnInfo.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct MemoryTable
+{
+    QString name;
+    QString type = QStringLiteral("TABLE");   // TABLE_TYPE of the tables catalogue
+    QList<ColumnInfo> columns;
+    QList<QVariantList> rows;
+    // When set, rows are made on demand instead of taken from rows: row i of
+    // generatedRowCount. Lets a test stream a table far larger than memory.
+    std::function<QVariantList(qint64)> rowGenerator;
+    qint64 generatedRowCount = 0;
+    // When set, reading the table fails with this description.
+    QString readError;
+};
+
+struct MemoryIndexRow
+{
+    QString tableName;
+    QString indexName;
+    bool primaryKey = false;
+    bool unique = false;
+    QString columnName;
+};
+
+class MemoryDatabase
+{
+public:
+    QList<MemoryTable> tables;
+    QList<MemoryIndexRow> indexRows;
+    QString indexCatalogueError;            // when set, the index catalogue fails
+    QStringList databases;                  // answers "show databases"
+
+    QStringList executed;                   // every statement that was accepted or refused, in order
+    // Returns the server's text to refuse a statement, nothing to accept it.
+    std::function<std::optional<QString>(const QString &)> refusal;
+    QString openError;                      // when set, opening fails with this description
+
+    const MemoryTable *table(const QString &name) const;
+
+    static void publish(const QString &name, std::shared_ptr<MemoryDatabase> database);
+    static void withdraw(const QString &name);
+    static std::shared_ptr<MemoryDatabase> find(const QString &name);
+};

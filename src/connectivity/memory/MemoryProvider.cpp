@@ -1,0 +1,138 @@
+#include "connectivity/memory/MemoryProvider.h"
+
+#include "connectivity/access/DbError.h"
+#include "connectivity/memory/MemoryDatabase.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// Rows given as a list, or made by a generator.
+class MemoryCursor : public RowCursor
+{
+public:
+    MemoryCursor(QList<ColumnInfo> columns, QList<QVariantList> rows,
+                 std::function<QVariantList(qint64)> generator = {}, qint64 generated = 0)
+        : m_columns(std::move(columns)), m_rows(std::move(rows)),
+          m_generator(std::move(generator)), m_generated(generated) {}
+
+    const QList<ColumnInfo> &columns() const override { return m_columns; }
+    qint32 recordCount() const override { return qint32(m_generator ? m_generated : m_rows.size()); }
+    bool fetch(QVariantList &values) override
+    {
+        if (m_next >= recordCount())
+            return false;
+        values = m_generator ? m_generator(m_next) : m_rows[m_next];
+        ++m_next;
+        return true;
+    }
+
+private:
+    QList<ColumnInfo> m_columns;
+    QList<QVariantList> m_rows;
+    std::function<QVariantList(qint64)> m_generator;
+    qint64 m_generated;
+    qint64 m_next = 0;
+};
+
+ColumnInfo textColumn(const QString &name)
+{
+    return ColumnInfo{name, Ado::adVarWChar, 255, 0, 0};
+}
+
+ColumnInfo booleanColumn(const QString &name)
+{
+    return ColumnInfo{name, Ado::adBoolean, 2, 0, 0};
+}
+
+} // namespace
+
+MemoryProvider::MemoryProvider() = default;
+MemoryProvider::~MemoryProvider() = default;
+
+void MemoryProvider::open(const ConnectionText &text)
+{
+    const QString name = text.value(QStringLiteral("Data Source"));
+    std::shared_ptr<MemoryDatabase> database = MemoryDatabase::find(name);
+    if (!database)
+        throw DbError(QStringLiteral("Could not find the in-memory database '%1'.").arg(name));
+    if (!database->openError.isEmpty())
+        throw DbError(database->openError);
+    m_database = std::move(database);
+}
+
+void MemoryProvider::close()
+{
+    m_database.reset();
+}
+
+bool MemoryProvider::isOpen() const
+{
+    return bool(m_database);
+}
+
+void MemoryProvider::execute(const QString &commandText)
+{
+    MemoryDatabase &db = database();
+    db.executed.append(commandText);
+    if (db.refusal) {
+        if (std::optional<QString> refused = db.refusal(commandText))
+            throw DbError(*refused);
+    }
+}
+
+std::unique_ptr<RowCursor> MemoryProvider::query(const QString &commandText)
+{
+    MemoryDatabase &db = database();
+    if (commandText.trimmed().compare(QStringLiteral("show databases"), Qt::CaseInsensitive) == 0) {
+        QList<QVariantList> rows;
+        for (const QString &name : db.databases)
+            rows.append({name});
+        return std::make_unique<MemoryCursor>(QList<ColumnInfo>{textColumn(QStringLiteral("Database"))}, rows);
+    }
+    static const QRegularExpression selectAll(QStringLiteral(R"(^select \* from \[((?:[^\]]|\]\])*)\]$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = selectAll.match(commandText);
+    if (!match.hasMatch())
+        throw DbError(QStringLiteral("Syntax error in FROM clause."));
+    const QString name = match.captured(1).replace(QStringLiteral("]]"), QStringLiteral("]"));
+    const MemoryTable *table = db.table(name);
+    if (!table)
+        throw DbError(QStringLiteral("The Microsoft Jet database engine cannot find the input table or query '%1'.").arg(name));
+    if (!table->readError.isEmpty())
+        throw DbError(table->readError);
+    return std::make_unique<MemoryCursor>(table->columns, table->rows, table->rowGenerator,
+                                          table->generatedRowCount);
+}
+
+std::unique_ptr<RowCursor> MemoryProvider::schema(Ado::Schema schema)
+{
+    MemoryDatabase &db = database();
+    QList<QVariantList> rows;
+    switch (schema) {
+    case Ado::adSchemaTables:
+        for (const MemoryTable &t : db.tables)
+            rows.append({t.name, t.type});
+        return std::make_unique<MemoryCursor>(
+                QList<ColumnInfo>{textColumn(QStringLiteral("TABLE_NAME")), textColumn(QStringLiteral("TABLE_TYPE"))},
+                rows);
+    case Ado::adSchemaIndexes:
+        if (!db.indexCatalogueError.isEmpty())
+            throw DbError(db.indexCatalogueError);
+        for (const MemoryIndexRow &r : db.indexRows)
+            rows.append({r.tableName, r.indexName, r.primaryKey, r.unique, r.columnName});
+        return std::make_unique<MemoryCursor>(
+                QList<ColumnInfo>{textColumn(QStringLiteral("TABLE_NAME")), textColumn(QStringLiteral("INDEX_NAME")),
+                                  booleanColumn(QStringLiteral("PRIMARY_KEY")), booleanColumn(QStringLiteral("UNIQUE")),
+                                  textColumn(QStringLiteral("COLUMN_NAME"))},
+                rows);
+    }
+    throw DbError(QStringLiteral("Object or provider is not capable of performing requested operation."));
+}
+
+MemoryDatabase &MemoryProvider::database()
+{
+    if (!m_database)
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    return *m_database;
+}
