@@ -11,4 +11,5 @@ struct ColumnInfo
     int definedSize = 0;   // characters for text, bytes for binary
     int precision = 0;     // digits of a decimal column, 0 when unknown
     int numericScale = 0;  // digits after the point of a decimal column
+    bool isNullable = true; // false for a column that must hold a value
 };

@@ -1,0 +1,22 @@
+// What the holder of a run (the wizard's window, the command line) hears and
+// answers while the run goes on. Calls arrive synchronously on the run's thread.
+#pragma once
+
+#include <QString>
+
+class RunObserver
+{
+public:
+    virtual ~RunObserver() = default;
+    // Before each checked table: "Processing table '<name>'" on the progress page.
+    virtual void tableStarting(const QString &name) { Q_UNUSED(name); }
+    // The converter's Progress event, passed on.
+    virtual void Progress(qint32 &ProgressStatus) { Q_UNUSED(ProgressStatus); }
+    // The converter's ExecuteInfo event, passed on after the run wrote the
+    // statement to the dump file.
+    virtual void ExecuteInfo(QString &StrSQL) { Q_UNUSED(StrSQL); }
+    // The dump file could not be created; the message is also in the log.
+    virtual void dumpFileFailed(const QString &message) { Q_UNUSED(message); }
+    // ExitConfirmed: read after every table; true stops the run.
+    virtual bool exitConfirmed() = 0;
+};

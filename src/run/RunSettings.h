@@ -1,0 +1,23 @@
+// The inputs of one conversion run, as the wizard's pages or the command
+// line's options give them. The names follow the wizard's controls.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct RunTableEntry
+{
+    QString name;          // the entry text of LstTables: a source table name
+    bool checked = false;  // Selected(i)
+};
+
+struct RunSettings
+{
+    qint16 scenario = 0;            // 0 convert directly to the server, 1 dump file only, 2 both
+    QList<RunTableEntry> tables;    // LstTables, in list order
+    qint16 ChkNoData = 0;           // "Copy Only Structure": 0 unchecked, 1 checked
+    qint16 ChkDropTables = 1;       // "Drop Table(s)": 0 unchecked, 1 checked
+    QString TxtSourceDB;            // the source file name
+    QString TxtDestDumpFile;        // the dump file path (scenarios 1 and 2)
+    QString databaseName;           // TxtMySQLInfo(4): the destination database (scenarios 0 and 2)
+};
