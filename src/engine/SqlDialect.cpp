@@ -1,73 +1,286 @@
+// The two dialects as data: SQL Server and MySQL/MariaDB. The type tables map
+// every ADO data type to a type that exists on the server and holds every
+// value of the source column; the reserved words are the servers' own lists,
+// so a source column such as "Order" is quoted where the server needs it.
 #include "engine/SqlDialect.h"
 
+#include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Field.h"
 
-#include <QRegularExpression>
-
-// Placeholder until the dialects are written: quoting and database creation
-// only, which the destination side needs.
 namespace {
+
+using SizeRule = SqlDialect::SizeRule;
 
 bool isPlainIdentifier(const QString &name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch();
+    if (name.isEmpty() || name.front().isDigit())
+        return false;
+    for (QChar c : name) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+                || c == u'_';
+        if (!plain)
+            return false;
+    }
+    return true;
 }
 
-class SqlServerDialect final : public SqlDialect
+bool isAscii(const QString &text)
 {
-public:
-    QString ConvFieldType(const Field &) const override { return QStringLiteral("nvarchar(255)"); }
-    QString quoteIdentifier(const QString &name) const override
-    {
-        if (isPlainIdentifier(name))
-            return name;
-        return QLatin1Char('[') + QString(name).replace(QStringLiteral("]"), QStringLiteral("]]")) + QLatin1Char(']');
+    for (QChar c : text) {
+        if (c.unicode() > 0x7f)
+            return false;
     }
-    QString textLiteral(const QString &text) const override
-    {
-        return QLatin1Char('\'') + QString(text).replace(QStringLiteral("'"), QStringLiteral("''")) + QLatin1Char('\'');
-    }
-    QString createDatabaseStatement(const QString &name) const override
-    {
-        return QStringLiteral("if not exists(select * from sys.databases where name = ") + textLiteral(name)
-                + QStringLiteral(")  create database ") + quoteIdentifier(name);
-    }
-};
+    return true;
+}
 
-class MySqlDialect final : public SqlDialect
+QSet<QString> wordSet(const char *const *words)
 {
-public:
-    QString ConvFieldType(const Field &) const override { return QStringLiteral("varchar(255)"); }
-    QString quoteIdentifier(const QString &name) const override
-    {
-        if (isPlainIdentifier(name))
-            return name;
-        return QLatin1Char('`') + QString(name).replace(QStringLiteral("`"), QStringLiteral("``")) + QLatin1Char('`');
+    QSet<QString> set;
+    for (; *words; ++words)
+        set.insert(QString::fromLatin1(*words));
+    return set;
+}
+
+// Transact-SQL's reserved keywords.
+const char *const sqlServerReserved[] = {
+    "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AUTHORIZATION", "BACKUP", "BEGIN", "BETWEEN",
+    "BREAK", "BROWSE", "BULK", "BY", "CASCADE", "CASE", "CHECK", "CHECKPOINT", "CLOSE", "CLUSTERED",
+    "COALESCE", "COLLATE", "COLUMN", "COMMIT", "COMPUTE", "CONSTRAINT", "CONTAINS", "CONTAINSTABLE",
+    "CONTINUE", "CONVERT", "CREATE", "CROSS", "CURRENT", "CURRENT_DATE", "CURRENT_TIME",
+    "CURRENT_TIMESTAMP", "CURRENT_USER", "CURSOR", "DATABASE", "DBCC", "DEALLOCATE", "DECLARE",
+    "DEFAULT", "DELETE", "DENY", "DESC", "DISK", "DISTINCT", "DISTRIBUTED", "DOUBLE", "DROP", "DUMP",
+    "ELSE", "END", "ERRLVL", "ESCAPE", "EXCEPT", "EXEC", "EXECUTE", "EXISTS", "EXIT", "EXTERNAL",
+    "FETCH", "FILE", "FILLFACTOR", "FOR", "FOREIGN", "FREETEXT", "FREETEXTTABLE", "FROM", "FULL",
+    "FUNCTION", "GOTO", "GRANT", "GROUP", "HAVING", "HOLDLOCK", "IDENTITY", "IDENTITY_INSERT",
+    "IDENTITYCOL", "IF", "IN", "INDEX", "INNER", "INSERT", "INTERSECT", "INTO", "IS", "JOIN", "KEY",
+    "KILL", "LEFT", "LIKE", "LINENO", "LOAD", "MERGE", "NATIONAL", "NOCHECK", "NONCLUSTERED", "NOT",
+    "NULL", "NULLIF", "OF", "OFF", "OFFSETS", "ON", "OPEN", "OPENDATASOURCE", "OPENQUERY",
+    "OPENROWSET", "OPENXML", "OPTION", "OR", "ORDER", "OUTER", "OVER", "PERCENT", "PIVOT", "PLAN",
+    "PRECISION", "PRIMARY", "PRINT", "PROC", "PROCEDURE", "PUBLIC", "RAISERROR", "READ", "READTEXT",
+    "RECONFIGURE", "REFERENCES", "REPLICATION", "RESTORE", "RESTRICT", "RETURN", "REVERT", "REVOKE",
+    "RIGHT", "ROLLBACK", "ROWCOUNT", "ROWGUIDCOL", "RULE", "SAVE", "SCHEMA", "SECURITYAUDIT", "SELECT",
+    "SEMANTICKEYPHRASETABLE", "SEMANTICSIMILARITYDETAILSTABLE", "SEMANTICSIMILARITYTABLE",
+    "SESSION_USER", "SET", "SETUSER", "SHUTDOWN", "SOME", "STATISTICS", "SYSTEM_USER", "TABLE",
+    "TABLESAMPLE", "TEXTSIZE", "THEN", "TO", "TOP", "TRAN", "TRANSACTION", "TRIGGER", "TRUNCATE",
+    "TRY_CONVERT", "TSEQUAL", "UNION", "UNIQUE", "UNPIVOT", "UPDATE", "UPDATETEXT", "USE", "USER",
+    "VALUES", "VARYING", "VIEW", "WAITFOR", "WHEN", "WHERE", "WHILE", "WITH", "WITHIN", "WRITETEXT",
+    nullptr};
+
+// The reserved words of MySQL and of MariaDB together: a name reserved by
+// either cannot stand unquoted in a script meant for both.
+const char *const mySqlReserved[] = {
+    "ACCESSIBLE", "ADD", "ALL", "ALTER", "ANALYZE", "AND", "AS", "ASC", "ASENSITIVE", "BEFORE",
+    "BETWEEN", "BIGINT", "BINARY", "BLOB", "BOTH", "BY", "CALL", "CASCADE", "CASE", "CHANGE", "CHAR",
+    "CHARACTER", "CHECK", "COLLATE", "COLUMN", "CONDITION", "CONSTRAINT", "CONTINUE", "CONVERT",
+    "CREATE", "CROSS", "CUBE", "CUME_DIST", "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_TIME",
+    "CURRENT_TIMESTAMP", "CURRENT_USER", "CURSOR", "DATABASE", "DATABASES", "DAY_HOUR",
+    "DAY_MICROSECOND", "DAY_MINUTE", "DAY_SECOND", "DEC", "DECIMAL", "DECLARE", "DEFAULT", "DELAYED",
+    "DELETE", "DELETE_DOMAIN_ID", "DENSE_RANK", "DESC", "DESCRIBE", "DETERMINISTIC", "DISTINCT",
+    "DISTINCTROW", "DIV", "DO_DOMAIN_IDS", "DOUBLE", "DROP", "DUAL", "EACH", "ELSE", "ELSEIF", "EMPTY",
+    "ENCLOSED", "ESCAPED", "EXCEPT", "EXISTS", "EXIT", "EXPLAIN", "FALSE", "FETCH", "FIRST_VALUE",
+    "FLOAT", "FLOAT4", "FLOAT8", "FOR", "FORCE", "FOREIGN", "FROM", "FULLTEXT", "FUNCTION", "GENERAL",
+    "GENERATED", "GET", "GRANT", "GROUP", "GROUPING", "GROUPS", "HAVING", "HIGH_PRIORITY",
+    "HOUR_MICROSECOND", "HOUR_MINUTE", "HOUR_SECOND", "IF", "IGNORE", "IGNORE_DOMAIN_IDS",
+    "IGNORE_SERVER_IDS", "IN", "INDEX", "INFILE", "INNER", "INOUT", "INSENSITIVE", "INSERT", "INT",
+    "INT1", "INT2", "INT3", "INT4", "INT8", "INTEGER", "INTERSECT", "INTERVAL", "INTO",
+    "IO_AFTER_GTIDS", "IO_BEFORE_GTIDS", "IS", "ITERATE", "JOIN", "JSON_TABLE", "KEY", "KEYS", "KILL",
+    "LAG", "LAST_VALUE", "LATERAL", "LEAD", "LEADING", "LEAVE", "LEFT", "LIKE", "LIMIT", "LINEAR",
+    "LINES", "LOAD", "LOCALTIME", "LOCALTIMESTAMP", "LOCK", "LONG", "LONGBLOB", "LONGTEXT", "LOOP",
+    "LOW_PRIORITY", "MASTER_BIND", "MASTER_HEARTBEAT_PERIOD", "MASTER_SSL_VERIFY_SERVER_CERT",
+    "MATCH", "MAXVALUE", "MEDIUMBLOB", "MEDIUMINT", "MEDIUMTEXT", "MIDDLEINT", "MINUTE_MICROSECOND",
+    "MINUTE_SECOND", "MOD", "MODIFIES", "NATURAL", "NOT", "NO_WRITE_TO_BINLOG", "NTH_VALUE", "NTILE",
+    "NULL", "NUMERIC", "OF", "OFFSET", "ON", "OPTIMIZE", "OPTIMIZER_COSTS", "OPTION", "OPTIONALLY",
+    "OR", "ORDER", "OUT", "OUTER", "OUTFILE", "OVER", "PAGE_CHECKSUM", "PARSE_VCOL_EXPR",
+    "PARTITION", "PERCENT_RANK", "POSITION", "PRECISION", "PRIMARY", "PROCEDURE", "PURGE", "RANGE",
+    "RANK", "READ", "READS", "READ_WRITE", "REAL", "RECURSIVE", "REFERENCES", "REF_SYSTEM_ID",
+    "REGEXP", "RELEASE", "RENAME", "REPEAT", "REPLACE", "REQUIRE", "RESIGNAL", "RESTRICT", "RETURN",
+    "RETURNING", "REVOKE", "RIGHT", "RLIKE", "ROW", "ROWS", "ROW_NUMBER", "SCHEMA", "SCHEMAS",
+    "SECOND_MICROSECOND", "SELECT", "SENSITIVE", "SEPARATOR", "SET", "SHOW", "SIGNAL", "SLOW",
+    "SMALLINT", "SPATIAL", "SPECIFIC", "SQL", "SQLEXCEPTION", "SQLSTATE", "SQLWARNING",
+    "SQL_BIG_RESULT", "SQL_CALC_FOUND_ROWS", "SQL_SMALL_RESULT", "SSL", "STARTING",
+    "STATS_AUTO_RECALC", "STATS_PERSISTENT", "STATS_SAMPLE_PAGES", "STORED", "STRAIGHT_JOIN",
+    "SYSTEM", "TABLE", "TERMINATED", "THEN", "TINYBLOB", "TINYINT", "TINYTEXT", "TO", "TRAILING",
+    "TRIGGER", "TRUE", "UNDO", "UNION", "UNIQUE", "UNLOCK", "UNSIGNED", "UPDATE", "USAGE", "USE",
+    "USING", "UTC_DATE", "UTC_TIME", "UTC_TIMESTAMP", "VALUES", "VARBINARY", "VARCHAR",
+    "VARCHARACTER", "VARYING", "VIRTUAL", "WHEN", "WHERE", "WHILE", "WINDOW", "WITH", "WRITE", "XOR",
+    "YEAR_MONTH", "ZEROFILL", nullptr};
+
+QHash<int, SqlDialect::ColumnType> typeTable(
+        std::initializer_list<std::pair<std::initializer_list<int>, SqlDialect::ColumnType>> rows)
+{
+    QHash<int, SqlDialect::ColumnType> table;
+    for (const auto &[adoTypes, type] : rows) {
+        for (int adoType : adoTypes)
+            table.insert(adoType, type);
     }
-    QString textLiteral(const QString &text) const override
-    {
-        QString escaped = text;
-        escaped.replace(QStringLiteral("\\"), QStringLiteral("\\\\")).replace(QStringLiteral("'"), QStringLiteral("''"));
-        return QLatin1Char('\'') + escaped + QLatin1Char('\'');
-    }
-    QString createDatabaseStatement(const QString &name) const override
-    {
-        return QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + quoteIdentifier(name)
-                + QStringLiteral(" CHARACTER SET utf8mb4");
-    }
-};
+    return table;
+}
 
 } // namespace
 
-QString SqlDialect::selectDatabaseStatement(const QString &name) const
+SqlDialect SqlDialect::sqlServer()
 {
-    return QStringLiteral("USE ") + quoteIdentifier(name) + QLatin1Char(';');
+    SqlDialect d;
+    d.m_kind = DestinationKind::SqlServer;
+    d.m_types = typeTable({
+            {{Ado::adSmallInt}, {QStringLiteral("smallint")}},
+            {{Ado::adInteger}, {QStringLiteral("int")}},
+            {{Ado::adSingle, Ado::adDouble}, {QStringLiteral("float")}},
+            {{Ado::adCurrency}, {QStringLiteral("decimal(19,4)")}},
+            {{Ado::adDate, Ado::adDBTimeStamp}, {QStringLiteral("datetime2(0)")}},
+            {{Ado::adBoolean}, {QStringLiteral("bit")}},
+            {{Ado::adDecimal}, {QStringLiteral("decimal"), SizeRule::PrecisionScale, QStringLiteral("decimal(16,3)")}},
+            {{Ado::adNumeric}, {QStringLiteral("decimal"), SizeRule::PrecisionScale, QStringLiteral("decimal")}},
+            {{Ado::adTinyInt}, {QStringLiteral("smallint")}},
+            {{Ado::adUnsignedTinyInt}, {QStringLiteral("tinyint")}},
+            {{Ado::adUnsignedSmallInt}, {QStringLiteral("int")}},
+            {{Ado::adUnsignedInt, Ado::adBigInt}, {QStringLiteral("bigint")}},
+            {{Ado::adUnsignedBigInt}, {QStringLiteral("decimal(20,0)")}},
+            {{Ado::adBinary, Ado::adVarBinary, Ado::adLongVarBinary}, {QStringLiteral("varbinary(max)")}},
+            {{Ado::adChar, Ado::adWChar}, {QStringLiteral("nchar"), SizeRule::DefinedSize}},
+            {{Ado::adDBDate}, {QStringLiteral("date")}},
+            {{Ado::adDBTime}, {QStringLiteral("time")}},
+            {{Ado::adVarChar, Ado::adVarWChar}, {QStringLiteral("nvarchar"), SizeRule::DefinedSize}},
+            {{Ado::adLongVarChar, Ado::adLongVarWChar}, {QStringLiteral("nvarchar(max)")}},
+    });
+    d.m_otherType = {QStringLiteral("nvarchar(255)")};
+    d.m_reservedWords = wordSet(sqlServerReserved);
+    d.m_quoteOpen = u'[';
+    d.m_quoteClose = u']';
+    d.m_nationalPrefix = QStringLiteral("N");
+    d.m_binaryPrefix = QStringLiteral("0x");
+    d.m_createDatabaseTemplate = QStringLiteral("if not exists(select * from sys.databases where name = %1)  create database %2");
+    d.m_uniqueIndexesNeedNullFilter = true;
+    return d;
+}
+
+SqlDialect SqlDialect::mySql()
+{
+    SqlDialect d;
+    d.m_kind = DestinationKind::MySql;
+    d.m_types = typeTable({
+            {{Ado::adSmallInt}, {QStringLiteral("smallint")}},
+            {{Ado::adInteger}, {QStringLiteral("int")}},
+            {{Ado::adSingle}, {QStringLiteral("float")}},
+            {{Ado::adDouble}, {QStringLiteral("double")}},
+            {{Ado::adCurrency}, {QStringLiteral("decimal(19,4)")}},
+            // MySQL refuses timestamp(14), and a timestamp could not hold
+            // the source's years before 1970 anyway.
+            {{Ado::adDate, Ado::adDBTimeStamp}, {QStringLiteral("datetime")}},
+            {{Ado::adBoolean}, {QStringLiteral("tinyint(1)")}},
+            {{Ado::adDecimal}, {QStringLiteral("decimal"), SizeRule::PrecisionScale, QStringLiteral("decimal(16,3)")}},
+            {{Ado::adNumeric}, {QStringLiteral("decimal"), SizeRule::PrecisionScale, QStringLiteral("decimal")}},
+            {{Ado::adTinyInt}, {QStringLiteral("tinyint")}},
+            {{Ado::adUnsignedTinyInt}, {QStringLiteral("tinyint unsigned")}},
+            {{Ado::adUnsignedSmallInt}, {QStringLiteral("smallint unsigned")}},
+            {{Ado::adUnsignedInt}, {QStringLiteral("int unsigned")}},
+            {{Ado::adBigInt}, {QStringLiteral("bigint")}},
+            {{Ado::adUnsignedBigInt}, {QStringLiteral("bigint unsigned")}},
+            {{Ado::adBinary, Ado::adVarBinary}, {QStringLiteral("blob")}},
+            {{Ado::adLongVarBinary}, {QStringLiteral("longblob")}},
+            {{Ado::adChar, Ado::adWChar}, {QStringLiteral("char"), SizeRule::DefinedSize}},
+            {{Ado::adDBDate}, {QStringLiteral("date")}},
+            {{Ado::adDBTime}, {QStringLiteral("time")}},
+            {{Ado::adVarChar, Ado::adVarWChar}, {QStringLiteral("varchar"), SizeRule::DefinedSize}},
+            {{Ado::adLongVarChar, Ado::adLongVarWChar}, {QStringLiteral("mediumtext")}},
+    });
+    d.m_otherType = {QStringLiteral("varchar(255)")};
+    d.m_reservedWords = wordSet(mySqlReserved);
+    d.m_quoteOpen = u'`';
+    d.m_quoteClose = u'`';
+    d.m_doublesBackslashes = true;
+    d.m_binaryPrefix = QStringLiteral("X'");
+    d.m_binarySuffix = QStringLiteral("'");
+    d.m_createDatabaseTemplate = QStringLiteral("CREATE DATABASE IF NOT EXISTS %2 CHARACTER SET utf8mb4");
+    d.m_flushStatement = QStringLiteral("FLUSH TABLES");
+    return d;
 }
 
 const SqlDialect &SqlDialect::of(DestinationKind kind)
 {
-    static const SqlServerDialect sqlServer;
-    static const MySqlDialect mySql;
-    return kind == DestinationKind::MySql ? static_cast<const SqlDialect &>(mySql) : sqlServer;
+    static const SqlDialect sqlServerDialect = sqlServer();
+    static const SqlDialect mySqlDialect = mySql();
+    return kind == DestinationKind::MySql ? mySqlDialect : sqlServerDialect;
+}
+
+QString SqlDialect::GetTypeName(int adoType) const
+{
+    return m_types.value(adoType, m_otherType).name;
+}
+
+QString SqlDialect::ConvFieldType(const Field &iField) const
+{
+    const ColumnType type = m_types.value(iField.type(), m_otherType);
+    const QString name = type.name.toLower();
+    switch (type.size) {
+    case SizeRule::None:
+        return name;
+    case SizeRule::DefinedSize:
+        return name + QLatin1Char('(') + QString::number(iField.definedSize()) + QLatin1Char(')');
+    case SizeRule::PrecisionScale:
+        if (iField.precision() <= 0)
+            return type.whenUnknown;
+        return name + QLatin1Char('(') + QString::number(iField.precision()) + QLatin1Char(',')
+                + QString::number(iField.numericScale()) + QLatin1Char(')');
+    }
+    return name;
+}
+
+bool SqlDialect::isReservedWord(const QString &name) const
+{
+    return m_reservedWords.contains(name.toUpper());
+}
+
+QString SqlDialect::quoteIdentifier(const QString &name) const
+{
+    if (isPlainIdentifier(name) && !isReservedWord(name))
+        return name;
+    QString inner = name;
+    inner.replace(m_quoteClose, QString(2, m_quoteClose));
+    return m_quoteOpen + inner + m_quoteClose;
+}
+
+QString SqlDialect::quotedLiteral(const QString &text) const
+{
+    QString inner = text;
+    if (m_doublesBackslashes)
+        inner.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+QString SqlDialect::textLiteral(const QString &text) const
+{
+    return m_nationalPrefix + quotedLiteral(text);
+}
+
+QString SqlDialect::binaryLiteral(const QByteArray &bytes) const
+{
+    return m_binaryPrefix + QString::fromLatin1(bytes.toHex().toUpper()) + m_binarySuffix;
+}
+
+QString SqlDialect::createDatabaseStatement(const QString &name) const
+{
+    // A plain name keeps the statement's plain text; others need the
+    // national literal to compare right with the server's Unicode names.
+    const QString literal = isAscii(name) ? quotedLiteral(name) : textLiteral(name);
+    const QString identifier = quoteIdentifier(name);
+    // One pass over the template, so a name cannot bring in a marker of its own.
+    QString statement;
+    for (qsizetype i = 0; i < m_createDatabaseTemplate.size(); ++i) {
+        const QChar c = m_createDatabaseTemplate.at(i);
+        const QChar next = i + 1 < m_createDatabaseTemplate.size() ? m_createDatabaseTemplate.at(i + 1) : QChar();
+        if (c == u'%' && (next == u'1' || next == u'2')) {
+            statement += next == u'1' ? literal : identifier;
+            ++i;
+        } else {
+            statement += c;
+        }
+    }
+    return statement;
+}
+
+QString SqlDialect::selectDatabaseStatement(const QString &name) const
+{
+    return QStringLiteral("USE ") + quoteIdentifier(name) + QLatin1Char(';');
 }

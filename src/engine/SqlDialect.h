@@ -1,9 +1,14 @@
-// One destination dialect: its type table, its quoting and its literals. There
-// is one object per DestinationKind, chosen once.
+// One destination dialect: its column type table, how it quotes names, how it
+// writes text and binary literals, and the few statements that differ between
+// servers. There is one object per DestinationKind, built from plain data and
+// chosen once; the engine asks the object and never tests the kind itself.
 #pragma once
 
 #include "engine/DestinationKind.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 class Field;
@@ -11,22 +16,74 @@ class Field;
 class SqlDialect
 {
 public:
+    // How a column type takes the sizes of its source field.
+    enum class SizeRule {
+        None,             // the name stands alone
+        DefinedSize,      // name(N), N the field's defined size
+        PrecisionScale,   // name(P,S); whenUnknown when the precision is not known
+    };
+
+    struct ColumnType
+    {
+        ColumnType() = default;
+        ColumnType(QString typeName, SizeRule sizeRule = SizeRule::None, QString unknownPrecisionText = QString())
+            : name(std::move(typeName)), size(sizeRule), whenUnknown(std::move(unknownPrecisionText)) {}
+
+        QString name;
+        SizeRule size = SizeRule::None;
+        QString whenUnknown;   // the full type text when the precision is unknown
+    };
+
     static const SqlDialect &of(DestinationKind kind);
 
-    // The destination column type of a source field.
-    virtual QString ConvFieldType(const Field &iField) const = 0;
+    DestinationKind kind() const { return m_kind; }
 
-    // A name as it stands in a statement: plain identifiers as they are, any
-    // other name quoted so that it cannot change what the statement does.
-    virtual QString quoteIdentifier(const QString &name) const = 0;
-    // A text literal, quotes and whatever else the dialect escapes escaped.
-    virtual QString textLiteral(const QString &text) const = 0;
+    // The type table's name for an ADO data type number, without sizes.
+    QString GetTypeName(int adoType) const;
+    // The destination column type of a source field, sizes included.
+    QString ConvFieldType(const Field &iField) const;
+
+    bool isReservedWord(const QString &name) const;
+    // A name as it stands in a statement: a plain identifier that is not a
+    // reserved word as it is, any other name quoted so that it cannot change
+    // what the statement does.
+    QString quoteIdentifier(const QString &name) const;
+
+    // A text literal with the dialect's national prefix and escapes.
+    QString textLiteral(const QString &text) const;
+    // The same escapes without the national prefix, for numbers and dates.
+    QString quotedLiteral(const QString &text) const;
+    // Every byte in hexadecimal.
+    QString binaryLiteral(const QByteArray &bytes) const;
 
     // The statements that create the target database if it is missing and
     // make it the connection's current database.
-    virtual QString createDatabaseStatement(const QString &name) const = 0;
+    QString createDatabaseStatement(const QString &name) const;
     QString selectDatabaseStatement(const QString &name) const;
 
-protected:
-    ~SqlDialect() = default;
+    // Sent after a table's statements; empty when the dialect has none.
+    const QString &flushStatement() const { return m_flushStatement; }
+    // True when a unique index counts Nulls as equal values, so that it must
+    // leave rows with Nulls out to accept what the source accepts.
+    bool uniqueIndexesNeedNullFilter() const { return m_uniqueIndexesNeedNullFilter; }
+
+private:
+    SqlDialect() = default;
+    static SqlDialect sqlServer();
+    static SqlDialect mySql();
+
+    DestinationKind m_kind = DestinationKind::SqlServer;
+    QHash<int, ColumnType> m_types;
+    ColumnType m_otherType;
+    QSet<QString> m_reservedWords;   // upper case
+    QChar m_quoteOpen;
+    QChar m_quoteClose;
+    QString m_nationalPrefix;        // before a text literal's opening quote
+    bool m_doublesBackslashes = false;
+    QString m_binaryPrefix;
+    QString m_binarySuffix;
+    // %1 the database name as a text literal, %2 as an identifier.
+    QString m_createDatabaseTemplate;
+    QString m_flushStatement;
+    bool m_uniqueIndexesNeedNullFilter = false;
 };

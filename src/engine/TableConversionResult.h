@@ -1,4 +1,6 @@
-// What happened to one table: the counts the run logs and the first refusal.
+// What happened to one table: the counts the run logs, the first refusal and
+// whatever could not be read or written, so that a table that lost anything
+// is never logged as converted.
 #pragma once
 
 #include <QString>
@@ -10,7 +12,20 @@ struct TableConversionResult
     qint64 rowsRead = 0;
     qint64 rowsWritten = 0;          // insert statements accepted (or reported, when nothing is executed)
     QString firstRefusal;            // the server's text for the first refused statement
-    QString readError;               // the table's rows or the index catalogue could not be read
+    // The table's rows or its index catalogue could not be read (then nothing
+    // was produced), or a row could not be read part way through the copy.
+    QString readError;
+    // Values that have no literal in the destination (a date column holding
+    // text that is no date, a number that is not finite): written as '' and
+    // counted here, with the first one's description.
+    qint64 unwritableValues = 0;
+    QString firstUnwritableValue;
+    // The closing flush was refused. It changes no data, so the table does not
+    // fail for it, but the run may say so.
+    bool flushRefused = false;
 
-    bool failed() const { return statementsRefused > 0 || !readError.isEmpty(); }
+    bool failed() const
+    {
+        return statementsRefused > 0 || !readError.isEmpty() || unwritableValues > 0;
+    }
 };

@@ -1,15 +1,236 @@
+// The conversion of one table, in this order: drop, create, one insert per
+// row, then the key and the indexes, then the dialect's flush. The key and
+// indexes come after the rows so that no row can be refused by an index and
+// the load does not maintain them row by row. Every statement but the flush
+// is reported, so the dump file rebuilds what the server got.
 #include "engine/TableConverter.h"
 
-// Placeholder until the table conversion is written.
+#include "connectivity/access/Connection.h"
+#include "connectivity/access/Recordset.h"
+#include "connectivity/access/SourceQuery.h"
+#include "connectivity/converter/ConversionEvents.h"
+#include "connectivity/converter/EventPump.h"
+#include "engine/IndexCatalogue.h"
+#include "engine/InsertStatementWriter.h"
+#include "engine/SqlDialect.h"
+#include "engine/StatementTarget.h"
+#include "engine/StepRunner.h"
+
+#include <cmath>
+
+namespace {
+
+// The state of one call of ConvTable; nothing outlives it.
+class OneTable
+{
+public:
+    OneTable(StatementTarget &destination, ConversionEvents *events, const SqlDialect &dialect, bool executing,
+             TableConversionResult &result)
+        : m_destination(destination), m_events(events), m_dialect(dialect), m_executing(executing),
+          m_result(result) {}
+
+    // Executes the statement unless only a script is wanted, then reports it.
+    // Returns false when the server refused it.
+    bool send(const QString &sql)
+    {
+        const bool accepted = executeOnly(sql);
+        if (m_events) {
+            QString reported = sql;
+            m_handlers.run([&] { m_events->ExecuteInfo(reported); });
+        }
+        return accepted;
+    }
+
+    bool executeOnly(const QString &sql)
+    {
+        if (!m_executing)
+            return true;
+        ++m_result.statementsExecuted;
+        const std::optional<QString> refusal = m_destination.execute(sql);
+        if (!refusal)
+            return true;
+        ++m_result.statementsRefused;
+        if (m_result.firstRefusal.isEmpty())
+            m_result.firstRefusal = *refusal;
+        return false;
+    }
+
+    void progress(qint32 percentage)
+    {
+        if (m_events)
+            m_handlers.run([&] { m_events->Progress(percentage); });
+    }
+
+    QString name(const QString &sourceName) const { return m_dialect.quoteIdentifier(sourceName.toLower()); }
+
+    QString columnList(const QStringList &columns) const
+    {
+        QStringList names;
+        for (const QString &column : columns)
+            names.append(name(column));
+        return names.join(QLatin1Char(','));
+    }
+
+private:
+    StatementTarget &m_destination;
+    ConversionEvents *m_events;
+    const SqlDialect &m_dialect;
+    const bool m_executing;
+    TableConversionResult &m_result;
+    // An error in a handler of the holder is its own; the conversion goes on.
+    StepRunner m_handlers;
+};
+
+bool isKeyColumn(const QList<TableIndex> &indexes, const QString &column)
+{
+    for (const TableIndex &index : indexes) {
+        if (index.kind == TableIndex::Kind::PrimaryKey
+            && index.columns.contains(column, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// Whether a column may hold Null on the destination: nullable in the source
+// and not part of the key. A column the source rows do not show counts as
+// nullable, which errs on the side of accepting every source row.
+bool isNullableColumn(const Fields &fields, const QList<TableIndex> &indexes, const QString &column)
+{
+    if (isKeyColumn(indexes, column))
+        return false;
+    for (int i = 0; i < fields.count(); ++i) {
+        if (fields.item(i).name().compare(column, Qt::CaseInsensitive) == 0)
+            return fields.item(i).isNullable();
+    }
+    return true;
+}
+
+} // namespace
+
 TableConverter::TableConverter(Connection &source, StatementTarget &destination, ConversionEvents *events,
                                EventPump &pump, const VbBoolean &endProgress, const SqlDialect &dialect)
     : m_source(source), m_destination(destination), m_events(events), m_pump(pump),
       m_endProgress(endProgress), m_dialect(dialect) {}
 
-TableConversionResult TableConverter::ConvTable(const QString &, const VbBoolean &, const VbBoolean &,
-                                                const VbBoolean &, const QString &)
+qint32 TableConverter::percentage(qint32 rowsDone, qint32 rowCount)
+{
+    if (rowCount <= 0)
+        return 0;
+    // Halves go to the even neighbour under the default rounding mode.
+    const double exact = double(rowsDone) / double(rowCount) * 100.0;
+    return qint32(std::min(100.0, std::nearbyint(exact)));
+}
+
+TableConversionResult TableConverter::ConvTable(const QString &sTableName, const VbBoolean &WithData,
+                                                const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
+                                                const QString &)
 {
     TableConversionResult result;
-    result.readError = QStringLiteral("not implemented");
+    OneTable table(m_destination, m_events, m_dialect, !isTrue(DumpSQLonly), result);
+
+    // Both reads come first: a table that cannot be read produces nothing,
+    // rather than an empty or keyless copy that looks converted.
+    Recordset rows;
+    QList<TableIndex> indexes;
+    StepRunner reading;
+    const bool readable = reading.run([&] {
+        rows.setCursorLocation(Ado::adUseClient);
+        rows.open(SourceQuery::selectAll(sTableName), m_source, Ado::adOpenStatic, Ado::adLockOptimistic, -1);
+    }) && reading.run([&] { indexes = IndexCatalogue::read(m_source, sTableName); });
+    if (!readable) {
+        result.readError = reading.firstFailure();
+        if (rows.isOpen())
+            rows.close();
+        return result;
+    }
+
+    const Fields &fields = rows.fields();
+    const QString tableName = table.name(sTableName);
+
+    QString create = QStringLiteral("Create table ") + tableName + QLatin1Char('(');
+    for (int i = 0; i < fields.count(); ++i) {
+        const Field &field = fields.item(i);
+        create += QLatin1Char(' ') + table.name(field.name()) + QLatin1Char(' ') + m_dialect.ConvFieldType(field);
+        if (isKeyColumn(indexes, field.name()))
+            create += QStringLiteral(" NOT NULL");
+        create += i + 1 < fields.count() ? QStringLiteral(" , ") : QStringLiteral(" ) ");
+    }
+
+    if (isTrue(DropTable)) {
+        table.send(QStringLiteral("Drop table if exists ") + tableName + QLatin1Char(';'));
+        m_pump.processPendingEvents();
+    }
+    table.send(create);
+    m_pump.processPendingEvents();
+
+    if (isTrue(WithData) && !(rows.eof() && rows.bof())) {
+        const InsertStatementWriter writer(m_dialect);
+        const qint32 rowCount = rows.recordCount();
+        qint32 rowsDone = 0;
+        qint32 lastPercentage = 0;
+        StepRunner moving;
+        while (!rows.eof() && !isTrue(m_endProgress)) {
+            ++result.rowsRead;
+            QString problem;
+            const QString insert = writer.GetInsertSQL(fields, tableName, &problem);
+            if (!problem.isEmpty()) {
+                if (result.unwritableValues++ == 0)
+                    result.firstUnwritableValue = QStringLiteral("row %1, %2").arg(result.rowsRead).arg(problem);
+            }
+            if (table.send(insert))
+                ++result.rowsWritten;
+            ++rowsDone;
+            const qint32 now = percentage(rowsDone, rowCount);
+            if (now != lastPercentage) {
+                lastPercentage = now;
+                table.progress(now);
+            }
+            const bool moved = moving.run([&] { rows.moveNext(); });
+            m_pump.processPendingEvents();
+            if (!moved) {
+                // The cursor cannot be trusted past a row it failed to read.
+                result.readError = QStringLiteral("row %1 could not be read: %2")
+                                           .arg(result.rowsRead + 1)
+                                           .arg(moving.firstFailure());
+                break;
+            }
+        }
+    }
+
+    for (const TableIndex::Kind kind :
+         {TableIndex::Kind::PrimaryKey, TableIndex::Kind::Unique, TableIndex::Kind::Plain}) {
+        for (const TableIndex &index : indexes) {
+            if (index.kind != kind)
+                continue;
+            const QString columns = table.columnList(index.columns);
+            if (kind == TableIndex::Kind::PrimaryKey) {
+                table.send(QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" ADD PRIMARY KEY (") + columns
+                           + QLatin1Char(')'));
+                continue;
+            }
+            QString statement = (kind == TableIndex::Kind::Unique ? QStringLiteral("CREATE UNIQUE INDEX ")
+                                                                  : QStringLiteral("CREATE INDEX "))
+                    + m_dialect.quoteIdentifier(index.name) + QStringLiteral(" ON ") + tableName + QLatin1Char('(')
+                    + columns + QLatin1Char(')');
+            if (kind == TableIndex::Kind::Unique && m_dialect.uniqueIndexesNeedNullFilter()) {
+                QStringList filters;
+                for (const QString &column : index.columns) {
+                    if (isNullableColumn(fields, indexes, column))
+                        filters.append(table.name(column) + QStringLiteral(" IS NOT NULL"));
+                }
+                if (!filters.isEmpty())
+                    statement += QStringLiteral(" WHERE ") + filters.join(QStringLiteral(" AND "));
+            }
+            table.send(statement);
+        }
+    }
+
+    if (!m_dialect.flushStatement().isEmpty() && !isTrue(DumpSQLonly)) {
+        // The flush changes no data: its refusal is noted, not counted.
+        ++result.statementsExecuted;
+        result.flushRefused = m_destination.execute(m_dialect.flushStatement()).has_value();
+    }
+
+    rows.close();
     return result;
 }

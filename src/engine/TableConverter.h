@@ -1,6 +1,7 @@
 // Converts one source table into its statements: executes them on the
-// destination, reports them through ExecuteInfo, raises Progress and stops the
-// row copy when the cancel flag is found True.
+// destination unless only a script is wanted, reports them through
+// ExecuteInfo, raises Progress during the row copy and stops it when the
+// cancel flag is found True. Rows stream: only the current row is held.
 #pragma once
 
 #include "connectivity/converter/VbBoolean.h"
@@ -25,6 +26,9 @@ public:
                                     const QString &TableSource);
 
 private:
+    // The rounded percentage of the rows done; 0 while the count is unknown.
+    static qint32 percentage(qint32 rowsDone, qint32 rowCount);
+
     Connection &m_source;
     StatementTarget &m_destination;
     ConversionEvents *m_events;

@@ -17,6 +17,7 @@ public:
     int definedSize() const { return m_info.definedSize; }
     int precision() const { return m_info.precision; }
     int numericScale() const { return m_info.numericScale; }
+    bool isNullable() const { return m_info.isNullable; }
     const QVariant &value() const { return m_value; }
     bool isNull() const { return m_value.isNull(); }
 

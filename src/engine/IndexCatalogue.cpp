@@ -1,0 +1,38 @@
+// The rows of one index are gathered by index name, in the catalogue's row
+// order, which is the order of the index's columns. Gathering by name rather
+// than by consecutive rows keeps an index whole even from a provider that
+// interleaves the rows of several indexes.
+#include "engine/IndexCatalogue.h"
+
+#include "connectivity/access/Connection.h"
+#include "connectivity/access/Recordset.h"
+
+#include <memory>
+
+QList<TableIndex> IndexCatalogue::read(Connection &source, const QString &sTableName)
+{
+    QList<TableIndex> indexes;
+    std::unique_ptr<Recordset> rows = source.openSchema(Ado::adSchemaIndexes);
+    while (!rows->eof()) {
+        const Fields &fields = rows->fields();
+        if (fields.item(QStringLiteral("TABLE_NAME")).value().toString() == sTableName) {
+            const QString indexName = fields.item(QStringLiteral("INDEX_NAME")).value().toString();
+            auto group = std::find_if(indexes.begin(), indexes.end(),
+                                      [&](const TableIndex &index) { return index.name == indexName; });
+            if (group == indexes.end()) {
+                TableIndex index;
+                index.name = indexName;
+                if (fields.item(QStringLiteral("PRIMARY_KEY")).value().toBool())
+                    index.kind = TableIndex::Kind::PrimaryKey;
+                else if (fields.item(QStringLiteral("UNIQUE")).value().toBool())
+                    index.kind = TableIndex::Kind::Unique;
+                indexes.append(index);
+                group = indexes.end() - 1;
+            }
+            group->columns.append(fields.item(QStringLiteral("COLUMN_NAME")).value().toString());
+        }
+        rows->moveNext();
+    }
+    rows->close();
+    return indexes;
+}

@@ -1,0 +1,34 @@
+// Writes the insert statement of one source row: the values in column order,
+// each as a literal of the destination dialect that reads back as the source
+// value. Nulls stay NULL, numbers keep every digit whatever the user's
+// regional settings, dates keep their time of day, binaries every byte.
+#pragma once
+
+#include <QString>
+
+class Field;
+class Fields;
+class QDateTime;
+class SqlDialect;
+
+class InsertStatementWriter
+{
+public:
+    explicit InsertStatementWriter(const SqlDialect &dialect) : m_dialect(dialect) {}
+
+    // "Insert into " + tableName + " values(" + literals joined by "," + ");".
+    // tableName stands as given. A value that has no literal is written ''
+    // and, when problem is given, the first one's description goes there.
+    QString GetInsertSQL(const Fields &fields, const QString &tableName, QString *problem = nullptr) const;
+
+    // The literal of one value. Returns an empty text and fills problem when
+    // the value has none (a date column holding text that is no date).
+    QString ConvFieldValue(const Field &iField, QString *problem = nullptr) const;
+
+    // 'YYYY-MM-DD HH:MM:SS' without the quotes; the date and time as the
+    // value holds them, with no change of time zone.
+    static QString ConvDate(const QDateTime &date);
+
+private:
+    const SqlDialect &m_dialect;
+};
