@@ -1,7 +1,14 @@
-// The provider for the Access source over libmdb.
+// The provider "Microsoft.Jet.OLEDB.4.0": the Access source, read with libmdb.
+// "Data Source" names the file and "Jet OLEDB:Database Password" the database
+// password. It is read-only and understands one query, every row of one
+// table: select * from [name], with "]]" for a "]" inside the name.
 #pragma once
 
 #include "connectivity/access/Provider.h"
+
+#include <optional>
+
+class JetDatabase;
 
 class JetProvider : public Provider
 {
@@ -15,4 +22,12 @@ public:
     void execute(const QString &commandText) override;
     std::unique_ptr<RowCursor> query(const QString &commandText) override;
     std::unique_ptr<RowCursor> schema(Ado::Schema schema) override;
+
+    // The table a query reads, or nothing when it is not the one query.
+    static std::optional<QString> tableOfQuery(const QString &commandText);
+
+private:
+    JetDatabase &database();
+
+    std::shared_ptr<JetDatabase> m_database;
 };

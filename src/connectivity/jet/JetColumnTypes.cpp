@@ -1,0 +1,75 @@
+#include "connectivity/jet/JetColumnTypes.h"
+
+#include "connectivity/access/AdoConstants.h"
+
+#include <mdbtools.h>
+
+int JetColumnTypes::adoType(int mdbType)
+{
+    switch (mdbType) {
+    case MDB_BOOL: return Ado::adBoolean;
+    case MDB_BYTE: return Ado::adUnsignedTinyInt;
+    case MDB_INT: return Ado::adSmallInt;
+    case MDB_LONGINT: return Ado::adInteger;
+    case MDB_MONEY: return Ado::adCurrency;
+    case MDB_FLOAT: return Ado::adSingle;
+    case MDB_DOUBLE: return Ado::adDouble;
+    case MDB_DATETIME: return Ado::adDate;
+    case MDB_BINARY: return Ado::adVarBinary;
+    case MDB_TEXT: return Ado::adVarWChar;
+    case MDB_OLE: return Ado::adLongVarBinary;
+    case MDB_MEMO: return Ado::adLongVarWChar;
+    case MDB_REPID: return Ado::adGUID;
+    case MDB_NUMERIC: return Ado::adNumeric;
+    default: return Ado::adEmpty;
+    }
+}
+
+namespace {
+
+bool isRequired(const MdbColumn *column)
+{
+    const char *required = mdb_col_get_prop(column, "Required");
+    if (!required)
+        return false;
+    const QByteArray value = QByteArray(required).toLower();
+    return value == "yes" || value == "true" || value == "1" || value == "-1";
+}
+
+int definedSize(const MdbColumn *column, bool jet3)
+{
+    switch (column->col_type) {
+    case MDB_BOOL: return 2;
+    case MDB_BYTE: return 1;
+    case MDB_INT: return 2;
+    case MDB_LONGINT: return 4;
+    case MDB_MONEY: return 8;
+    case MDB_FLOAT: return 4;
+    case MDB_DOUBLE: return 8;
+    case MDB_DATETIME: return 8;
+    case MDB_REPID: return 16;
+    case MDB_NUMERIC: return 19;
+    // Jet 4 keeps two bytes per character; the size is in characters.
+    case MDB_TEXT: return jet3 ? column->col_size : column->col_size / 2;
+    case MDB_MEMO: return JetColumnTypes::memoDefinedSize;
+    case MDB_OLE: return JetColumnTypes::oleDefinedSize;
+    default: return column->col_size;
+    }
+}
+
+} // namespace
+
+ColumnInfo JetColumnTypes::columnInfo(const void *mdbColumn, bool jet3)
+{
+    const auto *column = static_cast<const MdbColumn *>(mdbColumn);
+    ColumnInfo info;
+    info.name = QString::fromUtf8(column->name);
+    info.type = adoType(column->col_type);
+    info.definedSize = definedSize(column, jet3);
+    if (column->col_type == MDB_NUMERIC) {
+        info.precision = column->col_prec;
+        info.numericScale = column->col_scale;
+    }
+    info.isNullable = !isRequired(column);
+    return info;
+}

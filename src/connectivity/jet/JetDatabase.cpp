@@ -1,0 +1,219 @@
+#include "connectivity/jet/JetDatabase.h"
+
+#include "connectivity/access/DbError.h"
+#include "connectivity/jet/JetCatalogueObject.h"
+#include "connectivity/jet/JetFileCheck.h"
+#include "connectivity/jet/JetStderrSilencer.h"
+
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <mdbtools.h>
+
+namespace {
+
+// Facts of the page format that libmdb does not name.
+constexpr int cataloguePage = 2;
+constexpr uchar tableDefinitionPage = 0x02;
+constexpr uchar dataPage = 0x01;
+constexpr quint32 rowOffsetMask = 0x1FFF;
+// Memo and OLE fields: a 12-byte reference in the row.
+constexpr int longValueFieldSize = 12;
+constexpr quint32 longValueInline = 0x80000000u;
+constexpr quint32 longValueSinglePage = 0x40000000u;
+constexpr quint32 longValueLengthMask = 0x3FFFFFFFu;
+
+MdbHandle *mdb(void *handle)
+{
+    return static_cast<MdbHandle *>(handle);
+}
+
+} // namespace
+
+JetDatabase::JetDatabase(const QString &fileName, const JetFileHeader &header)
+    : m_fileName(fileName), m_header(header), m_decoder(header.isJet3(), header.codePage())
+{
+}
+
+JetDatabase::~JetDatabase()
+{
+    if (m_handle) {
+        JetStderrSilencer quiet;
+        mdb_close(mdb(m_handle));
+    }
+}
+
+QString JetDatabase::damaged(const QString &what) const
+{
+    return QStringLiteral("The database %1 is damaged: %2.").arg(JetFileCheck::quoted(m_fileName), what);
+}
+
+std::shared_ptr<JetDatabase> JetDatabase::open(const QString &fileName, const QString &password)
+{
+    const JetFileHeader header = JetFileCheck::check(fileName);
+    std::shared_ptr<JetDatabase> database(new JetDatabase(fileName, header));
+    const QString name = JetFileCheck::quoted(fileName);
+    if (!database->m_decoder.isValid())
+        throw DbError(QStringLiteral("The database %1 keeps its text in code page %2, which this system "
+                                     "cannot decode.")
+                              .arg(name)
+                              .arg(header.codePage()));
+
+    JetStderrSilencer quiet;
+    database->m_handle = mdb_open(QFile::encodeName(fileName).constData(), MDB_NOFLAGS);
+    if (!database->m_handle)
+        throw DbError(QStringLiteral("Unrecognized database format %1: libmdb cannot open it.").arg(name));
+    MdbHandle *handle = mdb(database->m_handle);
+    if (handle->fmt->pg_size != header.pageSize())
+        throw DbError(database->damaged(QStringLiteral("its page size does not match its format")));
+    database->m_pageCount = QFileInfo(fileName).size() / header.pageSize();
+
+    database->checkCataloguePage();
+    if (header.hasPassword() && !header.acceptsPassword(password))
+        throw DbError(QStringLiteral("Not a valid password for the database %1.").arg(name));
+    database->readCatalogue();
+    return database;
+}
+
+void JetDatabase::checkCataloguePage()
+{
+    MdbHandle *handle = mdb(m_handle);
+    const bool read = mdb_read_pg(handle, cataloguePage) == handle->fmt->pg_size;
+    if (read && handle->pg_buf[0] == tableDefinitionPage)
+        return;
+    if (m_header.isAce())
+        throw DbError(QStringLiteral("The database %1 is encrypted (%2) and cannot be read: this system reads "
+                                     "only unencrypted .accdb files, whatever the password. Save an "
+                                     "unencrypted copy in Access and open that.")
+                              .arg(JetFileCheck::quoted(m_fileName), m_header.formatName()));
+    throw DbError(damaged(QStringLiteral("its catalogue page cannot be read")));
+}
+
+void JetDatabase::readCatalogue()
+{
+    MdbHandle *handle = mdb(m_handle);
+    m_pageBufferUser = nullptr;
+    GPtrArray *entries = mdb_read_catalog(handle, MDB_ANY);
+    if (!entries)
+        throw DbError(damaged(QStringLiteral("its catalogue cannot be read")));
+    for (guint i = 0; i < entries->len; ++i) {
+        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(entries, i));
+        JetCatalogueObject object;
+        object.name = QString::fromUtf8(entry->object_name);
+        object.kind = entry->object_type;
+        object.flags = quint32(entry->flags);
+        object.entry = entry;
+        m_catalogue.append(object);
+    }
+}
+
+const JetCatalogueObject *JetDatabase::find(const QString &name) const
+{
+    for (const JetCatalogueObject &object : m_catalogue)
+        if (object.name == name && !object.tableType().isEmpty())
+            return &object;
+    for (const JetCatalogueObject &object : m_catalogue)
+        if (object.name.compare(name, Qt::CaseInsensitive) == 0 && !object.tableType().isEmpty())
+            return &object;
+    return nullptr;
+}
+
+S_MdbTableDef *JetDatabase::readTable(const JetCatalogueObject &object, bool withIndexes)
+{
+    auto *entry = static_cast<MdbCatalogEntry *>(object.entry);
+    const QString what = QStringLiteral("the definition of table '%1' cannot be read").arg(object.name);
+    if (qint64(entry->table_pg) <= 0 || qint64(entry->table_pg) >= m_pageCount)
+        throw DbError(damaged(what));
+
+    JetStderrSilencer quiet;
+    m_pageBufferUser = nullptr;
+    MdbTableDef *table = mdb_read_table(entry);
+    if (!table)
+        throw DbError(damaged(what));
+    // mdb_read_indices answers with table->indices, not with its result.
+    if (withIndexes && mdb_read_columns(table))
+        mdb_read_indices(table);
+    else if (!withIndexes)
+        mdb_read_columns(table);
+    if (!table->columns || table->columns->len != table->num_cols || (withIndexes && !table->indices)) {
+        mdb_free_tabledef(table);
+        throw DbError(damaged(what));
+    }
+    return table;
+}
+
+void JetDatabase::freeTable(S_MdbTableDef *table)
+{
+    if (table) {
+        JetStderrSilencer quiet;
+        mdb_free_tabledef(table);
+    }
+}
+
+QByteArray JetDatabase::readRowOfPage(quint32 pageRow)
+{
+    MdbHandle *handle = mdb(m_handle);
+    const quint32 page = pageRow >> 8;
+    const int row = int(pageRow & 0xFF);
+    const int pageSize = int(handle->fmt->pg_size);
+    const QString what = QStringLiteral("a memo or OLE value points to page %1, row %2, which does not hold one")
+                                 .arg(page)
+                                 .arg(row);
+    if (page == 0 || qint64(page) >= m_pageCount)
+        throw DbError(damaged(what));
+    {
+        JetStderrSilencer quiet;
+        if (mdb_read_alt_pg(handle, page) != pageSize)
+            throw DbError(damaged(what));
+    }
+    const uchar *buffer = handle->alt_pg_buf;
+    const int rowCountOffset = handle->fmt->row_count_offset;
+    const int rows = qFromLittleEndian<quint16>(buffer + rowCountOffset);
+    if (buffer[0] != dataPage || row >= rows || rowCountOffset + 2 + 2 * rows > pageSize)
+        throw DbError(damaged(what));
+    const int start = int(qFromLittleEndian<quint16>(buffer + rowCountOffset + 2 + 2 * row) & rowOffsetMask);
+    const int end = row == 0 ? pageSize
+                             : int(qFromLittleEndian<quint16>(buffer + rowCountOffset + 2 * row) & rowOffsetMask);
+    if (start < rowCountOffset + 2 + 2 * rows || start > end || end > pageSize)
+        throw DbError(damaged(what));
+    return QByteArray(reinterpret_cast<const char *>(buffer + start), end - start);
+}
+
+QByteArray JetDatabase::readLongValue(const uchar *field, int fieldSize)
+{
+    if (fieldSize < longValueFieldSize)
+        throw DbError(damaged(QStringLiteral("a memo or OLE field is too short")));
+    const quint32 lengthField = qFromLittleEndian<quint32>(field);
+    const qsizetype length = qsizetype(lengthField & longValueLengthMask);
+    const QString wrongLength = QStringLiteral("a memo or OLE value is shorter than its recorded length");
+
+    if (lengthField & longValueInline) {
+        if (length > fieldSize - longValueFieldSize)
+            throw DbError(damaged(wrongLength));
+        return QByteArray(reinterpret_cast<const char *>(field + longValueFieldSize), length);
+    }
+    quint32 pageRow = qFromLittleEndian<quint32>(field + 4);
+    if (length == 0)
+        return QByteArray();
+    if (lengthField & longValueSinglePage) {
+        const QByteArray row = readRowOfPage(pageRow);
+        if (row.size() < length)
+            throw DbError(damaged(wrongLength));
+        return row.left(length);
+    }
+    // A chain: every row begins with the reference to the next one. A chain
+    // longer than the file has rows is a loop.
+    QByteArray value;
+    value.reserve(length);
+    qint64 links = 0;
+    while (value.size() < length) {
+        if (pageRow == 0 || ++links > m_pageCount * 256)
+            throw DbError(damaged(wrongLength));
+        const QByteArray row = readRowOfPage(pageRow);
+        if (row.size() < 4)
+            throw DbError(damaged(wrongLength));
+        pageRow = qFromLittleEndian<quint32>(row.constData());
+        value.append(row.constData() + 4, qMin(row.size() - 4, length - value.size()));
+    }
+    return value;
+}

@@ -1,0 +1,77 @@
+// One open Access file: the libmdb handle, the checked header, the catalogue,
+// and the reading of pages and long values (memo, OLE) that libmdb would only
+// give cut to its bind size. A table cursor keeps its database alive through a
+// shared pointer, so closing the connection first is safe.
+//
+// libmdb keeps a single current page per handle (pg_buf), which the table scan
+// relies on between rows. Whatever else reads through the handle (a table
+// definition, the catalogue) takes that page away; pageBufferUser() says who
+// last filled it, so that a cursor can read its page again before the next row.
+#pragma once
+
+#include "connectivity/jet/JetCatalogueObject.h"
+#include "connectivity/jet/JetFileHeader.h"
+#include "connectivity/jet/JetValueDecoder.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+
+extern "C" {
+struct S_MdbTableDef;
+}
+
+class JetDatabase
+{
+public:
+    // Checks the file, opens it with libmdb and reads its catalogue; throws
+    // DbError with a description that names the file.
+    static std::shared_ptr<JetDatabase> open(const QString &fileName, const QString &password);
+    ~JetDatabase();
+    JetDatabase(const JetDatabase &) = delete;
+    JetDatabase &operator=(const JetDatabase &) = delete;
+
+    // The libmdb handle (an MdbHandle).
+    void *handle() const { return m_handle; }
+    const QString &fileName() const { return m_fileName; }
+    const JetFileHeader &header() const { return m_header; }
+    const JetValueDecoder &decoder() const { return m_decoder; }
+    qint64 pageCount() const { return m_pageCount; }
+
+    const QList<JetCatalogueObject> &catalogue() const { return m_catalogue; }
+    // The table or query of that name: the exact name first, then, as Jet
+    // finds names, without regard to case.
+    const JetCatalogueObject *find(const QString &name) const;
+
+    // Reads a table's definition, its columns and, when asked, its indexes.
+    // Throws DbError for a definition libmdb cannot read. Free the result with
+    // freeTable().
+    S_MdbTableDef *readTable(const JetCatalogueObject &object, bool withIndexes);
+    static void freeTable(S_MdbTableDef *table);
+
+    // The whole of a memo or OLE value from its 12-byte field in a row: kept
+    // in the row, on one other page, or in a chain of pages. Throws DbError
+    // when the chain leads outside the file or does not add up.
+    QByteArray readLongValue(const uchar *field, int fieldSize);
+
+    const void *pageBufferUser() const { return m_pageBufferUser; }
+    void setPageBufferUser(const void *user) { m_pageBufferUser = user; }
+
+    // "The database '<file>' is damaged: <what>."
+    QString damaged(const QString &what) const;
+
+private:
+    JetDatabase(const QString &fileName, const JetFileHeader &header);
+    void checkCataloguePage();
+    void readCatalogue();
+    QByteArray readRowOfPage(quint32 pageRow);
+
+    QString m_fileName;
+    JetFileHeader m_header;
+    JetValueDecoder m_decoder;
+    void *m_handle = nullptr;
+    qint64 m_pageCount = 0;
+    QList<JetCatalogueObject> m_catalogue;
+    const void *m_pageBufferUser = nullptr;
+};

@@ -1,0 +1,183 @@
+#include "connectivity/jet/JetTableCursor.h"
+
+#include "connectivity/access/DbError.h"
+#include "connectivity/jet/JetColumnTypes.h"
+#include "connectivity/jet/JetDatabase.h"
+#include "connectivity/jet/JetStderrSilencer.h"
+
+#include <QtEndian>
+#include <array>
+#include <cstring>
+
+#include <mdbtools.h>
+
+namespace {
+
+constexpr quint32 rowOffsetMask = 0x1FFF;
+
+} // namespace
+
+JetTableCursor::JetTableCursor(std::shared_ptr<JetDatabase> database, const JetCatalogueObject &table)
+    : m_database(std::move(database)), m_name(table.name)
+{
+    m_table = m_database->readTable(table, false);
+    const bool jet3 = m_database->header().isJet3();
+    for (guint i = 0; i < m_table->columns->len; ++i) {
+        const auto *column = static_cast<const MdbColumn *>(g_ptr_array_index(m_table->columns, i));
+        m_columns.append(JetColumnTypes::columnInfo(column, jet3));
+        m_mdbTypes.append(column->col_type);
+        m_scales.append(column->col_scale);
+    }
+    m_recordCount = qint32(qMin<quint64>(m_table->num_rows, quint64(std::numeric_limits<qint32>::max())));
+    JetStderrSilencer quiet;
+    mdb_rewind_table(m_table);
+}
+
+JetTableCursor::~JetTableCursor()
+{
+    if (m_database->pageBufferUser() == this)
+        m_database->setPageBufferUser(nullptr);
+    JetDatabase::freeTable(m_table);
+}
+
+QString JetTableCursor::damaged(const QString &what) const
+{
+    return m_database->damaged(QStringLiteral("table '%1' %2").arg(m_name, what));
+}
+
+bool JetTableCursor::fetch(QVariantList &values)
+{
+    if (m_finished)
+        return false;
+    auto *handle = static_cast<MdbHandle *>(m_database->handle());
+    int fetched = 0;
+    {
+        JetStderrSilencer quiet;
+        // The scan continues on the page it left in the handle's buffer; if
+        // anything read another page into it since, read ours back first.
+        if (m_database->pageBufferUser() != this && m_table->cur_pg_num != 0
+            && mdb_read_pg(handle, m_table->cur_phys_pg) != handle->fmt->pg_size) {
+            m_finished = true;
+            throw DbError(damaged(QStringLiteral("cannot be read further")));
+        }
+        m_database->setPageBufferUser(this);
+        fetched = mdb_fetch_row(m_table);
+    }
+    if (!fetched) {
+        m_finished = true;
+        if (m_rowsRead != m_recordCount)
+            throw DbError(damaged(QStringLiteral("should hold %1 rows, but only %2 could be read")
+                                          .arg(m_recordCount)
+                                          .arg(m_rowsRead)));
+        return false;
+    }
+    if (++m_rowsRead > m_recordCount) {
+        m_finished = true;
+        throw DbError(damaged(QStringLiteral("holds more rows than the %1 its definition counts").arg(m_recordCount)));
+    }
+    decodeCurrentRow(values);
+    return true;
+}
+
+void JetTableCursor::decodeCurrentRow(QVariantList &values)
+{
+    auto *handle = static_cast<MdbHandle *>(m_database->handle());
+    const uchar *page = handle->pg_buf;
+    const int pageSize = int(handle->fmt->pg_size);
+    const int rowCountOffset = handle->fmt->row_count_offset;
+
+    // mdb_fetch_row leaves the row it read on the page, numbered one below
+    // cur_row. It keeps whether a field is Null to itself, and Null must not
+    // be confused with an empty text, so the row is taken apart once more.
+    const int row = int(m_table->cur_row) - 1;
+    const int rows = qFromLittleEndian<quint16>(page + rowCountOffset);
+    if (row < 0 || row >= rows || rowCountOffset + 2 + 2 * rows > pageSize)
+        throw DbError(damaged(QStringLiteral("has a row that cannot be found on its page")));
+    const int start = int(qFromLittleEndian<quint16>(page + rowCountOffset + 2 + 2 * row) & rowOffsetMask);
+    const int end = row == 0 ? pageSize
+                             : int(qFromLittleEndian<quint16>(page + rowCountOffset + 2 * row) & rowOffsetMask);
+    if (start >= end || end > pageSize)
+        throw DbError(damaged(QStringLiteral("has a row that cannot be found on its page")));
+
+    std::array<MdbField, 256> fields{};
+    int count = 0;
+    {
+        JetStderrSilencer quiet;
+        count = mdb_crack_row(m_table, start, size_t(end - start), fields.data());
+    }
+    if (count < int(m_columns.size()))
+        throw DbError(damaged(QStringLiteral("has a row whose fields cannot be read")));
+
+    values.resize(m_columns.size());
+    const JetValueDecoder &decoder = m_database->decoder();
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        const MdbField &field = fields[size_t(i)];
+        const int type = m_mdbTypes[i];
+        if (type == MDB_BOOL) {
+            // A Yes/No value lives in the row's null mask: set is Yes.
+            values[i] = QVariant(!field.is_null);
+            continue;
+        }
+        if (field.is_null) {
+            values[i] = QVariant();
+            continue;
+        }
+        const int size = field.siz;
+        if (field.start < 0 || size < 0 || field.start + size > pageSize)
+            throw DbError(damaged(QStringLiteral("has a field outside its row")));
+        const uchar *data = page + field.start;
+        const char *chars = reinterpret_cast<const char *>(data);
+        auto need = [&](int bytes) {
+            if (size < bytes)
+                throw DbError(damaged(QStringLiteral("has a value of column '%1' shorter than its type")
+                                              .arg(m_columns[i].name)));
+        };
+        switch (type) {
+        case MDB_BYTE: need(1); values[i] = int(data[0]); break;
+        case MDB_INT: need(2); values[i] = int(qFromLittleEndian<qint16>(data)); break;
+        case MDB_LONGINT: need(4); values[i] = int(qFromLittleEndian<qint32>(data)); break;
+        case MDB_MONEY: need(8); values[i] = JetValueDecoder::currency(qFromLittleEndian<qint64>(data)); break;
+        case MDB_FLOAT: {
+            need(4);
+            const quint32 bits = qFromLittleEndian<quint32>(data);
+            float value;
+            std::memcpy(&value, &bits, sizeof value);
+            values[i] = QVariant(value);
+            break;
+        }
+        case MDB_DOUBLE: {
+            need(8);
+            const quint64 bits = qFromLittleEndian<quint64>(data);
+            double value;
+            std::memcpy(&value, &bits, sizeof value);
+            values[i] = QVariant(value);
+            break;
+        }
+        case MDB_DATETIME: {
+            need(8);
+            const quint64 bits = qFromLittleEndian<quint64>(data);
+            double days;
+            std::memcpy(&days, &bits, sizeof days);
+            const std::optional<QDateTime> when = JetValueDecoder::dateTime(days);
+            if (!when)
+                throw DbError(damaged(QStringLiteral("has a value of column '%1' that is no date")
+                                              .arg(m_columns[i].name)));
+            values[i] = *when;
+            break;
+        }
+        case MDB_TEXT: values[i] = decoder.text(chars, size); break;
+        case MDB_MEMO: {
+            const QByteArray bytes = m_database->readLongValue(data, size);
+            values[i] = decoder.text(bytes.constData(), bytes.size());
+            break;
+        }
+        case MDB_OLE: values[i] = m_database->readLongValue(data, size); break;
+        case MDB_REPID: need(JetValueDecoder::guidBytes); values[i] = JetValueDecoder::guid(data); break;
+        case MDB_NUMERIC:
+            need(JetValueDecoder::decimalBytes);
+            values[i] = JetValueDecoder::decimal(data, m_scales[i]);
+            break;
+        default: values[i] = QByteArray(chars, size); break;
+        }
+    }
+}

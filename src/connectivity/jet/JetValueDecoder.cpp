@@ -1,0 +1,148 @@
+#include "connectivity/jet/JetValueDecoder.h"
+
+#include <QtEndian>
+#include <cmath>
+
+namespace {
+
+// The characters 0x80-0x9F of code page 1252; the rest is Latin-1. Undefined
+// positions are kept as the C1 control of the same number, as Windows does.
+constexpr char16_t cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QByteArray codePageName(quint16 codePage)
+{
+    return QByteArrayLiteral("windows-") + QByteArray::number(codePage);
+}
+
+QString withDecimalPoint(QString digits, int scale, bool negative)
+{
+    if (scale > 0) {
+        if (digits.size() <= scale)
+            digits.prepend(QString(scale - digits.size() + 1, QLatin1Char('0')));
+        digits.insert(digits.size() - scale, QLatin1Char('.'));
+    }
+    if (negative)
+        digits.prepend(QLatin1Char('-'));
+    return digits;
+}
+
+} // namespace
+
+JetValueDecoder::JetValueDecoder(bool jet3, quint16 codePage)
+    : m_jet3(jet3), m_codePage(codePage == 0 ? 1252 : codePage)
+{
+    if (m_jet3 && m_codePage != 1252)
+        m_decoder = QStringDecoder(codePageName(m_codePage).constData());
+}
+
+QString JetValueDecoder::text(const char *data, qsizetype size) const
+{
+    if (!m_jet3)
+        return jet4Text(data, size);
+    if (m_codePage == 1252)
+        return windows1252(data, size);
+    m_decoder.resetState();
+    return m_decoder.decode(QByteArrayView(data, size));
+}
+
+QString JetValueDecoder::windows1252(const char *data, qsizetype size)
+{
+    QString text(size, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const uchar byte = uchar(data[i]);
+        out[i] = (byte >= 0x80 && byte < 0xA0) ? QChar(cp1252High[byte - 0x80]) : QChar(byte);
+    }
+    return text;
+}
+
+QString JetValueDecoder::jet4Text(const char *data, qsizetype size)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(data);
+    QString text;
+    if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        text.reserve(size);
+        bool compressed = true;
+        qsizetype i = 2;
+        while (i < size) {
+            if (bytes[i] == 0) {
+                compressed = !compressed;
+                ++i;
+            } else if (compressed) {
+                text.append(QChar(bytes[i]));
+                ++i;
+            } else if (i + 1 < size) {
+                text.append(QChar(char16_t(bytes[i] | (bytes[i + 1] << 8))));
+                i += 2;
+            } else {
+                break;
+            }
+        }
+        return text;
+    }
+    text.resize(size / 2);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i + 1 < size; i += 2)
+        out[i / 2] = QChar(char16_t(bytes[i] | (bytes[i + 1] << 8)));
+    return text;
+}
+
+QString JetValueDecoder::currency(qint64 tenThousandths)
+{
+    const bool negative = tenThousandths < 0;
+    // The magnitude as unsigned so that the most negative value has one too.
+    const quint64 magnitude = negative ? quint64(0) - quint64(tenThousandths) : quint64(tenThousandths);
+    return withDecimalPoint(QString::number(magnitude), 4, negative);
+}
+
+QString JetValueDecoder::decimal(const uchar *stored17, int scale)
+{
+    unsigned __int128 magnitude = 0;
+    for (int word = 0; word < 4; ++word)
+        magnitude = (magnitude << 32) | qFromLittleEndian<quint32>(stored17 + 1 + 4 * word);
+    QString digits;
+    if (magnitude == 0)
+        digits = QStringLiteral("0");
+    while (magnitude != 0) {
+        digits.prepend(QLatin1Char(char('0' + int(magnitude % 10))));
+        magnitude /= 10;
+    }
+    const bool negative = (stored17[0] & 0x80) != 0 && digits != QLatin1String("0");
+    return withDecimalPoint(digits, qBound(0, scale, 38), negative);
+}
+
+std::optional<QDateTime> JetValueDecoder::dateTime(double days)
+{
+    // Far beyond any date Access can store (years 100 to 9999) yet inside
+    // what QDate counts, so that a damaged value still says what it holds.
+    if (!std::isfinite(days) || std::fabs(days) > 1.0e9)
+        return std::nullopt;
+    qint64 day = qint64(std::trunc(days));
+    qint64 seconds = std::llround(std::fabs(days - double(day)) * 86400.0);
+    if (seconds >= 86400) {
+        ++day;
+        seconds -= 86400;
+    }
+    const QDate date = QDate(1899, 12, 30).addDays(day);
+    return QDateTime(date, QTime(0, 0).addSecs(int(seconds)), Qt::UTC);
+}
+
+QString JetValueDecoder::guid(const uchar *stored16)
+{
+    auto hex = [](quint64 value, int width) {
+        return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper();
+    };
+    QString text = QLatin1Char('{') + hex(qFromLittleEndian<quint32>(stored16), 8) + QLatin1Char('-')
+            + hex(qFromLittleEndian<quint16>(stored16 + 4), 4) + QLatin1Char('-')
+            + hex(qFromLittleEndian<quint16>(stored16 + 6), 4) + QLatin1Char('-');
+    for (int i = 8; i < 16; ++i) {
+        if (i == 10)
+            text += QLatin1Char('-');
+        text += hex(stored16[i], 2);
+    }
+    return text + QLatin1Char('}');
+}

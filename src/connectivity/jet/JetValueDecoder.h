@@ -1,0 +1,49 @@
+// Turns the bytes of one stored value into the QVariant the access layer
+// promises: text decoded from Jet 3's code page or Jet 4's (compressed)
+// UTF-16, currency and decimals as exact decimal text, dates as UTC date-times
+// to the second, replication ids in their braced form. Pure functions over
+// bytes: no libmdb here, so each rule can be tested on its own.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringDecoder>
+#include <optional>
+
+class JetValueDecoder
+{
+public:
+    // Text of a Jet 3 file is read in codePage; Jet 4 text is always UTF-16.
+    JetValueDecoder(bool jet3, quint16 codePage);
+
+    // False when the Jet 3 code page cannot be decoded on this system.
+    bool isValid() const { return !m_jet3 || m_codePage == 1252 || m_decoder.isValid(); }
+
+    QString text(const char *data, qsizetype size) const;
+
+    // Jet 4 text: UTF-16LE, or, after the marker FF FE, runs of one-byte
+    // characters and UTF-16 characters separated by zero bytes.
+    static QString jet4Text(const char *data, qsizetype size);
+    // Code page 1252, decoded without a conversion library.
+    static QString windows1252(const char *data, qsizetype size);
+
+    // Currency: a 64-bit count of ten-thousandths, written with four decimals.
+    static QString currency(qint64 tenThousandths);
+    // Decimal: a sign byte and a 96-bit magnitude in four 32-bit words, the
+    // most significant word first; written with exactly scale decimals.
+    static QString decimal(const uchar *stored17, int scale);
+    // Date/Time: days since 1899-12-30; for a negative day number the
+    // fraction is still the time after that day's midnight. Nothing for a
+    // value that is no date (not finite, or beyond any calendar).
+    static std::optional<QDateTime> dateTime(double days);
+    // Replication ID: the 16 bytes of a GUID as {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
+    static QString guid(const uchar *stored16);
+
+    static constexpr int decimalBytes = 17;
+    static constexpr int guidBytes = 16;
+
+private:
+    bool m_jet3;
+    quint16 m_codePage;
+    mutable QStringDecoder m_decoder;
+};
