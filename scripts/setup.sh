@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev libqt6sql6-mysql libqt6sql6-odbc libgl-dev
     mdbtools mdbtools-dev
     unixodbc unixodbc-dev tdsodbc
-    mariadb-server mariadb-client
+    mariadb-server mariadb-client libmariadb-dev
     libgtest-dev libgmock-dev
     time python3
 )

@@ -1,13 +1,65 @@
 #include "connectivity/mysql/MySqlProvider.h"
 
-#include "connectivity/access/DbError.h"
+#include "connectivity/qtsql/ServerAddress.h"
 
-// Placeholder until the provider is written.
-MySqlProvider::MySqlProvider() = default;
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <mysql.h>
+
+namespace {
+
+const QString utf8mb4 = QStringLiteral("utf8mb4");
+
+} // namespace
+
+MySqlProvider::MySqlProvider()
+    : QtSqlProvider(QStringLiteral("QMYSQL"), QStringLiteral("libqt6sql6-mysql"))
+{
+}
+
 MySqlProvider::~MySqlProvider() = default;
-void MySqlProvider::open(const ConnectionText &) { throw DbError(QStringLiteral("Provider cannot be found. It may not be properly installed.")); }
-void MySqlProvider::close() {}
-bool MySqlProvider::isOpen() const { return false; }
-void MySqlProvider::execute(const QString &) { throw DbError(QStringLiteral("Connection is closed.")); }
-std::unique_ptr<RowCursor> MySqlProvider::query(const QString &) { throw DbError(QStringLiteral("Connection is closed.")); }
-std::unique_ptr<RowCursor> MySqlProvider::schema(Ado::Schema) { throw DbError(QStringLiteral("Connection is closed.")); }
+
+void MySqlProvider::configure(QSqlDatabase &database, const ConnectionText &text)
+{
+    const ServerAddress address = ServerAddress::parse(text.value(QStringLiteral("Data Source")));
+    const QString password = text.value(QStringLiteral("Password"));
+    setSecret(password);
+    database.setHostName(address.tcpHost());
+    database.setPort(address.port().value_or(3306));
+    database.setUserName(text.value(QStringLiteral("User ID")));
+    database.setPassword(password);
+    database.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=30"));
+}
+
+void MySqlProvider::afterOpen(QSqlDatabase &database)
+{
+    // Qt's driver asks for several statements per text; one text is one
+    // statement here, so that nothing can ride along after it and a refused
+    // second part cannot pass for success.
+    const QVariant handle = database.driver()->handle();
+    MYSQL *mysql = handle.isValid() && qstrcmp(handle.typeName(), "MYSQL*") == 0
+            ? *static_cast<MYSQL *const *>(handle.data())
+            : nullptr;
+    if (!mysql || mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
+        throw DbError(withoutSecret(mysql ? QString::fromUtf8(mysql_error(mysql))
+                                          : QStringLiteral("The MySQL driver gives no connection handle.")));
+
+    // Qt's driver chooses utf8mb4 where the client library knows it; a server
+    // that still answers in another character set is told once more.
+    QSqlQuery check(database);
+    check.setForwardOnly(true);
+    const bool known = check.exec(QStringLiteral(
+            "SELECT @@character_set_client, @@character_set_connection, @@character_set_results"));
+    bool all = known && check.next();
+    for (int i = 0; all && i < 3; ++i)
+        all = check.value(i).toString() == utf8mb4;
+    check.finish();
+    if (all)
+        return;
+    QSqlQuery setNames(database);
+    if (!setNames.exec(QStringLiteral("SET NAMES utf8mb4")))
+        throw errorOf(setNames.lastError());
+}

@@ -1,18 +1,27 @@
-// The provider for MySQL and MariaDB through Qt's MySQL driver.
+// The provider "MySQL": MySQL and MariaDB servers through Qt's MySQL driver.
+// It reads "Data Source" (host,port; the port 3306 when none is given),
+// "User ID" and "Password" from the connection text, connects over TCP
+// without naming a database, and speaks utf8mb4 so that every character of
+// the source arrives as it was.
+//
+// Each execute() is one statement: statements are sent one at a time and
+// the session does not accept several in one text, so a statement's outcome
+// is the server's answer to that statement alone. The connection keeps its
+// session (current database, character set) for its whole life: it is never
+// reconnected behind the caller's back. A caller that wants several rows per
+// statement or a transaction around a table's rows builds them on these
+// same two guarantees.
 #pragma once
 
-#include "connectivity/access/Provider.h"
+#include "connectivity/qtsql/QtSqlProvider.h"
 
-class MySqlProvider : public Provider
+class MySqlProvider : public QtSqlProvider
 {
 public:
     MySqlProvider();
     ~MySqlProvider() override;
 
-    void open(const ConnectionText &text) override;
-    void close() override;
-    bool isOpen() const override;
-    void execute(const QString &commandText) override;
-    std::unique_ptr<RowCursor> query(const QString &commandText) override;
-    std::unique_ptr<RowCursor> schema(Ado::Schema schema) override;
+protected:
+    void configure(QSqlDatabase &database, const ConnectionText &text) override;
+    void afterOpen(QSqlDatabase &database) override;
 };

@@ -1,13 +1,31 @@
 #include "connectivity/sqlserver/SqlServerProvider.h"
 
-#include "connectivity/access/DbError.h"
+#include "connectivity/qtsql/ServerAddress.h"
+#include "connectivity/sqlserver/SqlServerOdbcDriver.h"
 
-// Placeholder until the provider is written.
-SqlServerProvider::SqlServerProvider() = default;
+SqlServerProvider::SqlServerProvider()
+    : QtSqlProvider(QStringLiteral("QODBC"), QStringLiteral("libqt6sql6-odbc"))
+{
+}
+
 SqlServerProvider::~SqlServerProvider() = default;
-void SqlServerProvider::open(const ConnectionText &) { throw DbError(QStringLiteral("Provider cannot be found. It may not be properly installed.")); }
-void SqlServerProvider::close() {}
-bool SqlServerProvider::isOpen() const { return false; }
-void SqlServerProvider::execute(const QString &) { throw DbError(QStringLiteral("Connection is closed.")); }
-std::unique_ptr<RowCursor> SqlServerProvider::query(const QString &) { throw DbError(QStringLiteral("Connection is closed.")); }
-std::unique_ptr<RowCursor> SqlServerProvider::schema(Ado::Schema) { throw DbError(QStringLiteral("Connection is closed.")); }
+
+QString SqlServerProvider::odbcConnectionString(const ConnectionText &text)
+{
+    const ServerAddress address = ServerAddress::parse(text.value(QStringLiteral("Data Source")));
+    return SqlServerOdbcDriver::find().connectionString(address.tcpHost(), address.port(),
+                                                        text.value(QStringLiteral("User ID")),
+                                                        text.value(QStringLiteral("Password")));
+}
+
+void SqlServerProvider::configure(QSqlDatabase &database, const ConnectionText &text)
+{
+    setSecret(text.value(QStringLiteral("Password")));
+    // The credentials travel inside the connection string, quoted there:
+    // Qt's driver would append a user name and password given to it apart
+    // without any quoting.
+    database.setDatabaseName(odbcConnectionString(text));
+    // A server that takes the connection and then says nothing must not hold
+    // the window for ever.
+    database.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=30"));
+}

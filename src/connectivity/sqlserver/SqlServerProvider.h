@@ -1,18 +1,21 @@
-// The provider for Microsoft SQL Server through Qt's ODBC driver.
+// The provider "sqloledb": Microsoft SQL Server through Qt's ODBC driver and
+// a DSN-less connection to FreeTDS or Microsoft's own ODBC driver. It reads
+// "Data Source" (host,port), "User ID" and "Password" from the connection
+// text and opens without naming a database, on the login's default one.
 #pragma once
 
-#include "connectivity/access/Provider.h"
+#include "connectivity/qtsql/QtSqlProvider.h"
 
-class SqlServerProvider : public Provider
+class SqlServerProvider : public QtSqlProvider
 {
 public:
     SqlServerProvider();
     ~SqlServerProvider() override;
 
-    void open(const ConnectionText &text) override;
-    void close() override;
-    bool isOpen() const override;
-    void execute(const QString &commandText) override;
-    std::unique_ptr<RowCursor> query(const QString &commandText) override;
-    std::unique_ptr<RowCursor> schema(Ado::Schema schema) override;
+    // The ODBC connection string for a connection text; throws DbError when
+    // the text names no server or holds a value the driver cannot be given.
+    static QString odbcConnectionString(const ConnectionText &text);
+
+protected:
+    void configure(QSqlDatabase &database, const ConnectionText &text) override;
 };
