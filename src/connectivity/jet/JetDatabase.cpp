@@ -105,6 +105,21 @@ void JetDatabase::readCatalogue()
         object.entry = entry;
         m_catalogue.append(object);
     }
+    // libmdb stops reading the catalogue quietly where the file is cut short;
+    // the catalogue table's own row count tells whether anything is missing.
+    for (const JetCatalogueObject &object : std::as_const(m_catalogue)) {
+        if (object.isTable() && object.name == QLatin1String("MSysObjects")) {
+            S_MdbTableDef *table = readTable(object, false);
+            const quint64 expected = table->num_rows;
+            freeTable(table);
+            if (expected != quint64(m_catalogue.size()))
+                throw DbError(damaged(QStringLiteral("its catalogue should list %1 objects, but only %2 could be read")
+                                              .arg(expected)
+                                              .arg(m_catalogue.size())));
+            return;
+        }
+    }
+    throw DbError(damaged(QStringLiteral("its catalogue does not list itself")));
 }
 
 const JetCatalogueObject *JetDatabase::find(const QString &name) const

@@ -104,12 +104,12 @@ std::optional<JetFileHeader> JetFileHeader::parse(const QByteArray &firstBytes, 
     if (raw[0] != 0 || raw[1] != 1 || raw[2] != 0 || raw[3] != 0 || (!jet && !ace))
         return fail(QStringLiteral("the file is not an Access database"));
 
-    const quint32 version = qFromLittleEndian<quint32>(raw + versionOffset);
+    const int version = uchar(raw[versionOffset]);
     if ((jet && version > Jet4) || (ace && (version < Ace12 || version > Ace16)))
         return fail(QStringLiteral("the file has an unknown Access format (version %1)").arg(version));
 
     JetFileHeader header;
-    header.m_version = int(version);
+    header.m_version = version;
     QByteArray plain = firstBytes.left(header.pageSize());
     if (plain.size() < header.pageSize())
         return fail(QStringLiteral("the file is too short to be an Access database"));

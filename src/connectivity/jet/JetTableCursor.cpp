@@ -105,7 +105,9 @@ void JetTableCursor::decodeCurrentRow(QVariantList &values)
         JetStderrSilencer quiet;
         count = mdb_crack_row(m_table, start, size_t(end - start), fields.data());
     }
-    if (count < int(m_columns.size()))
+    // The result counts the columns the row was written with, which may be
+    // fewer than the table has now; the fields are filled for all of them.
+    if (count < 0)
         throw DbError(damaged(QStringLiteral("has a row whose fields cannot be read")));
 
     values.resize(m_columns.size());
