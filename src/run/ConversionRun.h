@@ -14,10 +14,19 @@ class RunObserver;
 struct RunOutcome
 {
     QString log;                 // the whole log, as the log box shows it
-    bool started = false;        // false when nothing could start (e.g. no dump file in a dump-only run)
+    // False when nothing could start: a dump-only run whose dump file could
+    // not be created. An empty table list starts nothing but fails nothing
+    // either, so it counts as started.
+    bool started = false;
     bool cancelled = false;
     int tablesConverted = 0;
     int tablesFailed = 0;
+    // "Could not write the dump file '<path>': <reason>" when the dump file
+    // could not be created or written; the dump file is then incomplete.
+    QString dumpFileError;
+
+    // Everything asked for reached its destination.
+    bool succeeded() const { return started && !cancelled && tablesFailed == 0 && dumpFileError.isEmpty(); }
 };
 
 class ConversionRun : private ConversionEvents
@@ -25,10 +34,17 @@ class ConversionRun : private ConversionEvents
 public:
     ConversionRun(Cls_Convertion &converter, RunClock &clock);
     ~ConversionRun() override;
+    ConversionRun(const ConversionRun &) = delete;
+    ConversionRun &operator=(const ConversionRun &) = delete;
 
     // RunConversion: returns when every checked table is done or the run was
     // cancelled. The converter's event listener is this run while it lasts.
     RunOutcome run(const RunSettings &settings, RunObserver &observer);
+
+    // The line end of the log and of the dump file.
+    static const QString lineEnd;
+    // The elapsed seconds of the log's last line: two decimals, "." as separator.
+    static QString elapsedSeconds(quint32 milliseconds);
 
 private:
     void Progress(qint32 &ProgressStatus) override;

@@ -15,8 +15,11 @@ public:
     // The converter's ExecuteInfo event, passed on after the run wrote the
     // statement to the dump file.
     virtual void ExecuteInfo(QString &StrSQL) { Q_UNUSED(StrSQL); }
-    // The dump file could not be created; the message is also in the log.
+    // The dump file could not be created or written; the message is also in the log.
     virtual void dumpFileFailed(const QString &message) { Q_UNUSED(message); }
+    // Each piece of the log as it is appended, for a holder that shows the
+    // log while the run goes on. The pieces joined are the outcome's log.
+    virtual void logAppended(const QString &text) { Q_UNUSED(text); }
     // ExitConfirmed: read after every table; true stops the run.
     virtual bool exitConfirmed() = 0;
 };
