@@ -40,7 +40,7 @@ void MySqlProvider::afterOpen(QSqlDatabase &database)
     // statement here, so that nothing can ride along after it and a refused
     // second part cannot pass for success.
     const QVariant handle = database.driver()->handle();
-    MYSQL *mysql = handle.isValid() && qstrcmp(handle.typeName(), "MYSQL*") == 0
+    MYSQL *mysql = handle.isValid() && handle.metaType() == QMetaType::fromType<MYSQL *>()
             ? *static_cast<MYSQL *const *>(handle.data())
             : nullptr;
     if (!mysql || mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)

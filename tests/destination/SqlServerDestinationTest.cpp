@@ -1,0 +1,259 @@
+// The SQL Server destination: the texts the converter builds for it, a failed
+// open through the real ODBC driver stack, and, when TABVAULT_TEST_MSSQL_*
+// names a server, the destination operations against it.
+#include "QtPrinting.h"
+#include "RecordingHolder.h"
+
+#include "connectivity/access/Connection.h"
+#include "connectivity/access/ConnectionText.h"
+#include "connectivity/access/DbError.h"
+#include "connectivity/access/Recordset.h"
+#include "connectivity/converter/Cls_Convertion.h"
+#include "connectivity/sqlserver/SqlServerOdbcDriver.h"
+#include "engine/SqlDialect.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+struct ConnectionTextCase
+{
+    DestinationKind kind;
+    QString host;
+    qint32 port;
+    QString user;
+    QString pwd;
+    QString expected;
+};
+
+TEST(DestinationConnectionText, readsCharacterForCharacter)
+{
+    const QList<ConnectionTextCase> cases = {
+        {DestinationKind::SqlServer, "local", 1433, "sa", "", "Provider = sqloledb; Data Source=local,1433; User ID=sa; Password=;"},
+        {DestinationKind::SqlServer, "local", 1433, "sa", "secret", "Provider = sqloledb; Data Source=local,1433; User ID=sa; Password=secret;"},
+        {DestinationKind::SqlServer, "(local)", 1433, "sa", "Pa55 word", "Provider = sqloledb; Data Source=(local),1433; User ID=sa; Password=Pa55 word;"},
+        {DestinationKind::SqlServer, "db.example.org", 14330, "loader", "x", "Provider = sqloledb; Data Source=db.example.org,14330; User ID=loader; Password=x;"},
+        {DestinationKind::SqlServer, "host", -1, "u", "p", "Provider = sqloledb; Data Source=host,-1; User ID=u; Password=p;"},
+        {DestinationKind::SqlServer, "", 0, "", "", "Provider = sqloledb; Data Source=,0; User ID=; Password=;"},
+        {DestinationKind::MySql, "local", 3306, "root", "secret", "Provider = MySQL; Data Source=local,3306; User ID=root; Password=secret;"},
+    };
+    for (const ConnectionTextCase &c : cases)
+        EXPECT_EQ(Cls_Convertion::destinationConnectionText(c.kind, c.host, c.port, c.user, c.pwd), c.expected)
+                << c.expected.toStdString();
+}
+
+TEST(DestinationConnectionText, punctuatedValuesReadBackUnchanged)
+{
+    const QStringList values = {QStringLiteral("a;b"), QStringLiteral("q\"uo'te"), QStringLiteral(" blank "),
+                                QStringLiteral("x; Password=evil"), QStringLiteral("}{;\"'"), QString()};
+    for (const QString &value : values) {
+        const ConnectionText text = ConnectionText::parse(
+                Cls_Convertion::destinationConnectionText(DestinationKind::SqlServer, value, 1433, value, value));
+        EXPECT_EQ(text.provider(), QStringLiteral("sqloledb"));
+        EXPECT_EQ(text.value(QStringLiteral("Data Source")), value + QStringLiteral(",1433"));
+        EXPECT_EQ(text.value(QStringLiteral("User ID")), value);
+        EXPECT_EQ(text.value(QStringLiteral("Password")), value);
+    }
+}
+
+TEST(DestinationStatements, plainNamesReadCharacterForCharacter)
+{
+    const SqlDialect &sqlServer = SqlDialect::of(DestinationKind::SqlServer);
+    const SqlDialect &mySql = SqlDialect::of(DestinationKind::MySql);
+    EXPECT_EQ(sqlServer.createDatabaseStatement(QStringLiteral("Shop")),
+              QStringLiteral("if not exists(select * from sys.databases where name = 'Shop')  create database Shop"));
+    EXPECT_EQ(sqlServer.selectDatabaseStatement(QStringLiteral("Shop")), QStringLiteral("USE Shop;"));
+    EXPECT_EQ(mySql.createDatabaseStatement(QStringLiteral("Shop")),
+              QStringLiteral("CREATE DATABASE IF NOT EXISTS Shop CHARACTER SET utf8mb4"));
+    EXPECT_EQ(mySql.selectDatabaseStatement(QStringLiteral("Shop")), QStringLiteral("USE Shop;"));
+}
+
+// A loopback port that nothing listens on: bound, read, and let go again.
+int closedLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return 0;
+    }
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+class SqlServerOffline : public ::testing::Test
+{
+protected:
+    VbBoolean open(QString host, qint32 port, QString user, QString pwd)
+    {
+        QString dbase;
+        return converter.OpenDestinationDB(host, user, pwd, port, dbase);
+    }
+    bool destinationOpen() const { return converter.DestinationDB()->state() != Ado::adStateClosed; }
+
+    RecordingMessages messages;
+    CountingPump pump;
+    Cls_Convertion converter{messages, pump};
+};
+
+TEST_F(SqlServerOffline, aClosedPortGivesTheDriversTextAndFalse)
+{
+    const int port = closedLoopbackPort();
+    ASSERT_NE(port, 0);
+    const QString password = QStringLiteral("Sup3r-secret-pw");
+    for (const char *host : {"127.0.0.1", "local", "(local)", "."}) {
+        messages.shown.clear();
+        EXPECT_EQ(open(QString::fromLatin1(host), port, QStringLiteral("sa"), password), VbFalse) << host;
+        ASSERT_EQ(messages.shown.size(), 1) << host;
+        const QString text = messages.shown.first();
+        if (!SqlServerOdbcDriver::find().isFreeTds())
+            EXPECT_FALSE(text.isEmpty());
+        else
+            EXPECT_TRUE(text.contains(QStringLiteral("Unable to connect: Adaptive Server is unavailable or does not exist")))
+                    << text.toStdString();
+        EXPECT_FALSE(text.contains(password)) << text.toStdString();
+        EXPECT_FALSE(destinationOpen());
+    }
+}
+
+// Values that would end their pair early under one of the two parsers of the
+// connection string and load another library or name another server. The
+// open must fail as a login to the closed port fails, or be refused before it;
+// the driver manager must never get to load anything else.
+TEST_F(SqlServerOffline, noValueCanAddConnectionKeys)
+{
+    const int port = closedLoopbackPort();
+    ASSERT_NE(port, 0);
+    const QStringList values = {
+        QStringLiteral("sa;DRIVER=/nonexistent/evil.so"),
+        QStringLiteral("sa}DRIVER=/nonexistent/evil.so"),
+        QStringLiteral("sa};DRIVER=/nonexistent/evil.so"),
+        QStringLiteral("sa}};DRIVER=/nonexistent/evil.so;"),
+        QStringLiteral("{sa};DRIVER={/nonexistent/evil.so}"),
+    };
+    for (const QString &value : values) {
+        for (int field = 0; field < 2; ++field) {
+            messages.shown.clear();
+            const QString user = field == 0 ? value : QStringLiteral("sa");
+            const QString password = field == 1 ? value : QStringLiteral("pw");
+            EXPECT_EQ(open(QStringLiteral("127.0.0.1"), port, user, password), VbFalse);
+            ASSERT_EQ(messages.shown.size(), 1);
+            const QString text = messages.shown.first();
+            EXPECT_FALSE(text.contains(QStringLiteral("evil"))) << value.toStdString() << ": " << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("Can't open lib"))) << text.toStdString();
+            EXPECT_FALSE(destinationOpen());
+        }
+    }
+}
+
+TEST_F(SqlServerOffline, aHostThatIsNoHostIsACleanRefusal)
+{
+    EXPECT_EQ(open(QString(), 1433, QStringLiteral("sa"), QString()), VbFalse);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.first(), QStringLiteral("No server is named: the host is empty."));
+}
+
+// The live suite: a real SQL Server named by TABVAULT_TEST_MSSQL_HOST, _PORT,
+// _USER and _PASSWORD.
+class SqlServerLive : public SqlServerOffline
+{
+protected:
+    void SetUp() override
+    {
+        host = qEnvironmentVariable("TABVAULT_TEST_MSSQL_HOST");
+        if (host.isEmpty())
+            GTEST_SKIP() << "TABVAULT_TEST_MSSQL_HOST/PORT/USER/PASSWORD name no SQL Server";
+        port = qEnvironmentVariableIntValue("TABVAULT_TEST_MSSQL_PORT");
+        if (port == 0)
+            port = 1433;
+        user = qEnvironmentVariable("TABVAULT_TEST_MSSQL_USER");
+        password = qEnvironmentVariable("TABVAULT_TEST_MSSQL_PASSWORD");
+    }
+    void TearDown() override
+    {
+        if (host.isEmpty())
+            return;
+        for (const QString &name : databasesToDrop) {
+            if (open(host, port, user, password) != VbTrue)
+                return;
+            QString drop = QStringLiteral("IF DB_ID(N'%1') IS NOT NULL DROP DATABASE [%2]")
+                                   .arg(QString(name).replace("'", "''"), QString(name).replace("]", "]]"));
+            converter.ExecuteSQL(drop);
+        }
+    }
+    VbBoolean openLive() { return open(host, port, user, password); }
+    QString askDestination(const QString &sql)
+    {
+        Recordset rows;
+        rows.open(sql, *converter.DestinationDB());
+        const QString value = rows.eof() ? QString() : rows.fields().item(0).value().toString();
+        rows.close();
+        return value;
+    }
+    QString newDatabaseName(const QString &stem)
+    {
+        const QString name = stem + QStringLiteral("_%1_%2").arg(QCoreApplication::applicationPid())
+                .arg(QRandomGenerator::global()->bounded(1000000));
+        databasesToDrop.append(name);
+        return name;
+    }
+
+    QString host;
+    qint32 port = 0;
+    QString user;
+    QString password;
+    QStringList databasesToDrop;
+};
+
+TEST_F(SqlServerLive, opensAndReopens)
+{
+    EXPECT_EQ(openLive(), VbTrue) << messages.shown.join('\n').toStdString();
+    EXPECT_EQ(openLive(), VbTrue);
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(askDestination(QStringLiteral("SELECT 1")), QStringLiteral("1"));
+}
+
+TEST_F(SqlServerLive, aWrongPasswordIsRefusedWithoutShowingIt)
+{
+    QString wrong = password + QStringLiteral("-not");
+    EXPECT_EQ(open(host, port, user, wrong), VbFalse);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_FALSE(messages.shown.first().contains(wrong));
+    EXPECT_FALSE(destinationOpen());
+}
+
+TEST_F(SqlServerLive, createDbCreatesSelectsAndKeeps)
+{
+    ASSERT_EQ(openLive(), VbTrue) << messages.shown.join('\n').toStdString();
+    for (const QString &stem : {QStringLiteral("tv_plain"), QStringLiteral("tv_q'uo]te; x")}) {
+        QString name = newDatabaseName(stem);
+        converter.createDB(name);
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
+        EXPECT_EQ(askDestination(QStringLiteral("SELECT DB_NAME()")), name);
+        converter.createDB(name);   // already there: nothing to do, no message
+        EXPECT_TRUE(messages.shown.isEmpty());
+        QString create = QStringLiteral("CREATE TABLE landed (a INT)");
+        converter.ExecuteSQL(create);
+        QString refused = QStringLiteral("INSERT INTO no_such_table VALUES (1)");
+        converter.ExecuteSQL(refused);
+        EXPECT_TRUE(messages.shown.isEmpty());
+        EXPECT_EQ(askDestination(QStringLiteral("SELECT COUNT(*) FROM sys.tables WHERE name = 'landed'")),
+                  QStringLiteral("1"));
+    }
+    EXPECT_EQ(pump.count, 4);
+    QStringList names;
+    EXPECT_EQ(converter.GetMySQLDatabases(names), 0);   // SQL Server knows no "show databases"
+}
+
+} // namespace
