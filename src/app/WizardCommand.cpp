@@ -1,10 +1,18 @@
+// tabvault without arguments: the wizard. The program runs while its main
+// window is open; closing the window ends it.
 #include "app/Commands.h"
 
-#include <cstdio>
+#include "about/ApplicationTitle.h"
+#include "wizard/Frm_Conversion.h"
 
-// Placeholder until the wizard is written.
-int runWizard(int, char *[])
+#include <QApplication>
+#include <QIcon>
+
+int runWizard(int argc, char *argv[])
 {
-    std::fputs("tabvault: the wizard is not built yet\n", stderr);
-    return 2;
+    QApplication app(argc, argv);
+    Frm_Conversion window;
+    QApplication::setWindowIcon(window.windowIcon());
+    window.show();
+    return app.exec();
 }

@@ -1,0 +1,163 @@
+#include "wizard/DestinationPage.h"
+
+#include "connectivity/converter/Cls_Convertion.h"
+#include "wizard/WizardDialogs.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+
+DestinationPage::DestinationPage(WizardDialogs &dialogs, QWidget *parent)
+    : QFrame(parent), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("fra_progress_1"));
+    setFrameShape(QFrame::NoFrame);
+
+    FraMySQL = new QGroupBox(tr("Provide necessary information to establish connection with MSSQL server "), this);
+    FraMySQL->setObjectName(QStringLiteral("FraMySQL"));
+
+    LblServerType = new QLabel(tr("Server &type:"), FraMySQL);
+    LblServerType->setObjectName(QStringLiteral("LblServerType"));
+    CboServerType = new QComboBox(FraMySQL);
+    CboServerType->setObjectName(QStringLiteral("CboServerType"));
+    CboServerType->addItem(tr("Microsoft SQL Server"), int(DestinationKind::SqlServer));
+    CboServerType->addItem(tr("MySQL / MariaDB"), int(DestinationKind::MySql));
+    LblServerType->setBuddy(CboServerType);
+
+    const QString captions[5] = {tr("Server/Host:"), tr("Port:"), tr("Username:"), tr("Password:"),
+                                 tr("Database:")};
+    const QString defaults[5] = {QStringLiteral("local"), QString::number(defaultPort(m_kind)),
+                                 QStringLiteral("sa"), QString(), QStringLiteral("test")};
+    auto *grid = new QGridLayout(FraMySQL);
+    grid->addWidget(LblServerType, 0, 0);
+    grid->addWidget(CboServerType, 0, 1);
+    for (int i = 0; i < 5; ++i) {
+        LblMySQLInfo[i] = new QLabel(captions[i], FraMySQL);
+        LblMySQLInfo[i]->setObjectName(QStringLiteral("LblMySQLInfo_%1").arg(i));
+        TxtMySQLInfo[i] = new QLineEdit(defaults[i], FraMySQL);
+        TxtMySQLInfo[i]->setObjectName(QStringLiteral("TxtMySQLInfo_%1").arg(i));
+        LblMySQLInfo[i]->setBuddy(TxtMySQLInfo[i]);
+        grid->addWidget(LblMySQLInfo[i], i + 1, 0);
+        grid->addWidget(TxtMySQLInfo[i], i + 1, 1);
+    }
+    TxtMySQLInfo[3]->setEchoMode(QLineEdit::Password);
+    TxtMySQLInfo[3]->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));   // U+2022
+    grid->setColumnStretch(1, 1);
+
+    FraDumpFile = new QGroupBox(tr("Destination dump file path:"), this);
+    FraDumpFile->setObjectName(QStringLiteral("FraDumpFile"));
+    TxtDestDumpFile = new QLineEdit(defaultDumpFile(), FraDumpFile);
+    TxtDestDumpFile->setObjectName(QStringLiteral("TxtDestDumpFile"));
+    CmdSaveDumpFile = new QPushButton(tr("&Browse"), FraDumpFile);
+    CmdSaveDumpFile->setObjectName(QStringLiteral("CmdSaveDumpFile"));
+    auto *dumpRow = new QHBoxLayout(FraDumpFile);
+    dumpRow->addWidget(TxtDestDumpFile, 1);
+    dumpRow->addWidget(CmdSaveDumpFile);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FraMySQL);
+    layout->addWidget(FraDumpFile);
+    layout->addStretch(1);
+
+    connect(CboServerType, &QComboBox::currentIndexChanged, this, &DestinationPage::serverTypeChanged);
+    connect(CmdSaveDumpFile, &QPushButton::clicked, this, &DestinationPage::browseDumpFile);
+}
+
+void DestinationPage::setConverter(Cls_Convertion *converter)
+{
+    m_converter = converter;
+    if (m_converter)
+        m_converter->setDestinationKind(m_kind);
+}
+
+DestinationKind DestinationPage::destinationKind() const
+{
+    return m_kind;
+}
+
+void DestinationPage::setDestinationKind(DestinationKind kind)
+{
+    CboServerType->setCurrentIndex(CboServerType->findData(int(kind)));
+}
+
+void DestinationPage::serverTypeChanged()
+{
+    const DestinationKind previous = m_kind;
+    m_kind = DestinationKind(CboServerType->currentData().toInt());
+    // A port the user typed stays; only the other kind's default follows the type.
+    if (TxtMySQLInfo[1]->text().trimmed() == QString::number(defaultPort(previous)))
+        TxtMySQLInfo[1]->setText(QString::number(defaultPort(m_kind)));
+    if (m_converter)
+        m_converter->setDestinationKind(m_kind);
+}
+
+VbBoolean DestinationPage::OpenDestination()
+{
+    if (!m_converter)
+        return VbFalse;
+    QString host = TxtMySQLInfo[0]->text();
+    QString user = TxtMySQLInfo[2]->text();
+    QString password = TxtMySQLInfo[3]->text();
+    const std::optional<qint32> port = portNumber(TxtMySQLInfo[1]->text());
+    QString database = TxtMySQLInfo[4]->text();
+    if (!port)
+        return VbFalse;
+    qint32 portValue = *port;
+    return m_converter->OpenDestinationDB(host, user, password, portValue, database);
+}
+
+void DestinationPage::browseDumpFile()
+{
+    const QString fileName = m_dialogs.saveFileName(tr("Save database into SQL script"),
+                                                    tr("SQL Script (*.sql)"));
+    if (fileName.isEmpty())
+        return;
+    TxtDestDumpFile->setText(withSqlEnding(fileName));
+}
+
+std::optional<qint32> DestinationPage::portNumber(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    double value = QLocale::system().toDouble(trimmed, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    // nearbyint rounds in the default mode, to nearest with halves to even.
+    const double rounded = std::nearbyint(value);
+    if (rounded < double(std::numeric_limits<qint32>::min())
+        || rounded > double(std::numeric_limits<qint32>::max()))
+        return std::nullopt;
+    return qint32(rounded);
+}
+
+QString DestinationPage::withSqlEnding(const QString &fileName)
+{
+    if (fileName.right(4).toLower() == QLatin1String(".sql"))
+        return fileName;
+    return fileName + QStringLiteral(".sql");
+}
+
+QString DestinationPage::defaultDumpFile()
+{
+    return QDir::toNativeSeparators(QDir::homePath()
+                                    + QStringLiteral("/varnok-acess-to-msql-conversion.sql"));
+}
+
+qint32 DestinationPage::defaultPort(DestinationKind kind)
+{
+    return kind == DestinationKind::MySql ? 3306 : 1433;
+}

@@ -1,0 +1,67 @@
+// Page 1 of the wizard, the frame fra_progress(1): where the conversion goes.
+// FraMySQL holds the server connection (server type, host, port, user name,
+// password, database), FraDumpFile the path of the dump file; the scenario
+// decides which of the two takes input. OpenDestination is the page's check
+// when Next leaves it in the scenarios that use the server.
+#pragma once
+
+#include "connectivity/converter/VbBoolean.h"
+#include "engine/DestinationKind.h"
+
+#include <QFrame>
+#include <array>
+#include <optional>
+
+class Cls_Convertion;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class WizardDialogs;
+
+class DestinationPage : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit DestinationPage(WizardDialogs &dialogs, QWidget *parent = nullptr);
+
+    // The converter the page opens the destination with, and whose
+    // destination kind follows the server type; null while there is none.
+    void setConverter(Cls_Convertion *converter);
+
+    DestinationKind destinationKind() const;
+    void setDestinationKind(DestinationKind kind);
+
+    // Opens the server connection from the page's texts; true when it is open.
+    // A port text that is not a whole 32-bit number opens nothing.
+    VbBoolean OpenDestination();
+    // Browse for the dump file.
+    void browseDumpFile();
+
+    // The port text as a number: blanks around it ignored, a fraction rounded
+    // to the nearest whole number (halves to even); nothing when it is not one.
+    static std::optional<qint32> portNumber(const QString &text);
+    // A chosen dump file name, given the ending ".sql" unless it has it.
+    static QString withSqlEnding(const QString &fileName);
+    static QString defaultDumpFile();
+    static qint32 defaultPort(DestinationKind kind);
+
+    QGroupBox *FraMySQL;
+    QLabel *LblServerType;
+    QComboBox *CboServerType;
+    std::array<QLabel *, 5> LblMySQLInfo;
+    // 0 host, 1 port, 2 user name, 3 password, 4 database
+    std::array<QLineEdit *, 5> TxtMySQLInfo;
+    QGroupBox *FraDumpFile;
+    QLineEdit *TxtDestDumpFile;
+    QPushButton *CmdSaveDumpFile;
+
+private:
+    void serverTypeChanged();
+
+    WizardDialogs &m_dialogs;
+    Cls_Convertion *m_converter = nullptr;
+    DestinationKind m_kind = DestinationKind::SqlServer;
+};

@@ -1,0 +1,443 @@
+#include "wizard/Frm_Conversion.h"
+
+#include "about/ApplicationTitle.h"
+#include "about/DesktopUrlOpener.h"
+#include "about/frmAbout.h"
+#include "connectivity/converter/Cls_Convertion.h"
+#include "run/ConversionRun.h"
+#include "wizard/DestinationPage.h"
+#include "wizard/HelpWindow.h"
+#include "wizard/LocalRunClock.h"
+#include "wizard/ProgressPage.h"
+#include "wizard/QtEventPump.h"
+#include "wizard/QtWizardDialogs.h"
+#include "wizard/SourcePage.h"
+#include "wizard/TablesPage.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+// Outside any namespace, as Qt's resource initialiser requires; the wizard
+// library is static, so its resources must be pulled in by hand.
+static void initWizardResources()
+{
+    Q_INIT_RESOURCE(wizard);
+}
+
+namespace {
+
+// The window's background: the picture tiled over the whole client area.
+class WizardBackground : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawTiledPixmap(rect(), QPixmap(QStringLiteral(":/wizard/background.png")));
+    }
+};
+
+constexpr int windowWidth = 600;
+constexpr int windowHeight = 450;
+constexpr int pageAreaHeight = 330;
+
+} // namespace
+
+// The services the window falls back on when its holder gives none.
+struct Frm_Conversion::OwnServices
+{
+    explicit OwnServices(QWidget *owner) : dialogs(owner) {}
+    QtWizardDialogs dialogs;
+    DesktopUrlOpener urlOpener;
+    QtEventPump pump;
+    LocalRunClock clock;
+};
+
+Frm_Conversion::Frm_Conversion(const WizardServices &services, QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                  | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_own(std::make_unique<OwnServices>(this)),
+      m_services(services)
+{
+    initWizardResources();
+    if (!m_services.dialogs)
+        m_services.dialogs = &m_own->dialogs;
+    if (!m_services.urlOpener)
+        m_services.urlOpener = &m_own->urlOpener;
+    if (!m_services.pump)
+        m_services.pump = &m_own->pump;
+    if (!m_services.clock)
+        m_services.clock = &m_own->clock;
+
+    setObjectName(QStringLiteral("Frm_Conversion"));
+    setWindowTitle(applicationTitle());
+    setWindowIcon(QIcon(QStringLiteral(":/wizard/tabvault.png")));
+
+    // The menu bar.
+    File = menuBar()->addMenu(tr("&File"));
+    File->setObjectName(QStringLiteral("File"));
+    Open = File->addAction(tr("&Open Access Database"));
+    Open->setObjectName(QStringLiteral("Open"));
+    Exit = File->addAction(tr("&Exit"));
+    Exit->setObjectName(QStringLiteral("Exit"));
+    Help = menuBar()->addMenu(tr("&Help"));
+    Help->setObjectName(QStringLiteral("Help"));
+    About = Help->addAction(tr("&About Us"));
+    About->setObjectName(QStringLiteral("About"));
+    Content = Help->addAction(tr("&Content"));
+    Content->setObjectName(QStringLiteral("Content"));
+
+    auto *central = new WizardBackground(this);
+    central->setObjectName(QStringLiteral("background"));
+    setCentralWidget(central);
+
+    PicWelcome = new QLabel(central);
+    PicWelcome->setObjectName(QStringLiteral("PicWelcome"));
+    PicWelcome->setPixmap(QPixmap(QStringLiteral(":/wizard/welcome.png")));
+    PicWelcome->setAutoFillBackground(true);
+    QPalette white = PicWelcome->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    PicWelcome->setPalette(white);
+
+    // The pages and the log box share one area; at most one of them is shown.
+    auto *pageArea = new QWidget(central);
+    pageArea->setObjectName(QStringLiteral("pageArea"));
+    pageArea->setFixedHeight(pageAreaHeight);
+    m_sourcePage = new SourcePage(*m_services.dialogs, pageArea);
+    m_destinationPage = new DestinationPage(*m_services.dialogs, pageArea);
+    m_tablesPage = new TablesPage(pageArea);
+    m_progressPage = new ProgressPage(pageArea);
+    fra_progress = {m_sourcePage, m_destinationPage, m_tablesPage, m_progressPage};
+
+    TxtMessage = new QPlainTextEdit(pageArea);
+    TxtMessage->setObjectName(QStringLiteral("TxtMessage"));
+    TxtMessage->setReadOnly(true);
+    TxtMessage->setFrameShape(QFrame::NoFrame);
+    TxtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TxtMessage->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QPalette buttonFace = TxtMessage->palette();
+    buttonFace.setColor(QPalette::Base, buttonFace.color(QPalette::Button));
+    TxtMessage->setPalette(buttonFace);
+
+    auto *pageGrid = new QGridLayout(pageArea);
+    pageGrid->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *page : fra_progress) {
+        pageGrid->addWidget(page, 0, 0);
+        page->hide();
+    }
+    pageGrid->addWidget(TxtMessage, 0, 0);
+    TxtMessage->hide();
+
+    CmdBack = new QPushButton(tr("< &Back"), central);
+    CmdBack->setObjectName(QStringLiteral("CmdBack"));
+    CmdNext = new QPushButton(tr("&Next >"), central);
+    CmdNext->setObjectName(QStringLiteral("CmdNext"));
+    CmdFinish = new QPushButton(tr("&Finish"), central);
+    CmdFinish->setObjectName(QStringLiteral("CmdFinish"));
+    CmdFinish->hide();
+    CmdCancel = new QPushButton(tr("&Cancel"), central);
+    CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
+    CmdHelp = new QPushButton(tr("&Help"), central);
+    CmdHelp->setObjectName(QStringLiteral("CmdHelp"));
+    for (QPushButton *button : {CmdBack, CmdNext, CmdFinish, CmdCancel, CmdHelp}) {
+        button->setAutoDefault(false);
+        button->setMinimumWidth(84);
+    }
+
+    auto *separator = new QFrame(central);
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+
+    // Finish takes the place of Next: hidden buttons take no room in the row.
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(CmdBack);
+    buttons->addWidget(CmdNext);
+    buttons->addWidget(CmdFinish);
+    buttons->addSpacing(10);
+    buttons->addWidget(CmdCancel);
+    buttons->addWidget(CmdHelp);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(12, 10, 12, 0);
+    body->addWidget(pageArea);
+
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 10);
+    layout->addWidget(PicWelcome);
+    layout->addLayout(body);
+    layout->addStretch(1);
+    layout->addWidget(separator);
+    buttons->setContentsMargins(12, 0, 12, 0);
+    layout->addLayout(buttons);
+
+    connect(CmdNext, &QPushButton::clicked, this, &Frm_Conversion::cmdNextClick);
+    connect(CmdBack, &QPushButton::clicked, this, &Frm_Conversion::cmdBackClick);
+    connect(CmdCancel, &QPushButton::clicked, this, &Frm_Conversion::cmdCancelClick);
+    connect(CmdFinish, &QPushButton::clicked, this, &Frm_Conversion::cmdFinishClick);
+    connect(CmdHelp, &QPushButton::clicked, this, &Frm_Conversion::showHelp);
+    connect(Content, &QAction::triggered, this, &Frm_Conversion::showHelp);
+    connect(Open, &QAction::triggered, m_sourcePage, &SourcePage::browse);
+    connect(Exit, &QAction::triggered, this, &QWidget::close);
+    connect(About, &QAction::triggered, this, &Frm_Conversion::showAbout);
+    connect(m_sourcePage, &SourcePage::scenarioChosen, this, [this](qint16 chosen) { scenario = chosen; });
+
+    setFixedSize(windowWidth, windowHeight);
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - QPoint(windowWidth / 2, windowHeight / 2));
+
+    formLoad();
+}
+
+Frm_Conversion::~Frm_Conversion()
+{
+    releaseConverter();
+}
+
+void Frm_Conversion::formLoad()
+{
+    m_helpFile = QCoreApplication::applicationDirPath() + QStringLiteral("/varnok.html");
+    MyConversion = std::make_unique<Cls_Convertion>(*m_services.dialogs, *m_services.pump);
+    m_sourcePage->setConverter(MyConversion.get());
+    m_destinationPage->setConverter(MyConversion.get());
+    m_tablesPage->setConverter(MyConversion.get());
+    SetWelcomeState(-1);
+    CurrentPage = -1;
+    // The source page is in place before the window is first shown.
+    cmdNextClick();
+}
+
+void Frm_Conversion::releaseConverter()
+{
+    m_sourcePage->setConverter(nullptr);
+    m_destinationPage->setConverter(nullptr);
+    m_tablesPage->setConverter(nullptr);
+    MyConversion.reset();   // closes the converter's open connections
+}
+
+void Frm_Conversion::cmdNextClick()
+{
+    if (m_inNext || !MyConversion)
+        return;
+    m_inNext = true;
+    if (CurrentPage < 3) {
+        bool passed = false;
+        switch (CurrentPage) {
+        case 0:
+            passed = isTrue(m_sourcePage->OpenSource());
+            // Whatever the outcome, the destination page follows the scenario.
+            m_destinationPage->FraMySQL->setEnabled(true);
+            m_destinationPage->FraDumpFile->setEnabled(true);
+            if (scenario == 0)
+                m_destinationPage->FraDumpFile->setEnabled(false);
+            else if (scenario == 1)
+                m_destinationPage->FraMySQL->setEnabled(false);
+            break;
+        case 1:
+            if (scenario == 0) {
+                passed = isTrue(m_destinationPage->OpenDestination());
+            } else if (scenario == 1) {
+                passed = !m_destinationPage->TxtDestDumpFile->text().isEmpty();
+                if (!passed)
+                    m_services.dialogs->warning(tr("You should enter the destination dump file name"));
+            } else {
+                const bool haveDumpFile = !m_destinationPage->TxtDestDumpFile->text().isEmpty();
+                // The server is tried even without a dump file name.
+                const bool opened = isTrue(m_destinationPage->OpenDestination());
+                passed = haveDumpFile && opened;
+                if (!passed)
+                    m_services.dialogs->warning(tr("Please check MSSQL connection and destination dump file name"));
+            }
+            break;
+        default:
+            passed = true;
+            break;
+        }
+        if (passed) {
+            ++CurrentPage;
+            ShowPage(CurrentPage, qint16(CurrentPage - 1));
+            m_services.pump->processPendingEvents();
+            SetWelcomeState(CurrentPage);
+        }
+    }
+    // The events just processed may have closed the window.
+    if (!MyConversion) {
+        m_inNext = false;
+        return;
+    }
+    if (CurrentPage == 3) {
+        CmdBack->setEnabled(false);
+        CmdNext->setEnabled(false);
+        RunStarted = VbTrue;
+        MyConversion->EndProgress = VbFalse;
+        m_runActive = true;
+        RunConversion();
+        m_runActive = false;
+        FinishWizard();
+        ShowPage(-1, 3);
+        m_inNext = false;
+        if (m_closeAfterRun)
+            close();
+        return;
+    }
+    if (CurrentPage == 2)
+        m_tablesPage->FillTableList();
+    m_inNext = false;
+}
+
+void Frm_Conversion::cmdBackClick()
+{
+    if (CurrentPage > 0) {
+        --CurrentPage;
+        SetWelcomeState(CurrentPage);
+        ShowPage(CurrentPage, qint16(CurrentPage + 1));
+    }
+}
+
+void Frm_Conversion::cmdCancelClick()
+{
+    if (!m_services.dialogs->question(tr("Are you sure you want to exit the wizard?")))
+        return;
+    if (MyConversion)
+        MyConversion->EndProgress = VbTrue;
+    ExitConfirmed = VbTrue;
+    // During the run the window stays; the run stops after the current table.
+    if (!isTrue(RunStarted))
+        close();
+}
+
+void Frm_Conversion::cmdFinishClick()
+{
+    close();
+}
+
+void Frm_Conversion::closeEvent(QCloseEvent *event)
+{
+    if (m_runActive) {
+        // The run holds the converter further down this very call stack, so a
+        // confirmed close stops it like Cancel and waits for it to end; the
+        // window closes as soon as RunConversion returns.
+        if (!isTrue(ExitConfirmed)
+            && !m_services.dialogs->question(tr("Are you sure you want to exit the wizard?"))) {
+            event->ignore();
+            return;
+        }
+        if (MyConversion)
+            MyConversion->EndProgress = VbTrue;
+        ExitConfirmed = VbTrue;
+        m_closeAfterRun = true;
+        event->ignore();
+        return;
+    }
+    if (!isTrue(ExitConfirmed)
+        && !m_services.dialogs->question(tr("Are you sure you want to exit the wizard?"))) {
+        event->ignore();
+        return;
+    }
+    releaseConverter();
+    if (m_helpWindow)
+        m_helpWindow->close();
+    event->accept();
+}
+
+void Frm_Conversion::SetWelcomeState(qint16 page)
+{
+    if (page >= 0 && !isTrue(WelcomeHidden)) {
+        PicWelcome->hide();
+        WelcomeHidden = VbTrue;
+        CmdBack->setEnabled(true);
+    } else if (page == -1) {
+        PicWelcome->show();
+        WelcomeHidden = VbFalse;
+        CmdBack->setEnabled(false);
+    }
+}
+
+void Frm_Conversion::ShowPage(qint16 newPage, qint16 oldPage)
+{
+    if (oldPage >= 0 && oldPage <= 3)
+        fra_progress[oldPage]->hide();
+    if (newPage >= 0 && newPage <= 3)
+        fra_progress[newPage]->show();
+}
+
+void Frm_Conversion::FinishWizard()
+{
+    CmdCancel->setEnabled(false);
+    CmdHelp->setEnabled(false);
+    CmdNext->hide();
+    CmdFinish->show();
+    TxtMessage->show();
+    ExitConfirmed = VbTrue;
+}
+
+void Frm_Conversion::RunConversion()
+{
+    RunSettings settings;
+    settings.tables = m_tablesPage->entries();
+    // Without entries there is nothing to run: no file, no database, no log.
+    if (settings.tables.isEmpty())
+        return;
+    settings.scenario = scenario;
+    settings.ChkNoData = m_tablesPage->ChkNoData->isChecked() ? 1 : 0;
+    settings.ChkDropTables = m_tablesPage->ChkDropTables->isChecked() ? 1 : 0;
+    settings.TxtSourceDB = m_sourcePage->TxtSourceDB->text();
+    settings.TxtDestDumpFile = m_destinationPage->TxtDestDumpFile->text();
+    settings.databaseName = m_destinationPage->TxtMySQLInfo[4]->text();
+
+    ConversionRun run(*MyConversion, *m_services.clock);
+    const RunOutcome outcome = run.run(settings, *this);
+    TxtMessage->setPlainText(outcome.log);
+}
+
+void Frm_Conversion::tableStarting(const QString &name)
+{
+    m_progressPage->LblProgressStatus->setText(tr("Processing table '%1'").arg(name));
+    m_progressPage->LblProgressStatus->adjustSize();
+}
+
+void Frm_Conversion::Progress(qint32 &ProgressStatus)
+{
+    // The bar refuses a value outside 0 to 100 and keeps the one it has.
+    m_progressPage->Pbar->setValue(ProgressStatus);
+}
+
+void Frm_Conversion::dumpFileFailed(const QString &message)
+{
+    m_services.dialogs->warning(message);
+}
+
+bool Frm_Conversion::exitConfirmed()
+{
+    return isTrue(ExitConfirmed);
+}
+
+void Frm_Conversion::showHelp()
+{
+    if (!m_helpWindow)
+        m_helpWindow = new HelpWindow(this);
+    m_helpWindow->showHelpFile(m_helpFile);
+}
+
+void Frm_Conversion::showAbout()
+{
+    frmAbout dialog(*m_services.urlOpener, this);
+    dialog.exec();
+}

@@ -1,0 +1,35 @@
+#include "wizard/ProgressPage.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+ProgressPage::ProgressPage(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("fra_progress_3"));
+    setFrameShape(QFrame::NoFrame);
+
+    Label4 = new QLabel(tr("Varnok Database conversion is in progress. Please wait until wizard "
+                           "completes converting your MS access database into MSSQL data source."), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setWordWrap(true);
+
+    LblProgressStatus = new QLabel(tr("LblProgressStatus"), this);
+    LblProgressStatus->setObjectName(QStringLiteral("LblProgressStatus"));
+    LblProgressStatus->setTextFormat(Qt::PlainText);
+
+    Pbar = new QProgressBar(this);
+    Pbar->setObjectName(QStringLiteral("Pbar"));
+    Pbar->setRange(0, 100);
+    Pbar->setValue(0);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addSpacing(20);
+    layout->addWidget(Label4);
+    layout->addSpacing(24);
+    layout->addWidget(LblProgressStatus);
+    layout->addWidget(Pbar);
+    layout->addStretch(1);
+}

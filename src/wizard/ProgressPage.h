@@ -1,0 +1,20 @@
+// Page 3 of the wizard, the frame fra_progress(3): shown while the run goes
+// on, with the table in progress and the share of its rows copied.
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QProgressBar;
+
+class ProgressPage : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit ProgressPage(QWidget *parent = nullptr);
+
+    QLabel *Label4;
+    QLabel *LblProgressStatus;
+    QProgressBar *Pbar;
+};

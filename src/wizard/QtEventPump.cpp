@@ -1,0 +1,8 @@
+#include "wizard/QtEventPump.h"
+
+#include <QCoreApplication>
+
+void QtEventPump::processPendingEvents()
+{
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,125 @@
+#include "wizard/SourcePage.h"
+
+#include "connectivity/converter/Cls_Convertion.h"
+#include "wizard/WizardDialogs.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+SourcePage::SourcePage(WizardDialogs &dialogs, QWidget *parent)
+    : QGroupBox(parent), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("fra_progress_0"));
+    setTitle(tr("Source Database (MS Access):"));
+
+    Label1 = new QLabel(tr("Enter source database name. Click 'Browse' button to find the source "
+                           "database throught directiry tree."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+
+    TxtSourceDB = new QLineEdit(this);
+    TxtSourceDB->setObjectName(QStringLiteral("TxtSourceDB"));
+    Label1->setBuddy(TxtSourceDB);
+
+    CmdBrowse = new QPushButton(tr("&Browse"), this);
+    CmdBrowse->setObjectName(QStringLiteral("CmdBrowse"));
+
+    ChkSrcPwd = new QCheckBox(tr("Use Password:"), this);
+    ChkSrcPwd->setObjectName(QStringLiteral("ChkSrcPwd"));
+
+    TxtSrcPwd = new QLineEdit(this);
+    TxtSrcPwd->setObjectName(QStringLiteral("TxtSrcPwd"));
+    TxtSrcPwd->setEchoMode(QLineEdit::Password);
+    TxtSrcPwd->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));   // '*'
+    TxtSrcPwd->setEnabled(false);
+
+    CmdTestConnection = new QPushButton(tr("&Test Connection"), this);
+    CmdTestConnection->setObjectName(QStringLiteral("CmdTestConnection"));
+
+    Label3 = new QLabel(tr("Database Conversion Types"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+
+    OptScenario[0] = new QRadioButton(tr("Convert Directly to MSSQL"), this);
+    OptScenario[0]->setObjectName(QStringLiteral("contype_0"));
+    OptScenario[1] = new QRadioButton(tr("Create Dump"), this);
+    OptScenario[1]->setObjectName(QStringLiteral("OptScenario_1"));
+    OptScenario[2] = new QRadioButton(tr("Both"), this);
+    OptScenario[2]->setObjectName(QStringLiteral("OptScenario_2"));
+    OptScenario[0]->setChecked(true);
+
+    auto *scenarios = new QButtonGroup(this);
+    for (int i = 0; i < int(OptScenario.size()); ++i)
+        scenarios->addButton(OptScenario[i], i);
+
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(TxtSourceDB, 1);
+    fileRow->addWidget(CmdBrowse);
+
+    auto *passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(ChkSrcPwd);
+    passwordRow->addWidget(TxtSrcPwd, 1);
+    passwordRow->addWidget(CmdTestConnection);
+
+    auto *scenarioBox = new QVBoxLayout;
+    scenarioBox->setSpacing(4);
+    scenarioBox->addWidget(Label3);
+    for (QRadioButton *option : OptScenario)
+        scenarioBox->addWidget(option);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addLayout(fileRow);
+    layout->addSpacing(6);
+    layout->addLayout(passwordRow);
+    layout->addSpacing(14);
+    layout->addLayout(scenarioBox);
+    layout->addStretch(1);
+
+    connect(CmdBrowse, &QPushButton::clicked, this, &SourcePage::browse);
+    connect(ChkSrcPwd, &QCheckBox::clicked, this, &SourcePage::usePasswordClicked);
+    connect(CmdTestConnection, &QPushButton::clicked, this, &SourcePage::testConnection);
+    connect(scenarios, &QButtonGroup::idClicked, this,
+            [this](int id) { emit scenarioChosen(qint16(id)); });
+}
+
+VbBoolean SourcePage::OpenSource()
+{
+    if (!m_converter)
+        return VbFalse;
+    // The password goes along whatever "Use Password:" says; empty means none.
+    QString password = TxtSrcPwd->text();
+    return m_converter->OpenSourceDB(TxtSourceDB->text(), password);
+}
+
+void SourcePage::browse()
+{
+    const QString fileName = m_dialogs.openFileName(
+            tr("Open Source Database"),
+            tr("Microsoft Access Database (*.mdb *.accdb);;All Files (*)"));
+    if (!fileName.isEmpty())
+        TxtSourceDB->setText(fileName);
+}
+
+void SourcePage::usePasswordClicked()
+{
+    // Unchecking keeps the text, and OpenSource still passes it.
+    const bool use = ChkSrcPwd->isChecked();
+    TxtSrcPwd->setEnabled(use);
+    if (use)
+        TxtSrcPwd->setFocus();
+}
+
+void SourcePage::testConnection()
+{
+    if (isTrue(OpenSource()))
+        m_dialogs.information(tr("Test connection successed."));
+    else
+        m_dialogs.critical(tr("Test connection failed."));
+}

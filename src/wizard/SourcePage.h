@@ -1,0 +1,53 @@
+// Page 0 of the wizard, the frame fra_progress(0): the Access file to convert,
+// its database password, a connection test, and the scenario (the server, a
+// dump file, or both). OpenSource is the page's check when Next leaves it.
+#pragma once
+
+#include "connectivity/converter/VbBoolean.h"
+
+#include <QGroupBox>
+#include <array>
+
+class Cls_Convertion;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class WizardDialogs;
+
+class SourcePage : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    explicit SourcePage(WizardDialogs &dialogs, QWidget *parent = nullptr);
+
+    // The converter the page opens the source with; null while there is none.
+    void setConverter(Cls_Convertion *converter) { m_converter = converter; }
+
+    // Opens the source database named on the page; true when it is open.
+    VbBoolean OpenSource();
+    // Browse: picks the source file; the File menu's Open runs it too.
+    void browse();
+
+    QLabel *Label1;
+    QLineEdit *TxtSourceDB;
+    QPushButton *CmdBrowse;
+    QCheckBox *ChkSrcPwd;
+    QLineEdit *TxtSrcPwd;
+    QPushButton *CmdTestConnection;
+    QLabel *Label3;
+    // contype(0), OptScenario(1), OptScenario(2): one group, the index is the scenario.
+    std::array<QRadioButton *, 3> OptScenario;
+
+signals:
+    void scenarioChosen(qint16 scenario);
+
+private:
+    void usePasswordClicked();
+    void testConnection();
+
+    WizardDialogs &m_dialogs;
+    Cls_Convertion *m_converter = nullptr;
+};

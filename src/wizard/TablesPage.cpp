@@ -1,0 +1,85 @@
+#include "wizard/TablesPage.h"
+
+#include "connectivity/converter/Cls_Convertion.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TablesPage::TablesPage(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("fra_progress_2"));
+    setFrameShape(QFrame::NoFrame);
+
+    Label2 = new QLabel(tr("Select MS Access table(s) to convert into MSSQL Database  format"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+
+    LstTables = new QListWidget(this);
+    LstTables->setObjectName(QStringLiteral("LstTables"));
+    LstTables->setSortingEnabled(false);
+    LstTables->setSelectionMode(QAbstractItemView::SingleSelection);
+    Label2->setBuddy(LstTables);
+
+    ChkNoData = new QCheckBox(tr("Copy Only Structure"), this);
+    ChkNoData->setObjectName(QStringLiteral("ChkNoData"));
+    ChkDropTables = new QCheckBox(tr("Drop Table(s)"), this);
+    ChkDropTables->setObjectName(QStringLiteral("ChkDropTables"));
+    ChkDropTables->setChecked(true);
+    cmdSelect = new QPushButton(tr("Select &All"), this);
+    cmdSelect->setObjectName(QStringLiteral("cmdSelect"));
+
+    auto *options = new QHBoxLayout;
+    options->addWidget(ChkNoData);
+    options->addWidget(ChkDropTables);
+    options->addStretch(1);
+    options->addWidget(cmdSelect);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Label2);
+    layout->addWidget(LstTables, 1);
+    layout->addLayout(options);
+
+    connect(cmdSelect, &QPushButton::clicked, this, &TablesPage::selectAll);
+}
+
+void TablesPage::FillTableList()
+{
+    QStringList catalogue;
+    const qint32 n = m_converter ? m_converter->GetSourceTables(catalogue) : 0;
+    LstTables->clear();
+    for (qint32 i = 1; i <= n && i < catalogue.size(); ++i) {
+        const QString &entry = catalogue.at(i);
+        if (entry.isEmpty())
+            continue;
+        auto *item = new QListWidgetItem(tableNameOf(entry), LstTables);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+void TablesPage::selectAll()
+{
+    for (int i = 0; i < LstTables->count(); ++i)
+        LstTables->item(i)->setCheckState(Qt::Checked);
+}
+
+QList<RunTableEntry> TablesPage::entries() const
+{
+    QList<RunTableEntry> result;
+    for (int i = 0; i < LstTables->count(); ++i) {
+        const QListWidgetItem *item = LstTables->item(i);
+        result.append({item->text(), item->checkState() == Qt::Checked});
+    }
+    return result;
+}
+
+QString TablesPage::tableNameOf(const QString &catalogueEntry)
+{
+    const qsizetype colon = catalogueEntry.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? catalogueEntry : catalogueEntry.left(colon);
+}

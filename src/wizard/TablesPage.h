@@ -1,0 +1,44 @@
+// Page 2 of the wizard, the frame fra_progress(2): the user tables of the open
+// source, each with a check box, and the two options of the run. The list is
+// rebuilt every time the wizard arrives here from the destination page.
+#pragma once
+
+#include "run/RunSettings.h"
+
+#include <QFrame>
+
+class Cls_Convertion;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+class TablesPage : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TablesPage(QWidget *parent = nullptr);
+
+    void setConverter(Cls_Convertion *converter) { m_converter = converter; }
+
+    // Rebuilds LstTables from the source catalogue, every entry unchecked.
+    void FillTableList();
+    // Select All: checks every entry; never unchecks one.
+    void selectAll();
+
+    // The entries as the run reads them: the table name and its check, in list order.
+    QList<RunTableEntry> entries() const;
+    // The table name of a catalogue entry "name:count". The count follows the
+    // last colon, so a name that holds colons of its own stays whole.
+    static QString tableNameOf(const QString &catalogueEntry);
+
+    QLabel *Label2;
+    QListWidget *LstTables;
+    QCheckBox *ChkNoData;
+    QCheckBox *ChkDropTables;
+    QPushButton *cmdSelect;
+
+private:
+    Cls_Convertion *m_converter = nullptr;
+};
