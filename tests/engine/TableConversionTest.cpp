@@ -1,0 +1,563 @@
+// The conversion of whole tables through the converter, over in-memory source
+// and destination databases: which statements are executed and which
+// reported, in what order, the progress values, cancelling, refusals, read
+// failures, names and streaming.
+#include "connectivity/access/Connection.h"
+#include "connectivity/access/DbError.h"
+#include "connectivity/converter/Cls_Convertion.h"
+#include "connectivity/converter/ConversionEvents.h"
+#include "connectivity/converter/EventPump.h"
+#include "connectivity/converter/MessagePresenter.h"
+#include "connectivity/memory/MemoryDatabase.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+using namespace Ado;
+
+// Everything the converter does, in the order it does it: statements the
+// destination receives, statements reported, progress values and the points
+// where pending events are processed.
+class Recorder : public ConversionEvents, public EventPump, public MessagePresenter
+{
+public:
+    QStringList timeline;
+    std::function<void()> onPump;
+    std::function<void(const QString &)> onReport;
+
+    void Progress(qint32 &ProgressStatus) override { timeline << QStringLiteral("progress %1").arg(ProgressStatus); }
+    void ExecuteInfo(QString &StrSQL) override
+    {
+        timeline << QStringLiteral("reported ") + StrSQL;
+        if (onReport)
+            onReport(StrSQL);
+    }
+    void processPendingEvents() override
+    {
+        timeline << QStringLiteral("pump");
+        if (onPump)
+            onPump();
+    }
+    void critical(const QString &text) override { timeline << QStringLiteral("critical ") + text; }
+
+    QStringList withPrefix(const QString &prefix) const
+    {
+        QStringList found;
+        for (const QString &entry : timeline) {
+            if (entry.startsWith(prefix))
+                found << entry.mid(prefix.size());
+        }
+        return found;
+    }
+    QStringList reported() const { return withPrefix(QStringLiteral("reported ")); }
+    QStringList executed() const { return withPrefix(QStringLiteral("executed ")); }
+    QList<int> progress() const
+    {
+        QList<int> values;
+        for (const QString &value : withPrefix(QStringLiteral("progress ")))
+            values << value.toInt();
+        return values;
+    }
+};
+
+ColumnInfo column(const QString &name, int type, int size = 0, bool nullable = true)
+{
+    ColumnInfo info{name, type, size, 0, 0};
+    info.isNullable = nullable;
+    return info;
+}
+
+MemoryTable tableOf(const QString &name, const QList<ColumnInfo> &columns, const QList<QVariantList> &rows = {})
+{
+    MemoryTable table;
+    table.name = name;
+    table.columns = columns;
+    table.rows = rows;
+    return table;
+}
+
+QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC);
+}
+
+class TableConversion : public testing::TestWithParam<DestinationKind>
+{
+protected:
+    void SetUp() override
+    {
+        source = std::make_shared<MemoryDatabase>();
+        destination = std::make_shared<MemoryDatabase>();
+        destination->refusal = [this](const QString &sql) -> std::optional<QString> {
+            recorder.timeline << QStringLiteral("executed ") + sql;
+            if (refuse)
+                return refuse(sql);
+            return std::nullopt;
+        };
+        MemoryDatabase::publish(QStringLiteral("engine-source"), source);
+        MemoryDatabase::publish(QStringLiteral("engine-destination"), destination);
+        conv.setEventListener(&recorder);
+        conv.setDestinationKind(GetParam());
+        conv.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=engine-source"));
+        conv.DestinationDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=engine-destination"));
+    }
+    void TearDown() override
+    {
+        MemoryDatabase::withdraw(QStringLiteral("engine-source"));
+        MemoryDatabase::withdraw(QStringLiteral("engine-destination"));
+    }
+
+    bool mySql() const { return GetParam() == DestinationKind::MySql; }
+    // The dialect's text of a statement where the two differ.
+    QString pick(const char *mySqlText, const char *sqlServerText) const
+    {
+        return QString::fromUtf8(mySql() ? mySqlText : sqlServerText);
+    }
+
+    void addCustomers()
+    {
+        source->tables.append(tableOf(QStringLiteral("Customers"),
+                                          {column(QStringLiteral("ID"), adInteger, 4),
+                                           column(QStringLiteral("Name"), adVarWChar, 50),
+                                           column(QStringLiteral("Joined"), adDate, 8)},
+                                          {{1, QStringLiteral("O'Brien"), utc(2009, 3, 5, 14, 30)},
+                                           {2, QVariant(), QVariant()}}));
+        source->indexRows.append({QStringLiteral("Customers"), QStringLiteral("PrimaryKey"), true, true,
+                                  QStringLiteral("ID")});
+    }
+
+    // A table of one integer column ID and n rows 1..n.
+    void addNumbers(const QString &name, qint64 n)
+    {
+        MemoryTable table = tableOf(name, {column(QStringLiteral("ID"), adInteger, 4)});
+        table.rowGenerator = [](qint64 i) { return QVariantList{qint32(i + 1)}; };
+        table.generatedRowCount = n;
+        source->tables.append(table);
+    }
+
+    TableConversionResult convert(const QString &name, VbBoolean withData = VbTrue, VbBoolean dropTable = VbTrue,
+                                  VbBoolean dumpOnly = VbFalse)
+    {
+        return conv.ConvTable(name, withData, dropTable, dumpOnly, QStringLiteral("source.mdb"));
+    }
+
+    struct Silent : MessagePresenter, EventPump
+    {
+        void critical(const QString &) override {}
+        void processPendingEvents() override {}
+    };
+
+    std::shared_ptr<MemoryDatabase> source;
+    std::shared_ptr<MemoryDatabase> destination;
+    std::function<std::optional<QString>(const QString &)> refuse;
+    Recorder recorder;
+    Cls_Convertion conv{recorder, recorder};
+};
+
+INSTANTIATE_TEST_SUITE_P(Dialects, TableConversion,
+                         testing::Values(DestinationKind::MySql, DestinationKind::SqlServer),
+                         [](const testing::TestParamInfo<DestinationKind> &info) {
+                             return std::string(info.param == DestinationKind::MySql ? "MySql" : "SqlServer");
+                         });
+
+TEST_P(TableConversion, customersGiveEveryStatementInItsOrder)
+{
+    addCustomers();
+    const TableConversionResult result = convert(QStringLiteral("Customers"));
+
+    const QString drop = QStringLiteral("Drop table if exists customers;");
+    const QString create = pick("Create table customers( id int NOT NULL ,  name varchar(50) ,  joined datetime ) ",
+                                "Create table customers( id int NOT NULL ,  name nvarchar(50) ,  joined datetime2(0) ) ");
+    const QString first = pick("Insert into customers values('1','O''Brien','2009-03-05 14:30:00');",
+                               "Insert into customers values('1',N'O''Brien','2009-03-05 14:30:00');");
+    const QString second = QStringLiteral("Insert into customers values('2',NULL,NULL);");
+    const QString key = QStringLiteral("ALTER TABLE customers ADD PRIMARY KEY (id)");
+    QStringList expected{QStringLiteral("executed ") + drop, QStringLiteral("reported ") + drop, QStringLiteral("pump"),
+                         QStringLiteral("executed ") + create, QStringLiteral("reported ") + create, QStringLiteral("pump"),
+                         QStringLiteral("executed ") + first, QStringLiteral("reported ") + first,
+                         QStringLiteral("progress 50"), QStringLiteral("pump"),
+                         QStringLiteral("executed ") + second, QStringLiteral("reported ") + second,
+                         QStringLiteral("progress 100"), QStringLiteral("pump"),
+                         QStringLiteral("executed ") + key, QStringLiteral("reported ") + key};
+    if (mySql())
+        expected << QStringLiteral("executed FLUSH TABLES");
+    EXPECT_EQ(recorder.timeline, expected);
+
+    EXPECT_FALSE(result.failed());
+    EXPECT_EQ(result.rowsRead, 2);
+    EXPECT_EQ(result.rowsWritten, 2);
+    EXPECT_EQ(result.statementsExecuted, mySql() ? 6 : 5);
+    EXPECT_EQ(result.statementsRefused, 0);
+}
+
+TEST_P(TableConversion, dumpOnlyExecutesNothingAndReportsTheSameStatements)
+{
+    addCustomers();
+    convert(QStringLiteral("Customers"));
+    const QStringList reportedWhenExecuting = recorder.reported();
+    recorder.timeline.clear();
+    destination->executed.clear();
+
+    const TableConversionResult result = convert(QStringLiteral("Customers"), VbTrue, VbTrue, VbTrue);
+    EXPECT_TRUE(destination->executed.isEmpty());
+    EXPECT_EQ(recorder.reported(), reportedWhenExecuting);
+    EXPECT_EQ(recorder.reported().size(), 5);
+    EXPECT_EQ(recorder.progress(), (QList<int>{50, 100}));
+    EXPECT_EQ(result.statementsExecuted, 0);
+    EXPECT_EQ(result.rowsWritten, 2);
+    EXPECT_FALSE(result.failed());
+}
+
+TEST_P(TableConversion, withoutDropTableTheCreateStatementComesFirst)
+{
+    addCustomers();
+    convert(QStringLiteral("Customers"), VbTrue, VbFalse);
+    ASSERT_FALSE(recorder.reported().isEmpty());
+    EXPECT_TRUE(recorder.reported().first().startsWith(QLatin1String("Create table customers(")));
+    for (const QString &sql : recorder.executed())
+        EXPECT_FALSE(sql.startsWith(QLatin1String("Drop"))) << sql.toStdString();
+}
+
+TEST_P(TableConversion, withoutDataNoInsertNoProgressButKeyAndFlush)
+{
+    addCustomers();
+    const TableConversionResult result = convert(QStringLiteral("Customers"), VbFalse);
+    for (const QString &sql : recorder.reported())
+        EXPECT_FALSE(sql.startsWith(QLatin1String("Insert"))) << sql.toStdString();
+    EXPECT_TRUE(recorder.progress().isEmpty());
+    EXPECT_EQ(recorder.reported().last(), QStringLiteral("ALTER TABLE customers ADD PRIMARY KEY (id)"));
+    EXPECT_EQ(recorder.executed().contains(QStringLiteral("FLUSH TABLES")), mySql());
+    EXPECT_EQ(result.rowsRead, 0);
+}
+
+TEST_P(TableConversion, theFlushIsNeverReported)
+{
+    addCustomers();
+    convert(QStringLiteral("Customers"));
+    EXPECT_FALSE(recorder.reported().contains(QStringLiteral("FLUSH TABLES")));
+}
+
+TEST_P(TableConversion, emptyTableGivesNoInsertAndNoProgress)
+{
+    addNumbers(QStringLiteral("NoRows"), 0);
+    const TableConversionResult result = convert(QStringLiteral("NoRows"));
+    EXPECT_EQ(recorder.reported(),
+              (QStringList{QStringLiteral("Drop table if exists norows;"), QStringLiteral("Create table norows( id int ) ")}));
+    EXPECT_TRUE(recorder.progress().isEmpty());
+    EXPECT_FALSE(result.failed());
+}
+
+struct ProgressCase
+{
+    qint64 rows;
+    QList<int> expected;
+};
+
+QList<int> oneToHundred()
+{
+    QList<int> values;
+    for (int i = 1; i <= 100; ++i)
+        values << i;
+    return values;
+}
+
+class ProgressValues : public testing::TestWithParam<ProgressCase> {};
+
+TEST_P(ProgressValues, eachRoundedPercentageIsRaisedOnce)
+{
+    auto source = std::make_shared<MemoryDatabase>();
+    MemoryTable table = tableOf(QStringLiteral("T"), {column(QStringLiteral("ID"), adInteger, 4)});
+    table.rowGenerator = [](qint64 i) { return QVariantList{qint32(i)}; };
+    table.generatedRowCount = GetParam().rows;
+    source->tables.append(table);
+    MemoryDatabase::publish(QStringLiteral("engine-progress"), source);
+    Recorder recorder;
+    Cls_Convertion conv(recorder, recorder);
+    conv.setEventListener(&recorder);
+    conv.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=engine-progress"));
+    conv.ConvTable(QStringLiteral("T"), VbTrue, VbTrue, VbTrue, QString());
+    MemoryDatabase::withdraw(QStringLiteral("engine-progress"));
+
+    EXPECT_EQ(recorder.progress(), GetParam().expected);
+    // No value is raised before the row that reaches it: with 300 rows the
+    // first row rounds to 0, so the first value follows the second insert.
+    const qsizetype firstProgress = recorder.timeline.indexOf(QStringLiteral("progress %1").arg(GetParam().expected.first()));
+    int insertsBefore = 0;
+    for (qsizetype i = 0; i < firstProgress; ++i)
+        insertsBefore += recorder.timeline[i].startsWith(QLatin1String("reported Insert")) ? 1 : 0;
+    EXPECT_EQ(insertsBefore, GetParam().rows == 300 ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(RowCounts, ProgressValues,
+                         testing::Values(ProgressCase{1, {100}},
+                                         ProgressCase{8, {12, 25, 38, 50, 62, 75, 88, 100}},
+                                         ProgressCase{300, oneToHundred()}),
+                         [](const testing::TestParamInfo<ProgressCase> &info) {
+                             return "rows" + std::to_string(info.param.rows);
+                         });
+
+TEST_P(TableConversion, cancelEndsTheCopyAfterTheCurrentRowAndFinishesTheTable)
+{
+    addNumbers(QStringLiteral("T"), 8);
+    source->indexRows.append({QStringLiteral("T"), QStringLiteral("PrimaryKey"), true, true, QStringLiteral("ID")});
+    int inserts = 0;
+    recorder.onReport = [&](const QString &sql) {
+        if (sql.startsWith(QLatin1String("Insert")) && ++inserts == 3)
+            conv.EndProgress = VbTrue;   // as a Cancel pressed while row 3 is written
+    };
+    const TableConversionResult result = convert(QStringLiteral("T"));
+
+    EXPECT_EQ(recorder.progress(), (QList<int>{12, 25, 38}));
+    EXPECT_EQ(result.rowsRead, 3);
+    EXPECT_EQ(recorder.reported().last(), QStringLiteral("ALTER TABLE t ADD PRIMARY KEY (id)"));
+    EXPECT_EQ(recorder.executed().last(), pick("FLUSH TABLES", "ALTER TABLE t ADD PRIMARY KEY (id)"));
+    EXPECT_FALSE(result.failed());
+}
+
+TEST_P(TableConversion, refusedStatementsAreCountedAndStillReported)
+{
+    addCustomers();
+    refuse = [](const QString &sql) -> std::optional<QString> {
+        if (sql.startsWith(QLatin1String("Insert into customers values('2'")))
+            return QStringLiteral("Duplicate entry '2' for key 'PRIMARY'");
+        if (sql.startsWith(QLatin1String("ALTER TABLE")))
+            return QStringLiteral("Multiple primary key defined");
+        return std::nullopt;
+    };
+    const TableConversionResult result = convert(QStringLiteral("Customers"));
+    EXPECT_TRUE(result.failed());
+    EXPECT_EQ(result.statementsRefused, 2);
+    EXPECT_EQ(result.rowsRead, 2);
+    EXPECT_EQ(result.rowsWritten, 1);
+    EXPECT_EQ(result.firstRefusal, QStringLiteral("Duplicate entry '2' for key 'PRIMARY'"));
+    EXPECT_EQ(recorder.reported().size(), 5);
+}
+
+TEST_P(TableConversion, aRefusedFlushDoesNotFailTheTable)
+{
+    addCustomers();
+    refuse = [](const QString &sql) -> std::optional<QString> {
+        if (sql == QLatin1String("FLUSH TABLES"))
+            return QStringLiteral("Access denied; you need the RELOAD privilege");
+        return std::nullopt;
+    };
+    const TableConversionResult result = convert(QStringLiteral("Customers"));
+    EXPECT_FALSE(result.failed());
+    EXPECT_EQ(result.flushRefused, mySql());
+}
+
+TEST_P(TableConversion, unknownTypeBecomesText)
+{
+    source->tables.append(tableOf(QStringLiteral("T"),
+                                      {column(QStringLiteral("G"), adGUID, 16), column(QStringLiteral("V"), 12, 16)},
+                                      {}));
+    convert(QStringLiteral("T"), VbFalse, VbFalse);
+    EXPECT_EQ(recorder.reported(), QStringList{pick("Create table t( g varchar(255) ,  v varchar(255) ) ",
+                                                    "Create table t( g nvarchar(255) ,  v nvarchar(255) ) ")});
+}
+
+TEST_P(TableConversion, namesThatAreNotPlainOrReservedAreQuotedEverywhere)
+{
+    source->tables.append(tableOf(QStringLiteral("Order Details"),
+                                      {column(QStringLiteral("Order ID"), adInteger, 4),
+                                       column(QStringLiteral("Order"), adInteger, 4),
+                                       column(QStringLiteral("Unit]Price"), adCurrency, 8)},
+                                      {{10248, 1, QStringLiteral("14.0000")}}));
+    source->indexRows.append({QStringLiteral("Order Details"), QStringLiteral("PrimaryKey"), true, true,
+                              QStringLiteral("Order ID")});
+    source->indexRows.append({QStringLiteral("Order Details"), QStringLiteral("Order"), false, true,
+                              QStringLiteral("Order")});
+    const TableConversionResult result = convert(QStringLiteral("Order Details"));
+    EXPECT_FALSE(result.failed()) << result.readError.toStdString();
+    EXPECT_EQ(recorder.reported(),
+              (mySql() ? QStringList{QStringLiteral("Drop table if exists `order details`;"),
+                                    QStringLiteral("Create table `order details`( `order id` int NOT NULL ,  `order` int ,  `unit]price` decimal(19,4) ) "),
+                                    QStringLiteral("Insert into `order details` values('10248','1','14.0000');"),
+                                    QStringLiteral("ALTER TABLE `order details` ADD PRIMARY KEY (`order id`)"),
+                                    QStringLiteral("CREATE UNIQUE INDEX `Order` ON `order details`(`order`)")}
+                      : QStringList{QStringLiteral("Drop table if exists [order details];"),
+                                    QStringLiteral("Create table [order details]( [order id] int NOT NULL ,  [order] int ,  [unit]]price] decimal(19,4) ) "),
+                                    QStringLiteral("Insert into [order details] values('10248','1','14.0000');"),
+                                    QStringLiteral("ALTER TABLE [order details] ADD PRIMARY KEY ([order id])"),
+                                    QStringLiteral("CREATE UNIQUE INDEX [Order] ON [order details]([order]) WHERE [order] IS NOT NULL")}));
+}
+
+TEST_P(TableConversion, aTableNameWithABracketIsReadFromTheSource)
+{
+    addNumbers(QStringLiteral("a]b"), 1);
+    const TableConversionResult result = convert(QStringLiteral("a]b"));
+    EXPECT_TRUE(result.readError.isEmpty()) << result.readError.toStdString();
+    EXPECT_EQ(result.rowsRead, 1);
+    EXPECT_EQ(recorder.reported().last(), pick("Insert into `a]b` values('1');", "Insert into [a]]b] values('1');"));
+}
+
+TEST_P(TableConversion, keyThenUniqueAndPlainIndexesAfterTheRows)
+{
+    source->tables.append(tableOf(QStringLiteral("T"),
+                                      {column(QStringLiteral("ID"), adInteger, 4, false),
+                                       column(QStringLiteral("Code"), adVarWChar, 10, false),
+                                       column(QStringLiteral("Email"), adVarWChar, 50),
+                                       column(QStringLiteral("Region"), adVarWChar, 50)},
+                                      {{1, QStringLiteral("a"), QVariant(), QVariant()}}));
+    source->tables.append(tableOf(QStringLiteral("Other"),
+                                      {column(QStringLiteral("X"), adInteger, 4)}, {}));
+    // The plain index comes first in the catalogue, rows of another table
+    // between, and the table's last index rows end the catalogue.
+    source->indexRows = {
+            {QStringLiteral("T"), QStringLiteral("ByRegion"), false, false, QStringLiteral("Region")},
+            {QStringLiteral("T"), QStringLiteral("ByRegion"), false, false, QStringLiteral("Code")},
+            {QStringLiteral("Other"), QStringLiteral("PrimaryKey"), true, true, QStringLiteral("X")},
+            {QStringLiteral("T"), QStringLiteral("PrimaryKey"), true, true, QStringLiteral("ID")},
+            {QStringLiteral("T"), QStringLiteral("PrimaryKey"), true, true, QStringLiteral("Code")},
+            {QStringLiteral("t"), QStringLiteral("NotThisTable"), false, false, QStringLiteral("ID")},
+            {QStringLiteral("T"), QStringLiteral("EmailRegion"), false, true, QStringLiteral("Email")},
+            {QStringLiteral("T"), QStringLiteral("EmailRegion"), false, true, QStringLiteral("Code")},
+    };
+    convert(QStringLiteral("T"));
+    const QStringList reported = recorder.reported();
+    ASSERT_EQ(reported.size(), 6);
+    EXPECT_EQ(reported[1], pick("Create table t( id int NOT NULL ,  code varchar(10) NOT NULL ,  email varchar(50) ,  region varchar(50) ) ",
+                                "Create table t( id int NOT NULL ,  code nvarchar(10) NOT NULL ,  email nvarchar(50) ,  region nvarchar(50) ) "));
+    EXPECT_TRUE(reported[2].startsWith(QLatin1String("Insert")));
+    EXPECT_EQ(reported[3], QStringLiteral("ALTER TABLE t ADD PRIMARY KEY (id,code)"));
+    // Only the nullable column leaves its Nulls out on SQL Server.
+    EXPECT_EQ(reported[4], pick("CREATE UNIQUE INDEX EmailRegion ON t(email,code)",
+                                "CREATE UNIQUE INDEX EmailRegion ON t(email,code) WHERE email IS NOT NULL"));
+    EXPECT_EQ(reported[5], QStringLiteral("CREATE INDEX ByRegion ON t(region,code)"));
+}
+
+TEST_P(TableConversion, tableWithoutIndexesGetsNoKeyOrIndex)
+{
+    addNumbers(QStringLiteral("T"), 2);
+    source->indexRows.append({QStringLiteral("Other"), QStringLiteral("PrimaryKey"), true, true, QStringLiteral("ID")});
+    convert(QStringLiteral("T"));
+    for (const QString &sql : recorder.reported()) {
+        EXPECT_FALSE(sql.startsWith(QLatin1String("ALTER"))) << sql.toStdString();
+        EXPECT_FALSE(sql.startsWith(QLatin1String("CREATE"))) << sql.toStdString();
+    }
+}
+
+TEST_P(TableConversion, unreadableRowsProduceNothingAndFail)
+{
+    addCustomers();
+    source->tables[0].readError = QStringLiteral("Could not read the table's data pages.");
+    const TableConversionResult result = convert(QStringLiteral("Customers"));
+    EXPECT_TRUE(recorder.reported().isEmpty());
+    EXPECT_TRUE(destination->executed.isEmpty());
+    EXPECT_TRUE(result.failed());
+    EXPECT_EQ(result.readError, QStringLiteral("Could not read the table's data pages."));
+}
+
+TEST_P(TableConversion, unreadableIndexCatalogueProducesNothingAndFails)
+{
+    addCustomers();
+    source->indexCatalogueError = QStringLiteral("Could not read the index catalogue.");
+    const TableConversionResult result = convert(QStringLiteral("Customers"));
+    EXPECT_TRUE(recorder.reported().isEmpty());
+    EXPECT_TRUE(destination->executed.isEmpty());
+    EXPECT_TRUE(result.failed());
+    EXPECT_EQ(result.readError, QStringLiteral("Could not read the index catalogue."));
+}
+
+TEST_P(TableConversion, aMissingTableProducesNothingAndFails)
+{
+    const TableConversionResult result = convert(QStringLiteral("Nowhere"));
+    EXPECT_TRUE(recorder.timeline.isEmpty());
+    EXPECT_TRUE(result.failed());
+    EXPECT_FALSE(result.readError.isEmpty());
+}
+
+TEST_P(TableConversion, aRowThatCannotBeReadEndsTheCopyAndFailsTheTable)
+{
+    addNumbers(QStringLiteral("T"), 10);
+    source->tables[0].rowGenerator = [](qint64 i) {
+        if (i == 5)
+            throw DbError(QStringLiteral("Bad page 42."));
+        return QVariantList{qint32(i + 1)};
+    };
+    source->indexRows.append({QStringLiteral("T"), QStringLiteral("PrimaryKey"), true, true, QStringLiteral("ID")});
+    const TableConversionResult result = convert(QStringLiteral("T"));
+    EXPECT_EQ(result.rowsRead, 5);
+    EXPECT_EQ(result.rowsWritten, 5);
+    EXPECT_TRUE(result.failed());
+    EXPECT_TRUE(result.readError.contains(QLatin1String("row 6"))) << result.readError.toStdString();
+    EXPECT_TRUE(result.readError.contains(QLatin1String("Bad page 42."))) << result.readError.toStdString();
+    EXPECT_EQ(recorder.reported().last(), QStringLiteral("ALTER TABLE t ADD PRIMARY KEY (id)"));
+}
+
+TEST_P(TableConversion, aValueWithoutLiteralFailsTheTable)
+{
+    source->tables.append(tableOf(QStringLiteral("T"),
+                                      {column(QStringLiteral("ID"), adInteger, 4), column(QStringLiteral("D"), adDate, 8)},
+                                      {{1, QStringLiteral("yesterday")}, {2, utc(2000, 1, 1)}}));
+    const TableConversionResult result = convert(QStringLiteral("T"), VbTrue, VbTrue, VbTrue);
+    EXPECT_TRUE(result.failed());
+    EXPECT_EQ(result.unwritableValues, 1);
+    EXPECT_TRUE(result.firstUnwritableValue.contains(QLatin1String("row 1"))) << result.firstUnwritableValue.toStdString();
+    EXPECT_EQ(result.rowsRead, 2);
+}
+
+TEST_P(TableConversion, aFailingHandlerDoesNotStopTheConversion)
+{
+    addCustomers();
+    recorder.onReport = [](const QString &) { throw std::runtime_error("the dump file is not open"); };
+    const TableConversionResult result = convert(QStringLiteral("Customers"));
+    EXPECT_EQ(recorder.reported().size(), 5);
+    EXPECT_EQ(result.rowsWritten, 2);
+}
+
+// Rows stream: while row i is written, the source has produced at most row
+// i + 1 (the recordset's one current row), so memory does not grow with the
+// table, however long it is.
+TEST_P(TableConversion, rowsAreReadAndWrittenOneAtATime)
+{
+    const qint64 rowCount = 200000;
+    qint64 produced = 0;
+    MemoryTable table = tableOf(QStringLiteral("Big"), {column(QStringLiteral("ID"), adInteger, 4),
+                                                        column(QStringLiteral("Text"), adVarWChar, 50)});
+    table.rowGenerator = [&produced](qint64 i) {
+        ++produced;
+        return QVariantList{qint32(i), QStringLiteral("row %1").arg(i)};
+    };
+    table.generatedRowCount = rowCount;
+    source->tables.append(table);
+
+    class Counter : public ConversionEvents
+    {
+    public:
+        explicit Counter(const qint64 &produced) : m_produced(produced) {}
+        void Progress(qint32 &) override {}
+        void ExecuteInfo(QString &sql) override
+        {
+            if (!sql.startsWith(QLatin1String("Insert")))
+                return;
+            ++inserts;
+            maxAhead = std::max(maxAhead, m_produced - inserts);
+        }
+        qint64 inserts = 0;
+        qint64 maxAhead = 0;
+
+    private:
+        const qint64 &m_produced;
+    } counter(produced);
+    Silent silent;
+    Cls_Convertion streaming(silent, silent);
+    streaming.setEventListener(&counter);
+    streaming.setDestinationKind(GetParam());
+    streaming.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=engine-source"));
+    const TableConversionResult result =
+            streaming.ConvTable(QStringLiteral("Big"), VbTrue, VbTrue, VbTrue, QString());
+
+    EXPECT_EQ(counter.inserts, rowCount);
+    EXPECT_EQ(result.rowsRead, rowCount);
+    EXPECT_EQ(produced, rowCount);
+    EXPECT_LE(counter.maxAhead, 1);
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+// The insert statement of one row and its value literals, in both dialects:
+// every literal must read back on the server as the source value.
+#include "connectivity/access/AdoConstants.h"
+#include "connectivity/access/Fields.h"
+#include "engine/InsertStatementWriter.h"
+#include "engine/SqlDialect.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <cmath>
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+struct RowCase
+{
+    const char *name;
+    QList<int> types;
+    QVariantList values;
+    const char *mySql;
+    const char *sqlServer;
+};
+
+QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+}
+
+Fields rowOf(const QList<int> &types, const QVariantList &values)
+{
+    QList<ColumnInfo> columns;
+    for (int i = 0; i < types.size(); ++i)
+        columns.append(ColumnInfo{QStringLiteral("c%1").arg(i), types[i], 50, 0, 0});
+    Fields fields(columns);
+    fields.setValues(values);
+    return fields;
+}
+
+QString insertOf(DestinationKind kind, const RowCase &c, QString *problem = nullptr)
+{
+    const InsertStatementWriter writer(SqlDialect::of(kind));
+    return writer.GetInsertSQL(rowOf(c.types, c.values), QStringLiteral("customers"), problem);
+}
+
+class InsertStatement : public testing::TestWithParam<RowCase> {};
+
+TEST_P(InsertStatement, mySqlStatementOfTheRow)
+{
+    QString problem;
+    EXPECT_EQ(insertOf(DestinationKind::MySql, GetParam(), &problem).toStdString(), GetParam().mySql);
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+}
+
+TEST_P(InsertStatement, sqlServerStatementOfTheRow)
+{
+    QString problem;
+    EXPECT_EQ(insertOf(DestinationKind::SqlServer, GetParam(), &problem).toStdString(), GetParam().sqlServer);
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+}
+
+using namespace Ado;
+
+INSTANTIATE_TEST_SUITE_P(
+        Rows, InsertStatement,
+        testing::Values(
+                RowCase{"numberTextAndDateWithTime", {adInteger, adVarWChar, adDate},
+                        {1, QStringLiteral("O'Brien"), utc(2009, 3, 5, 14, 30)},
+                        "Insert into customers values('1','O''Brien','2009-03-05 14:30:00');",
+                        "Insert into customers values('1',N'O''Brien','2009-03-05 14:30:00');"},
+                RowCase{"nullValuesAreWrittenUnquoted", {adInteger, adVarWChar, adDate}, {2, QVariant(), QVariant()},
+                        "Insert into customers values('2',NULL,NULL);",
+                        "Insert into customers values('2',NULL,NULL);"},
+                RowCase{"yesAndNo", {adInteger, adBoolean, adBoolean}, {3, true, false},
+                        "Insert into customers values('3','1','0');", "Insert into customers values('3','1','0');"},
+                RowCase{"yesNoGivenAsNumbers", {adBoolean, adBoolean}, {-1, 0},
+                        "Insert into customers values('1','0');", "Insert into customers values('1','0');"},
+                RowCase{"emptyTextIsNotNull", {adInteger, adVarWChar, adInteger}, {4, QStringLiteral(""), 5},
+                        "Insert into customers values('4','','5');", "Insert into customers values('4',N'','5');"},
+                RowCase{"oleObjectKeepsEveryByte", {adInteger, adLongVarBinary},
+                        {6, QByteArray::fromHex("00ff10275c")},
+                        "Insert into customers values('6',X'00FF10275C');",
+                        "Insert into customers values('6',0x00FF10275C);"},
+                RowCase{"nullOleObject", {adInteger, adLongVarBinary}, {6, QVariant()},
+                        "Insert into customers values('6',NULL);", "Insert into customers values('6',NULL);"},
+                RowCase{"emptyBinary", {adBinary, adVarBinary}, {QByteArray(""), QByteArray::fromHex("01")},
+                        "Insert into customers values(X'',X'01');", "Insert into customers values(0x,0x01);"},
+                RowCase{"twoApostrophes", {adInteger, adVarWChar}, {7, QStringLiteral("''")},
+                        "Insert into customers values('7','''''');",
+                        "Insert into customers values('7',N'''''');"},
+                RowCase{"oneColumn", {adInteger}, {8}, "Insert into customers values('8');",
+                        "Insert into customers values('8');"},
+                RowCase{"backslashesDoubledOnMySqlOnly", {adLongVarWChar}, {QStringLiteral("C:\\dir\\'x")},
+                        "Insert into customers values('C:\\\\dir\\\\''x');",
+                        "Insert into customers values(N'C:\\dir\\''x');"},
+                RowCase{"unicodeText", {adVarWChar}, {QString::fromUtf8("Umsätze € 漢字")},
+                        "Insert into customers values('Umsätze € 漢字');",
+                        "Insert into customers values(N'Umsätze € 漢字');"},
+                RowCase{"guidAsText", {adGUID}, {QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}")},
+                        "Insert into customers values('{6F9619FF-8B86-D011-B42D-00C04FC964FF}');",
+                        "Insert into customers values(N'{6F9619FF-8B86-D011-B42D-00C04FC964FF}');"},
+                RowCase{"lastSecondOfTheCentury", {adDate}, {utc(1999, 12, 31, 23, 59, 59)},
+                        "Insert into customers values('1999-12-31 23:59:59');",
+                        "Insert into customers values('1999-12-31 23:59:59');"},
+                RowCase{"timeOnlyKeepsDayZero", {adDate}, {utc(1899, 12, 30, 14, 30)},
+                        "Insert into customers values('1899-12-30 14:30:00');",
+                        "Insert into customers values('1899-12-30 14:30:00');"},
+                RowCase{"datesOutsideTheUsualRange", {adDate, adDate, adDate},
+                        {utc(632, 1, 1), utc(9999, 1, 1), utc(1898, 1, 1, 6)},
+                        "Insert into customers values('0632-01-01 00:00:00','9999-01-01 00:00:00','1898-01-01 06:00:00');",
+                        "Insert into customers values('0632-01-01 00:00:00','9999-01-01 00:00:00','1898-01-01 06:00:00');"},
+                RowCase{"datesGivenOtherwise", {adDate, adDate, adDate, adDate},
+                        {QDate(2009, 3, 5), QTime(14, 30), 39877.5, QStringLiteral("2009-03-05 14:30:00")},
+                        "Insert into customers values('2009-03-05 00:00:00','1899-12-30 14:30:00','2009-03-05 12:00:00','2009-03-05 14:30:00');",
+                        "Insert into customers values('2009-03-05 00:00:00','1899-12-30 14:30:00','2009-03-05 12:00:00','2009-03-05 14:30:00');"},
+                RowCase{"negativeDayNumberCountsTheTimeForward", {adDate}, {-1.25},
+                        "Insert into customers values('1899-12-29 06:00:00');",
+                        "Insert into customers values('1899-12-29 06:00:00');"},
+                RowCase{"doublesInShortestRoundTripText", {adDouble, adDouble, adDouble, adDouble, adDouble},
+                        {0.1, 1.0 / 3.0, 1e300, -2.5, 5e-324},
+                        "Insert into customers values('0.1','0.3333333333333333','1e+300','-2.5','5e-324');",
+                        "Insert into customers values('0.1','0.3333333333333333','1e+300','-2.5','5e-324');"},
+                RowCase{"singlesInTheirOwnShortestText", {adSingle, adSingle}, {1.1f, 3.4028235e38f},
+                        "Insert into customers values('1.1','3.4028235e+38');",
+                        "Insert into customers values('1.1','3.4028235e+38');"},
+                RowCase{"currencyAndDecimalKeepEveryDigit", {adCurrency, adNumeric, adDecimal},
+                        {QStringLiteral("-12.3400"), QStringLiteral("12345678901234567890.12345678"),
+                         QStringLiteral("0.0001")},
+                        "Insert into customers values('-12.3400','12345678901234567890.12345678','0.0001');",
+                        "Insert into customers values('-12.3400','12345678901234567890.12345678','0.0001');"},
+                RowCase{"integersToTheirLimits", {adSmallInt, adBigInt, adUnsignedBigInt, adUnsignedTinyInt},
+                        {-32768, std::numeric_limits<qlonglong>::min(), std::numeric_limits<qulonglong>::max(), 255},
+                        "Insert into customers values('-32768','-9223372036854775808','18446744073709551615','255');",
+                        "Insert into customers values('-32768','-9223372036854775808','18446744073709551615','255');"},
+                RowCase{"textThatIsNoNumberInANumberColumnStaysText", {adInteger}, {QStringLiteral("1');drop table x;--")},
+                        "Insert into customers values('1'');drop table x;--');",
+                        "Insert into customers values(N'1'');drop table x;--');"}),
+        [](const testing::TestParamInfo<RowCase> &info) { return std::string(info.param.name); });
+
+TEST(InsertStatementNumbers, regionalSettingsDoNotChangeTheDecimalPoint)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const RowCase c{"", {adDouble, adSingle, adInteger}, {1234567.25, 0.5f, 1234567}, "", ""};
+    const QString statement = insertOf(DestinationKind::MySql, c);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(statement, QStringLiteral("Insert into customers values('1234567.25','0.5','1234567');"));
+}
+
+struct UnwritableCase
+{
+    const char *name;
+    int type;
+    QVariant value;
+};
+
+class UnwritableValue : public testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(UnwritableValue, isWrittenEmptyAndNamed)
+{
+    const RowCase c{"", {adInteger, GetParam().type}, {9, GetParam().value}, "", ""};
+    QString problem;
+    EXPECT_EQ(insertOf(DestinationKind::MySql, c, &problem), QStringLiteral("Insert into customers values('9','');"));
+    EXPECT_TRUE(problem.contains(QStringLiteral("c1"))) << problem.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Values, UnwritableValue,
+        testing::Values(UnwritableCase{"textThatIsNoDate", adDate, QStringLiteral("next Tuesday")},
+                        UnwritableCase{"notANumber", adDouble, std::nan("")},
+                        UnwritableCase{"infinity", adSingle, std::numeric_limits<float>::infinity()}),
+        [](const testing::TestParamInfo<UnwritableCase> &info) { return std::string(info.param.name); });
+
+TEST(ConvDate, writesTheDateAndTimeAsTheValueHoldsThem)
+{
+    EXPECT_EQ(InsertStatementWriter::ConvDate(utc(2009, 3, 5, 14, 30)), QStringLiteral("2009-03-05 14:30:00"));
+    EXPECT_EQ(InsertStatementWriter::ConvDate(QDateTime(QDate(2009, 3, 5), QTime(23, 59, 59, 999), Qt::LocalTime)),
+              QStringLiteral("2009-03-05 23:59:59"));
+    EXPECT_EQ(InsertStatementWriter::ConvDate(utc(100, 1, 1)), QStringLiteral("0100-01-01 00:00:00"));
+}
+
+} // namespace
