@@ -3,6 +3,7 @@
 // names a server, the destination operations against it.
 #include "QtPrinting.h"
 #include "RecordingHolder.h"
+#include "TdsLoginCapture.h"
 
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/ConnectionText.h"
@@ -162,6 +163,62 @@ TEST_F(SqlServerOffline, aHostThatIsNoHostIsACleanRefusal)
     EXPECT_EQ(open(QString(), 1433, QStringLiteral("sa"), QString()), VbFalse);
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown.first(), QStringLiteral("No server is named: the host is empty."));
+}
+
+// The login that reaches the server through Qt, unixODBC and FreeTDS is the
+// one given, character for character, whatever punctuation it holds.
+TEST_F(SqlServerOffline, theLoginArrivesAsGiven)
+{
+    if (!SqlServerOdbcDriver::find().isFreeTds())
+        GTEST_SKIP() << "the login is read off the wire from FreeTDS only";
+    struct LoginCase
+    {
+        QString user;
+        QString password;
+    };
+    const QList<LoginCase> cases = {
+        {"sa", "plain"},
+        {"sa", ""},
+        {"u;PWD=evil", "p;w\"d'x{y=z"},
+        {"{brace", " outer blanks "},
+        {"close}brace", "end}"},
+        {"Grüße", "pässwörd€"},
+        {"sa", "a}b=c"},
+    };
+    for (const LoginCase &c : cases) {
+        TdsLoginCapture server;
+        ASSERT_NE(server.port(), 0);
+        messages.shown.clear();
+        EXPECT_EQ(open(QStringLiteral("127.0.0.1"), server.port(), c.user, c.password), VbFalse);
+        const std::optional<TdsLoginCapture::Login> login = server.login();
+        ASSERT_TRUE(login.has_value()) << c.user.toStdString() << ": " << messages.shown.join('\n').toStdString();
+        EXPECT_EQ(login->user, c.user);
+        EXPECT_EQ(login->password, c.password);
+        ASSERT_EQ(messages.shown.size(), 1);
+        if (!c.password.isEmpty())
+            EXPECT_FALSE(messages.shown.first().contains(c.password)) << messages.shown.first().toStdString();
+    }
+}
+
+// A value FreeTDS cannot be handed safely is refused before anything is sent.
+TEST_F(SqlServerOffline, aLoginFreeTdsCannotCarryIsRefusedBeforeConnecting)
+{
+    if (!SqlServerOdbcDriver::find().isFreeTds())
+        GTEST_SKIP() << "only FreeTDS reads braces its own way";
+    TdsLoginCapture server;
+    ASSERT_NE(server.port(), 0);
+    EXPECT_EQ(open(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("sa"), QStringLiteral("x};SERVER=evil")),
+              VbFalse);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown.first().startsWith(QStringLiteral("The FreeTDS ODBC driver cannot be given the password")))
+            << messages.shown.first().toStdString();
+    EXPECT_FALSE(messages.shown.first().contains(QStringLiteral("evil")));
+    // Nothing connected: wake the listener so that it can end.
+    QString host = QStringLiteral("127.0.0.1");
+    qint32 port = server.port();
+    QString user = QStringLiteral("sa"), pwd = QStringLiteral("x"), dbase;
+    converter.OpenDestinationDB(host, user, pwd, port, dbase);
+    EXPECT_EQ(server.login()->password, QStringLiteral("x"));
 }
 
 // The live suite: a real SQL Server named by TABVAULT_TEST_MSSQL_HOST, _PORT,
