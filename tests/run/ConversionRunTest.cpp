@@ -1,0 +1,531 @@
+// The conversion run, driven over in-memory source and destination databases
+// with a clock that gives the same stamps every time: the log's lines and
+// their order, what reaches the dump file, the flags each table gets, and how
+// cancelling and failures show.
+#include "connectivity/access/Connection.h"
+#include "connectivity/converter/Cls_Convertion.h"
+#include "connectivity/converter/EventPump.h"
+#include "connectivity/converter/MessagePresenter.h"
+#include "connectivity/memory/MemoryDatabase.h"
+#include "engine/SqlDialect.h"
+#include "run/ConversionRun.h"
+#include "run/RunClock.h"
+#include "run/RunObserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Stamps and ticks in the order the run asks for them; the last one repeats.
+class ScriptedClock : public RunClock
+{
+public:
+    QStringList times{QStringLiteral("14:05:09")};
+    QList<quint32> ticks{0};
+
+    QString timeOfDay() override { return next(times, timeCalls); }
+    quint32 tickCount() override { return next(ticks, tickCalls); }
+
+private:
+    template<typename T>
+    static T next(const QList<T> &values, int &calls)
+    {
+        return values.at(std::min<qsizetype>(calls++, values.size() - 1));
+    }
+    int timeCalls = 0;
+    int tickCalls = 0;
+};
+
+class RecordingMessages : public MessagePresenter
+{
+public:
+    void critical(const QString &text) override { shown.append(text); }
+    QStringList shown;
+};
+
+// The window's event processing: whatever the test wants to happen while
+// the converter works (a press of Cancel).
+class HookPump : public EventPump
+{
+public:
+    void processPendingEvents() override
+    {
+        if (hook)
+            hook();
+    }
+    std::function<void()> hook;
+};
+
+class RecordingObserver : public RunObserver
+{
+public:
+    void tableStarting(const QString &name) override { started.append(name); }
+    void Progress(qint32 &ProgressStatus) override { progress.append(ProgressStatus); }
+    void ExecuteInfo(QString &StrSQL) override
+    {
+        reported.append(StrSQL);
+        if (onStatement)
+            onStatement(StrSQL);
+    }
+    void dumpFileFailed(const QString &message) override { dumpFailures.append(message); }
+    void logAppended(const QString &text) override { pieces += text; }
+    bool exitConfirmed() override { return ExitConfirmed; }
+
+    QStringList started;
+    QList<qint32> progress;
+    QStringList reported;
+    QStringList dumpFailures;
+    QString pieces;
+    bool ExitConfirmed = false;
+    std::function<void(const QString &)> onStatement;
+};
+
+MemoryTable numbersTable(const QString &name, int rowCount)
+{
+    MemoryTable table;
+    table.name = name;
+    table.columns = {ColumnInfo{QStringLiteral("ID"), Ado::adInteger, 4},
+                     ColumnInfo{QStringLiteral("Name"), Ado::adVarWChar, 50}};
+    for (int i = 1; i <= rowCount; ++i)
+        table.rows.append({i, QStringLiteral("row %1").arg(i)});
+    return table;
+}
+
+QStringList logLines(const QString &log)
+{
+    return log.split(ConversionRun::lineEnd);
+}
+
+class ConversionRunTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        source->tables = {numbersTable(QStringLiteral("Customers"), 2), numbersTable(QStringLiteral("Orders"), 8)};
+        MemoryDatabase::publish(QStringLiteral("run-source"), source);
+        MemoryDatabase::publish(QStringLiteral("run-destination"), destination);
+        converter.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=run-source"));
+        converter.DestinationDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=run-destination"));
+
+        settings.tables = {{QStringLiteral("Customers"), true}, {QStringLiteral("Orders"), true}};
+        settings.TxtSourceDB = QStringLiteral("run-source");
+        settings.TxtDestDumpFile = dumpPath();
+        settings.databaseName = QStringLiteral("test");
+    }
+    void TearDown() override
+    {
+        MemoryDatabase::withdraw(QStringLiteral("run-source"));
+        MemoryDatabase::withdraw(QStringLiteral("run-destination"));
+    }
+
+    QString dumpPath() const { return folder.filePath(QStringLiteral("dump.sql")); }
+
+    QByteArray dumpBytes() const
+    {
+        QFile file(dumpPath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << "no dump file";
+        return file.readAll();
+    }
+
+    static QByteArray asDumpFile(const QStringList &statements)
+    {
+        QByteArray bytes;
+        for (const QString &statement : statements)
+            bytes += statement.toUtf8() + "\r\n";
+        return bytes;
+    }
+
+    RunOutcome runNow()
+    {
+        ConversionRun run(converter, clock);
+        return run.run(settings, observer);
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<MemoryDatabase> source = std::make_shared<MemoryDatabase>();
+    std::shared_ptr<MemoryDatabase> destination = std::make_shared<MemoryDatabase>();
+    RecordingMessages messages;
+    HookPump pump;
+    Cls_Convertion converter{messages, pump};
+    ScriptedClock clock;
+    RecordingObserver observer;
+    RunSettings settings;
+};
+
+TEST_F(ConversionRunTest, bothTargetsLogTheWorkedExampleLineByLine)
+{
+    settings.scenario = 2;
+    clock.times = {QStringLiteral("14:05:09"), QStringLiteral("14:05:09"), QStringLiteral("14:05:09"),
+                   QStringLiteral("14:05:11"), QStringLiteral("14:05:11"), QStringLiteral("14:05:12")};
+    clock.ticks = {1000, 4274};
+
+    const RunOutcome outcome = runNow();
+
+    const QStringList expected = {
+            QStringLiteral("[14:05:09] Start conversion ...."),
+            QString(),
+            QStringLiteral("[14:05:09] Create database if not exists 'test'"),
+            QString(),
+            QStringLiteral("[14:05:09] Start processing table 'Customers' "),
+            QStringLiteral("[14:05:11] Table 'Customers' was successed converted"),
+            QString(),
+            QStringLiteral("[14:05:11] Start processing table 'Orders' "),
+            QStringLiteral("[14:05:12] Table 'Orders' was successed converted"),
+            QString(),
+            QString(),
+            QStringLiteral("(3.27 s taken)"),
+    };
+    EXPECT_EQ(logLines(outcome.log), expected);
+    EXPECT_EQ(observer.pieces, outcome.log);
+    EXPECT_TRUE(outcome.started);
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(outcome.tablesConverted, 2);
+    EXPECT_EQ(outcome.tablesFailed, 0);
+    EXPECT_TRUE(outcome.succeeded());
+    EXPECT_EQ(observer.started, (QStringList{QStringLiteral("Customers"), QStringLiteral("Orders")}));
+
+    // The server got the database first, then every table's statements.
+    ASSERT_FALSE(destination->executed.isEmpty());
+    EXPECT_EQ(destination->executed.first(), converter.dialect().createDatabaseStatement(QStringLiteral("test")));
+    const auto inserts = std::count_if(destination->executed.cbegin(), destination->executed.cend(),
+                                       [](const QString &s) { return s.startsWith(QLatin1String("Insert into ")); });
+    EXPECT_EQ(inserts, 10);
+
+    // The dump file holds exactly the reported statements, none of createDB's.
+    EXPECT_EQ(observer.reported.count(converter.dialect().createDatabaseStatement(QStringLiteral("test"))), 0);
+    EXPECT_EQ(dumpBytes(), asDumpFile(observer.reported));
+}
+
+TEST_F(ConversionRunTest, serverOnlyRunWritesNoDumpFileThoughStatementsAreReported)
+{
+    settings.scenario = 0;
+    const RunOutcome outcome = runNow();
+
+    EXPECT_TRUE(outcome.succeeded());
+    EXPECT_FALSE(QFile::exists(dumpPath()));
+    EXPECT_FALSE(observer.reported.isEmpty());
+    EXPECT_TRUE(logLines(outcome.log).contains(QStringLiteral("[14:05:09] Create database if not exists 'test'")));
+}
+
+TEST_F(ConversionRunTest, dumpOnlyRunHasNoDatabaseLineAndExecutesNothing)
+{
+    settings.scenario = 1;
+    clock.ticks = {0, 500};
+    const RunOutcome outcome = runNow();
+
+    const QStringList expected = {
+            QStringLiteral("[14:05:09] Start conversion ...."),
+            QString(),
+            QStringLiteral("[14:05:09] Start processing table 'Customers' "),
+            QStringLiteral("[14:05:09] Table 'Customers' was successed converted"),
+            QString(),
+            QStringLiteral("[14:05:09] Start processing table 'Orders' "),
+            QStringLiteral("[14:05:09] Table 'Orders' was successed converted"),
+            QString(),
+            QString(),
+            QStringLiteral("(0.50 s taken)"),
+    };
+    EXPECT_EQ(logLines(outcome.log), expected);
+    EXPECT_TRUE(destination->executed.isEmpty()) << destination->executed.join(u'\n').toStdString();
+    EXPECT_EQ(dumpBytes(), asDumpFile(observer.reported));
+    EXPECT_TRUE(outcome.succeeded());
+}
+
+TEST_F(ConversionRunTest, cancelDuringATableEndsItEarlyAndStartsNoOther)
+{
+    source->tables = {numbersTable(QStringLiteral("Customers"), 2), numbersTable(QStringLiteral("Orders"), 50),
+                      numbersTable(QStringLiteral("Later"), 2)};
+    settings.tables.append({QStringLiteral("Later"), true});
+    settings.scenario = 2;
+    clock.times = {QStringLiteral("14:05:09"), QStringLiteral("14:05:09"), QStringLiteral("14:05:09"),
+                   QStringLiteral("14:05:11"), QStringLiteral("14:05:11"), QStringLiteral("14:05:12")};
+    clock.ticks = {1000, 4274};
+    // The user confirms Cancel while the third row of Orders is on its way:
+    // the window sets EndProgress and ExitConfirmed from inside the converter.
+    int ordersRows = 0;
+    observer.onStatement = [&](const QString &sql) {
+        if (sql.startsWith(QLatin1String("Insert into orders")) && ++ordersRows == 3) {
+            pump.hook = [&] {
+                converter.EndProgress = VbTrue;
+                observer.ExitConfirmed = true;
+            };
+        }
+    };
+
+    const RunOutcome outcome = runNow();
+
+    const QStringList lines = logLines(outcome.log);
+    ASSERT_EQ(lines.size(), 12) << outcome.log.toStdString();
+    EXPECT_EQ(lines.mid(7), (QStringList{QStringLiteral("[14:05:11] Start processing table 'Orders' "), QString(),
+                                         QStringLiteral("[14:05:12] Canceled by user ....."), QString(),
+                                         QStringLiteral("(3.27 s taken)")}));
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.succeeded());
+    EXPECT_EQ(outcome.tablesConverted, 1);
+    EXPECT_EQ(ordersRows, 3);
+    EXPECT_EQ(observer.started, (QStringList{QStringLiteral("Customers"), QStringLiteral("Orders")}));
+    // The dump file is closed and holds what was reported up to the cancel.
+    EXPECT_EQ(dumpBytes(), asDumpFile(observer.reported));
+}
+
+TEST_F(ConversionRunTest, emptyListDoesNothingAtAll)
+{
+    settings.scenario = 2;
+    settings.tables.clear();
+    const RunOutcome outcome = runNow();
+
+    EXPECT_TRUE(outcome.log.isEmpty());
+    EXPECT_FALSE(QFile::exists(dumpPath()));
+    EXPECT_TRUE(destination->executed.isEmpty());
+    EXPECT_TRUE(observer.pieces.isEmpty());
+    EXPECT_EQ(outcome.tablesConverted + outcome.tablesFailed, 0);
+}
+
+TEST_F(ConversionRunTest, nothingCheckedStillEmptiesTheDumpFileAndCreatesTheDatabase)
+{
+    struct Case { qint16 scenario; QStringList log; bool createsDatabase; };
+    const QString start = QStringLiteral("[14:05:09] Start conversion ....");
+    const QString database = QStringLiteral("[14:05:09] Create database if not exists 'test'");
+    const QString taken = QStringLiteral("(0.01 s taken)");
+    const QList<Case> cases = {
+            {1, {start, QString(), QString(), taken}, false},
+            {2, {start, QString(), database, QString(), QString(), taken}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scenario);
+        {
+            QFile old(dumpPath());
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("left from an earlier run\r\n");
+        }
+        destination->executed.clear();
+        settings.scenario = c.scenario;
+        for (RunTableEntry &entry : settings.tables)
+            entry.checked = false;
+        ScriptedClock fresh;
+        fresh.ticks = {100, 112};
+        ConversionRun run(converter, fresh);
+        const RunOutcome outcome = run.run(settings, observer);
+
+        EXPECT_EQ(logLines(outcome.log), c.log);
+        EXPECT_TRUE(dumpBytes().isEmpty());
+        EXPECT_EQ(!destination->executed.isEmpty(), c.createsDatabase);
+        EXPECT_TRUE(observer.started.isEmpty());
+    }
+}
+
+TEST(ConversionRunElapsed, alwaysTwoDecimalsWithAPoint)
+{
+    const QList<std::pair<quint32, QString>> cases = {
+            {500, QStringLiteral("0.50")}, {12, QStringLiteral("0.01")},  {4, QStringLiteral("0.00")},
+            {0, QStringLiteral("0.00")},   {3274, QStringLiteral("3.27")}, {61000, QStringLiteral("61.00")},
+    };
+    for (const auto &[milliseconds, text] : cases)
+        EXPECT_EQ(ConversionRun::elapsedSeconds(milliseconds), text) << milliseconds;
+}
+
+TEST_F(ConversionRunTest, elapsedTimeSurvivesTheTickWrapping)
+{
+    settings.scenario = 1;
+    clock.ticks = {0xFFFFFF00u, 0x100u};
+    EXPECT_TRUE(runNow().log.endsWith(QStringLiteral("\r\n(0.51 s taken)")));
+}
+
+TEST_F(ConversionRunTest, flagsFollowTheOptionsForEveryTable)
+{
+    struct Case { qint16 scenario; qint16 noData; qint16 dropTables; bool drops; bool inserts; bool executes; };
+    const QList<Case> cases = {
+            {2, 0, 1, true, true, true},    // the defaults
+            {2, 1, 1, true, false, true},   // Copy Only Structure
+            {2, 0, 0, false, true, true},   // Drop Table(s) unchecked
+            {1, 0, 1, true, true, false},   // dump only: nothing is executed
+            {0, 1, 0, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("scenario %1 ChkNoData %2 ChkDropTables %3")
+                             .arg(c.scenario).arg(c.noData).arg(c.dropTables).toStdString());
+        destination->executed.clear();
+        observer.reported.clear();
+        settings.scenario = c.scenario;
+        settings.ChkNoData = c.noData;
+        settings.ChkDropTables = c.dropTables;
+        ScriptedClock fresh;
+        ConversionRun run(converter, fresh);
+        EXPECT_TRUE(run.run(settings, observer).succeeded());
+
+        const auto countStarting = [&](const char *prefix) {
+            return std::count_if(observer.reported.cbegin(), observer.reported.cend(),
+                                 [&](const QString &s) { return s.startsWith(QLatin1String(prefix)); });
+        };
+        EXPECT_EQ(countStarting("Drop table if exists "), c.drops ? 2 : 0);
+        EXPECT_EQ(countStarting("Create table "), 2);
+        EXPECT_EQ(countStarting("Insert into "), c.inserts ? 10 : 0);
+        EXPECT_EQ(!destination->executed.isEmpty(), c.executes);
+    }
+}
+
+TEST_F(ConversionRunTest, dumpFileIsUtf8WithCrLfAndEmptiedAtStart)
+{
+    MemoryTable names;
+    names.name = QStringLiteral("Names");
+    names.columns = {ColumnInfo{QStringLiteral("Name"), Ado::adVarWChar, 50}};
+    names.rows = {{QStringLiteral("Zoë Ångström")}, {QStringLiteral("東京")}};
+    source->tables = {names};
+    settings.tables = {{QStringLiteral("Names"), true}};
+    settings.scenario = 1;
+    {
+        QFile old(dumpPath());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray("LEFT FROM AN EARLIER RUN\r\n").repeated(5000));
+    }
+
+    EXPECT_TRUE(runNow().succeeded());
+
+    const QByteArray bytes = dumpBytes();
+    EXPECT_EQ(bytes, asDumpFile(observer.reported));
+    EXPECT_TRUE(bytes.contains(QStringLiteral("Zoë Ångström").toUtf8()));
+    EXPECT_TRUE(bytes.contains(QStringLiteral("東京").toUtf8()));
+    EXPECT_FALSE(bytes.contains("LEFT FROM AN EARLIER RUN"));
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_EQ(bytes.count("\r\n"), observer.reported.size());
+}
+
+TEST_F(ConversionRunTest, dumpFileThatCannotBeCreatedIsLoggedAndShown)
+{
+    settings.TxtDestDumpFile = folder.filePath(QStringLiteral("no such folder/dump.sql"));
+    const QString message = QStringLiteral("Could not write the dump file '%1': No such file or directory")
+                                    .arg(settings.TxtDestDumpFile);
+
+    // Dump only: there is nothing to write to, so nothing is converted.
+    settings.scenario = 1;
+    RunOutcome outcome = runNow();
+    EXPECT_FALSE(outcome.started);
+    EXPECT_FALSE(outcome.succeeded());
+    EXPECT_EQ(outcome.dumpFileError, message);
+    EXPECT_EQ(observer.dumpFailures, QStringList{message});
+    EXPECT_EQ(logLines(outcome.log),
+              (QStringList{QStringLiteral("[14:05:09] Start conversion ...."), QString(),
+                           QStringLiteral("[14:05:09] ") + message, QString(), QString(),
+                           QStringLiteral("(0.00 s taken)")}));
+    EXPECT_TRUE(observer.started.isEmpty());
+    EXPECT_TRUE(observer.reported.isEmpty());
+
+    // Both: the server still gets every table, the run is not a success.
+    observer = RecordingObserver();
+    settings.scenario = 2;
+    ScriptedClock fresh;
+    ConversionRun run(converter, fresh);
+    outcome = run.run(settings, observer);
+    EXPECT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.tablesConverted, 2);
+    EXPECT_EQ(outcome.dumpFileError, message);
+    EXPECT_FALSE(outcome.succeeded());
+    EXPECT_EQ(observer.dumpFailures, QStringList{message});
+    EXPECT_TRUE(logLines(outcome.log).contains(QStringLiteral("[14:05:09] ") + message));
+    EXPECT_TRUE(logLines(outcome.log).contains(QStringLiteral("[14:05:09] Table 'Orders' was successed converted")));
+}
+
+TEST_F(ConversionRunTest, sourceFileIsNeverOverwrittenAsTheDumpFile)
+{
+    const QString sourceFile = folder.filePath(QStringLiteral("data.mdb"));
+    {
+        QFile file(sourceFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the only copy");
+    }
+    settings.TxtSourceDB = sourceFile;
+    settings.TxtDestDumpFile = folder.path() + QStringLiteral("/./data.mdb");
+    settings.scenario = 1;
+
+    const RunOutcome outcome = runNow();
+
+    EXPECT_FALSE(outcome.started);
+    EXPECT_TRUE(outcome.dumpFileError.endsWith(QStringLiteral("': it is the source database")));
+    QFile file(sourceFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("the only copy"));
+}
+
+TEST_F(ConversionRunTest, dumpFileThatFillsUpFailsTheTableAndStopsADumpOnlyRun)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full on this machine to stand for a full disk";
+    settings.TxtDestDumpFile = QStringLiteral("/dev/full");
+    settings.scenario = 1;
+
+    const RunOutcome outcome = runNow();
+
+    const QString message = QStringLiteral("Could not write the dump file '/dev/full': No space left on device");
+    EXPECT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.tablesFailed, 1);
+    EXPECT_EQ(outcome.tablesConverted, 0);
+    EXPECT_EQ(outcome.dumpFileError, message);
+    EXPECT_EQ(observer.dumpFailures, QStringList{message});
+    const QStringList lines = logLines(outcome.log);
+    EXPECT_TRUE(lines.contains(
+            QStringLiteral("[14:05:09] Table 'Customers' failed: not all of its statements reached the dump file")))
+            << outcome.log.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("[14:05:09] ") + message));
+    EXPECT_EQ(observer.started, QStringList{QStringLiteral("Customers")});
+}
+
+TEST_F(ConversionRunTest, failingTablesAreLoggedAsFailedWithTheReason)
+{
+    MemoryTable unreadable = numbersTable(QStringLiteral("Broken"), 1);
+    unreadable.readError = QStringLiteral("the table's pages are damaged");
+    source->tables.append(unreadable);
+    settings.tables = {{QStringLiteral("Broken"), true}, {QStringLiteral("Orders"), true},
+                       {QStringLiteral("Customers"), true}};
+    // The server refuses three rows of Orders.
+    destination->refusal = [](const QString &sql) -> std::optional<QString> {
+        for (const char *row : {"'row 2'", "'row 5'", "'row 7'"})
+            if (sql.startsWith(QLatin1String("Insert into orders")) && sql.contains(QLatin1String(row)))
+                return QStringLiteral("Duplicate entry\nfor key 'PRIMARY'");
+        return std::nullopt;
+    };
+    settings.scenario = 0;
+
+    const RunOutcome outcome = runNow();
+
+    EXPECT_EQ(outcome.tablesFailed, 2);
+    EXPECT_EQ(outcome.tablesConverted, 1);
+    EXPECT_FALSE(outcome.succeeded());
+    const QStringList lines = logLines(outcome.log);
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+            "[14:05:09] Table 'Broken' failed: could not read the source table: the table's pages are damaged")))
+            << outcome.log.toStdString();
+    const QString ordersLine = QStringLiteral("[14:05:09] Table 'Orders' failed: 3 of %1 statements refused by the "
+                                              "server, first: Duplicate entry for key 'PRIMARY'");
+    const auto orders = std::find_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return line.startsWith(QLatin1String("[14:05:09] Table 'Orders' failed: 3 of "));
+    });
+    ASSERT_NE(orders, lines.cend()) << outcome.log.toStdString();
+    bool counted = false;
+    const int executed = orders->mid(orders->indexOf(QLatin1String(" of ")) + 4).section(u' ', 0, 0).toInt(&counted);
+    EXPECT_TRUE(counted);
+    EXPECT_GE(executed, 10);   // create, eight rows and what follows them
+    EXPECT_EQ(*orders, ordersLine.arg(executed));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[14:05:09] Table 'Customers' was successed converted")));
+}
+
+TEST_F(ConversionRunTest, entriesRunInListOrderAndNamesStandUnchanged)
+{
+    source->tables.append(numbersTable(QStringLiteral("O'Brien's Orders"), 1));
+    settings.tables = {{QStringLiteral("Orders"), false}, {QStringLiteral("O'Brien's Orders"), true},
+                       {QStringLiteral("Customers"), true}};
+    settings.scenario = 1;
+
+    const RunOutcome outcome = runNow();
+
+    EXPECT_EQ(observer.started, (QStringList{QStringLiteral("O'Brien's Orders"), QStringLiteral("Customers")}));
+    const QStringList lines = logLines(outcome.log);
+    EXPECT_TRUE(lines.contains(QStringLiteral("[14:05:09] Start processing table 'O'Brien's Orders' ")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[14:05:09] Table 'O'Brien's Orders' was successed converted")));
+}
+
+} // namespace
