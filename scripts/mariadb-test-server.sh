@@ -13,21 +13,44 @@ start)
     mkdir -p "$dir"
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
     password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+    # The administrator logs in through the socket as the user running this
+    # script: root, or a second socket account of that user's name.
     user_opt=()
-    [ "$(id -u)" -ne 0 ] || user_opt=(--user=root)
-    mariadb-install-db --no-defaults --datadir="$dir/data" "${user_opt[@]}" \
-        --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1
+    install_opt=()
+    admin=root
+    if [ "$(id -u)" -eq 0 ]; then
+        user_opt=(--user=root)
+        install_opt=(--user=root)
+    else
+        admin=$(id -un)
+        install_opt=(--auth-root-socket-user="$admin")
+    fi
+    if ! mariadb-install-db --no-defaults --datadir="$dir/data" "${install_opt[@]}" \
+        --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1; then
+        echo "mariadb-test-server: mariadb-install-db failed:" >&2
+        tail -n 20 "$dir/install.log" >&2
+        exit 1
+    fi
     mariadbd --no-defaults --datadir="$dir/data" "${user_opt[@]}" \
         --socket="$dir/mysqld.sock" --port="$port" --bind-address=127.0.0.1 \
         --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" \
         --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \
         --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
         --lower-case-table-names=0 >/dev/null 2>&1 &
-    for _ in $(seq 1 100); do
-        [ -S "$dir/mysqld.sock" ] && mariadb --no-defaults --socket="$dir/mysqld.sock" -uroot -e 'select 1' >/dev/null 2>&1 && break
+    up=""
+    for _ in $(seq 1 150); do
+        if [ -S "$dir/mysqld.sock" ] && mariadb --no-defaults --socket="$dir/mysqld.sock" -u"$admin" -e 'select 1' >/dev/null 2>&1; then
+            up=yes
+            break
+        fi
         sleep 0.2
     done
-    mariadb --no-defaults --socket="$dir/mysqld.sock" -uroot <<SQL
+    if [ -z "$up" ]; then
+        echo "mariadb-test-server: the server did not come up:" >&2
+        tail -n 20 "$dir/error.log" >&2 2>/dev/null || true
+        exit 1
+    fi
+    mariadb --no-defaults --socket="$dir/mysqld.sock" -u"$admin" <<SQL
 CREATE USER 'tabvault'@'127.0.0.1' IDENTIFIED BY '$password';
 CREATE USER 'tabvault'@'localhost' IDENTIFIED BY '$password';
 GRANT ALL PRIVILEGES ON *.* TO 'tabvault'@'127.0.0.1';

@@ -8,7 +8,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 server_dir=$(mktemp -d /tmp/tabvault-mariadb.XXXXXX)
 trap '"$top/scripts/mariadb-test-server.sh" stop "$server_dir"' EXIT
-eval "$("$top/scripts/mariadb-test-server.sh" start "$server_dir")"
+# Taken apart from the eval so that a server that fails to start stops the run.
+server_env=$("$top/scripts/mariadb-test-server.sh" start "$server_dir")
+eval "$server_env"
 
 export QT_QPA_PLATFORM=offscreen
 cd "${TABVAULT_BUILD_DIR:-$top/build/main}"
