@@ -12,6 +12,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -58,6 +59,21 @@ std::optional<QString> shortestText(Number value)
     if (error != std::errc())
         return std::nullopt;
     return QString::fromLatin1(buffer, int(end - buffer));
+}
+
+// Servers read a number in double precision and narrow it to a single
+// afterwards, refusing a double beyond the single's range: the single's own
+// shortest text serves when it survives that road, else the shortest text of
+// its exact value as a double, which always does.
+std::optional<QString> singleText(float value)
+{
+    const std::optional<QString> text = shortestText(value);
+    if (!text)
+        return std::nullopt;
+    const double read = text->toDouble();
+    if (float(read) == value && std::fabs(read) <= double(std::numeric_limits<float>::max()))
+        return text;
+    return shortestText(double(value));
 }
 
 // A date of the source as a date and time: day numbers count from day 0, the
@@ -183,7 +199,7 @@ QString InsertStatementWriter::ConvFieldValue(const Field &iField, QString *prob
     case QMetaType::UChar:
         return quoted(QString::number(value.toULongLong()));
     case QMetaType::Float:
-        if (const std::optional<QString> text = shortestText(value.toFloat()))
+        if (const std::optional<QString> text = singleText(value.toFloat()))
             return quoted(*text);
         return unwritable(QStringLiteral("%1 is not a finite number").arg(value.toFloat()));
     case QMetaType::Double:
