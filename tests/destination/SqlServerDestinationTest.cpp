@@ -118,11 +118,12 @@ TEST_F(SqlServerOffline, aClosedPortGivesTheDriversTextAndFalse)
         EXPECT_EQ(open(QString::fromLatin1(host), port, QStringLiteral("sa"), password), VbFalse) << host;
         ASSERT_EQ(messages.shown.size(), 1) << host;
         const QString text = messages.shown.first();
-        if (!SqlServerOdbcDriver::find().isFreeTds())
+        if (!SqlServerOdbcDriver::find().isFreeTds()) {
             EXPECT_FALSE(text.isEmpty());
-        else
+        } else {
             EXPECT_TRUE(text.contains(QStringLiteral("Unable to connect: Adaptive Server is unavailable or does not exist")))
                     << text.toStdString();
+        }
         EXPECT_FALSE(text.contains(password)) << text.toStdString();
         EXPECT_FALSE(destinationOpen());
     }
@@ -195,8 +196,9 @@ TEST_F(SqlServerOffline, theLoginArrivesAsGiven)
         EXPECT_EQ(login->user, c.user);
         EXPECT_EQ(login->password, c.password);
         ASSERT_EQ(messages.shown.size(), 1);
-        if (!c.password.isEmpty())
+        if (!c.password.isEmpty()) {
             EXPECT_FALSE(messages.shown.first().contains(c.password)) << messages.shown.first().toStdString();
+        }
     }
 }
 
