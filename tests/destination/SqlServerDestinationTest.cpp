@@ -310,7 +310,7 @@ TEST_F(SqlServerLive, createDbCreatesSelectsAndKeeps)
         EXPECT_EQ(askDestination(QStringLiteral("SELECT COUNT(*) FROM sys.tables WHERE name = 'landed'")),
                   QStringLiteral("1"));
     }
-    EXPECT_EQ(pump.count, 4);
+    EXPECT_EQ(pump.count, 8);   // two for each of the four createDB calls
     QStringList names;
     EXPECT_EQ(converter.GetMySQLDatabases(names), 0);   // SQL Server knows no "show databases"
 }
