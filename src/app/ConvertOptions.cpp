@@ -1,0 +1,183 @@
+#include "app/ConvertOptions.h"
+
+#include <QFileInfo>
+
+namespace {
+
+std::optional<ConvertOptions> failed(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return std::nullopt;
+}
+
+std::optional<DestinationKind> dialectNamed(const QString &name)
+{
+    if (name == QLatin1String("mssql"))
+        return DestinationKind::SqlServer;
+    if (name == QLatin1String("mysql"))
+        return DestinationKind::MySql;
+    return std::nullopt;
+}
+
+} // namespace
+
+qint16 ConvertOptions::scenario() const
+{
+    if (!server)
+        return 1;
+    return dumpFile.isEmpty() ? 0 : 2;
+}
+
+QString ConvertOptions::usage()
+{
+    return QStringLiteral(
+            "Usage: tabvault convert SOURCE [--dump FILE] [--server KIND://USER@HOST[:PORT]/DATABASE]\n"
+            "                        [--tables NAME,...] [--structure-only] [--keep-tables]\n"
+            "                        [--dialect mssql|mysql] [--ask-password]\n"
+            "\n"
+            "Converts the tables of the Access database SOURCE (.mdb, or .accdb that is not\n"
+            "encrypted) into a SQL script, a server database, or both.\n"
+            "\n"
+            "  --dump FILE         write the statements to FILE (UTF-8, one statement per\n"
+            "                      line, CR LF); FILE is emptied first. Without --dump and\n"
+            "                      --server the script goes to SOURCE's name with .sql in\n"
+            "                      the current folder, which must not exist yet.\n"
+            "  --server KIND://USER@HOST[:PORT]/DATABASE\n"
+            "                      convert straight into DATABASE on the server, created when\n"
+            "                      missing. KIND is mssql (SQL Server, port 1433 by default)\n"
+            "                      or mysql (MySQL or MariaDB, port 3306 by default).\n"
+            "                      With --dump too, both are written.\n"
+            "  --tables NAME,...   convert only these tables (the option may be repeated);\n"
+            "                      by default every user table, in catalogue order\n"
+            "  --structure-only    create the tables without copying their rows\n"
+            "  --keep-tables       do not drop a destination table before creating it\n"
+            "  --dialect KIND      the SQL of a script written without --server: mssql\n"
+            "                      (the default) or mysql; with --server, the server's kind\n"
+            "  --ask-password      ask for the passwords not given in the environment,\n"
+            "                      on the terminal without echo\n"
+            "  --help              this text\n"
+            "\n"
+            "Passwords are never taken from arguments, which every user of the machine can\n"
+            "read: the server's comes from TABVAULT_SERVER_PASSWORD, the Access database's\n"
+            "from TABVAULT_SOURCE_PASSWORD, or both are asked for with --ask-password.\n"
+            "\n"
+            "The run's log goes to stdout. On a terminal, stderr shows a progress bar per\n"
+            "table; errors go to stderr, one line each. Ctrl-C cancels: the table in\n"
+            "progress ends early, the log says so, the script is closed; a second Ctrl-C\n"
+            "ends the program at once.\n"
+            "\n"
+            "Exit status: 0 every table converted; 1 some table failed, the script could\n"
+            "not be written whole, or the run was cancelled; 2 nothing could start (bad\n"
+            "arguments, a source or server that does not open, a script that cannot be\n"
+            "created when it is the only destination).\n");
+}
+
+std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QString *error)
+{
+    ConvertOptions options;
+    std::optional<DestinationKind> dialect;
+    QStringList sources;
+    bool dumpGiven = false;
+    bool optionsEnded = false;
+
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (optionsEnded || !arg.startsWith(QLatin1String("--")) || arg == QLatin1String("-")) {
+            if (!optionsEnded && arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
+                return failed(error, QStringLiteral("unknown option '%1'").arg(arg));
+            sources.append(arg);
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        // --name VALUE or --name=VALUE for the options that take a value.
+        QString name = arg;
+        std::optional<QString> inlineValue;
+        if (const qsizetype eq = arg.indexOf(QLatin1Char('=')); eq > 0) {
+            name = arg.left(eq);
+            inlineValue = arg.mid(eq + 1);
+        }
+        const auto value = [&]() -> std::optional<QString> {
+            if (inlineValue)
+                return inlineValue;
+            if (i + 1 < args.size())
+                return args.at(++i);
+            return std::nullopt;
+        };
+        const bool takesValue = name == QLatin1String("--dump") || name == QLatin1String("--server")
+                || name == QLatin1String("--tables") || name == QLatin1String("--dialect");
+        if (!takesValue && inlineValue)
+            return failed(error, QStringLiteral("option '%1' takes no value").arg(name));
+
+        if (name == QLatin1String("--help")) {
+            options.help = true;
+        } else if (name == QLatin1String("--structure-only")) {
+            options.structureOnly = true;
+        } else if (name == QLatin1String("--keep-tables")) {
+            options.keepTables = true;
+        } else if (name == QLatin1String("--ask-password")) {
+            options.askPassword = true;
+        } else if (takesValue) {
+            const std::optional<QString> given = value();
+            if (!given)
+                return failed(error, QStringLiteral("option '%1' needs a value").arg(name));
+            if (name == QLatin1String("--dump")) {
+                if (dumpGiven)
+                    return failed(error, QStringLiteral("--dump is given twice"));
+                if (given->isEmpty())
+                    return failed(error, QStringLiteral("--dump needs a file name"));
+                dumpGiven = true;
+                options.dumpFile = *given;
+            } else if (name == QLatin1String("--server")) {
+                if (options.server)
+                    return failed(error, QStringLiteral("--server is given twice"));
+                QString why;
+                const ServerAddress address = ServerAddress::parse(*given, &why);
+                if (address.host.isEmpty())
+                    return failed(error, why);
+                options.server = address;
+            } else if (name == QLatin1String("--tables")) {
+                const QStringList names = given->split(QLatin1Char(','));
+                for (const QString &table : names) {
+                    if (table.isEmpty())
+                        return failed(error, QStringLiteral("--tables '%1' holds an empty name").arg(*given));
+                    if (!options.tables.contains(table))
+                        options.tables.append(table);
+                }
+            } else {
+                dialect = dialectNamed(*given);
+                if (!dialect)
+                    return failed(error, QStringLiteral("--dialect '%1' is neither mssql nor mysql").arg(*given));
+            }
+        } else {
+            return failed(error, QStringLiteral("unknown option '%1'").arg(arg));
+        }
+    }
+    if (options.help)
+        return options;
+
+    if (sources.isEmpty())
+        return failed(error, QStringLiteral("no Access file named"));
+    if (sources.size() > 1)
+        return failed(error, QStringLiteral("name one Access file only (got '%1')").arg(sources.join(QStringLiteral("', '"))));
+    options.source = sources.first();
+
+    if (options.server) {
+        if (dialect && *dialect != options.server->kind)
+            return failed(error, QStringLiteral("--dialect differs from the kind of --server; the server's kind "
+                                                "decides the dialect"));
+        options.dialect = options.server->kind;
+    } else {
+        options.dialect = dialect.value_or(DestinationKind::SqlServer);
+        if (!dumpGiven) {
+            options.dumpFile = QFileInfo(options.source).completeBaseName() + QStringLiteral(".sql");
+            options.dumpFileIsDefault = true;
+        }
+    }
+    if (error)
+        error->clear();
+    return options;
+}

@@ -1,0 +1,32 @@
+// The options of `tabvault convert`, read from its arguments, and its usage
+// text. Reading checks everything that can be checked without opening a
+// database, so that a mistyped option never starts a run.
+#pragma once
+
+#include "app/ServerAddress.h"
+#include "engine/DestinationKind.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct ConvertOptions
+{
+    QString source;
+    QString dumpFile;                       // empty: no dump file
+    bool dumpFileIsDefault = false;         // named after the source, not by the user
+    std::optional<ServerAddress> server;    // none: no server
+    QStringList tables;                     // empty: every user table
+    bool structureOnly = false;             // "Copy Only Structure"
+    bool keepTables = false;                // "Drop Table(s)" unchecked
+    DestinationKind dialect = DestinationKind::SqlServer;
+    bool askPassword = false;
+    bool help = false;
+
+    // The scenario of the run: 0 server only, 1 dump file only, 2 both.
+    qint16 scenario() const;
+
+    // The options, or nothing with error set to one line that says why.
+    static std::optional<ConvertOptions> parse(const QStringList &args, QString *error);
+    static QString usage();
+};

@@ -1,0 +1,22 @@
+// The destination server of `tabvault convert --server`, written
+// KIND://USER@HOST[:PORT]/DATABASE. A password has no place in it: an
+// argument is readable by every user of the machine in the process list.
+#pragma once
+
+#include "engine/DestinationKind.h"
+
+#include <QString>
+
+struct ServerAddress
+{
+    DestinationKind kind = DestinationKind::SqlServer;
+    QString user;
+    QString host;
+    qint32 port = 0;
+    QString database;
+
+    // The address; on failure its host is empty and error says why. A
+    // missing port is the kind's usual one.
+    static ServerAddress parse(const QString &text, QString *error);
+    static qint32 defaultPort(DestinationKind kind);
+};
