@@ -59,6 +59,16 @@ int definedSize(const MdbColumn *column, bool jet3)
 
 } // namespace
 
+int JetColumnTypes::precision(const void *mdbColumn)
+{
+    return static_cast<const MdbColumn *>(mdbColumn)->col_scale;
+}
+
+int JetColumnTypes::scale(const void *mdbColumn)
+{
+    return static_cast<const MdbColumn *>(mdbColumn)->col_prec;
+}
+
 ColumnInfo JetColumnTypes::columnInfo(const void *mdbColumn, bool jet3)
 {
     const auto *column = static_cast<const MdbColumn *>(mdbColumn);
@@ -67,8 +77,8 @@ ColumnInfo JetColumnTypes::columnInfo(const void *mdbColumn, bool jet3)
     info.type = adoType(column->col_type);
     info.definedSize = definedSize(column, jet3);
     if (column->col_type == MDB_NUMERIC) {
-        info.precision = column->col_prec;
-        info.numericScale = column->col_scale;
+        info.precision = precision(column);
+        info.numericScale = scale(column);
     }
     info.isNullable = !isRequired(column);
     return info;

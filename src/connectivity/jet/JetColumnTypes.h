@@ -12,6 +12,13 @@ namespace JetColumnTypes {
 ColumnInfo columnInfo(const void *mdbColumn, bool jet3);
 int adoType(int mdbType);
 
+// A decimal column's precision and scale. libmdb reads the column
+// definition's byte 11 into col_scale and byte 12 into col_prec, the other
+// way round from what they hold (its own tools swap them back when they
+// print); these give each its true meaning.
+int precision(const void *mdbColumn);
+int scale(const void *mdbColumn);
+
 // DefinedSize of memo and OLE fields, as Jet reports them.
 constexpr int memoDefinedSize = 536870910;
 constexpr int oleDefinedSize = 1073741823;

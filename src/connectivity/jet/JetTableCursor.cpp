@@ -26,7 +26,7 @@ JetTableCursor::JetTableCursor(std::shared_ptr<JetDatabase> database, const JetC
         const auto *column = static_cast<const MdbColumn *>(g_ptr_array_index(m_table->columns, i));
         m_columns.append(JetColumnTypes::columnInfo(column, jet3));
         m_mdbTypes.append(column->col_type);
-        m_scales.append(column->col_scale);
+        m_scales.append(JetColumnTypes::scale(column));
     }
     m_recordCount = qint32(qMin<quint64>(m_table->num_rows, quint64(std::numeric_limits<qint32>::max())));
     JetStderrSilencer quiet;

@@ -1,0 +1,174 @@
+// Damaged and foreign files, made at test time from the fixtures: opening
+// them fails with a description that names the file, libmdb's own messages
+// never reach stderr, and nothing crashes or hangs. A bounded run of random
+// damage reads every value of each damaged copy in a child process
+// (jet_read_all), so that a crash is seen as a failure with its input kept.
+#include "MdbToolsReference.h"
+
+#include "connectivity/access/Connection.h"
+#include "connectivity/access/ConnectionText.h"
+#include "connectivity/access/DbError.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <functional>
+
+using namespace MdbToolsReference;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QString jetText(const QString &file)
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + ConnectionText::quoteValue(file);
+}
+
+struct Damage
+{
+    const char *name;
+    const char *fixture;   // the file it starts from, or nullptr for none
+    std::function<QByteArray(QByteArray)> apply;
+    const char *expected;  // a part of the description
+};
+
+QByteArray zeroPage(QByteArray bytes, int page, int pageSize)
+{
+    if (qsizetype(page + 1) * pageSize <= bytes.size())
+        bytes.replace(qsizetype(page) * pageSize, pageSize, QByteArray(pageSize, '\0'));
+    return bytes;
+}
+
+QByteArray setByte(QByteArray bytes, int offset, char value)
+{
+    bytes[offset] = value;
+    return bytes;
+}
+
+const QList<Damage> &damages()
+{
+    static const QList<Damage> list = {
+            {"empty", nullptr, [](QByteArray) { return QByteArray(); }, "empty"},
+            {"text", nullptr, [](QByteArray) { return QByteArray("Name,Count\nA,1\n"); }, "too short"},
+            {"foreign", nullptr, [](QByteArray) { return QByteArray(8192, 'Z'); }, "not an Access database"},
+            {"cut_100", "testV2000.mdb", [](QByteArray b) { return b.left(100); }, "too short"},
+            {"cut_in_page_0", "testV2000.mdb", [](QByteArray b) { return b.left(3000); }, "too short"},
+            {"cut_in_page_2", "testV2000.mdb", [](QByteArray b) { return b.left(4096 * 2 + 100); }, "cut short"},
+            {"cut_to_2_pages", "testV2000.mdb", [](QByteArray b) { return b.left(4096 * 2); }, "cut short"},
+            {"cut_to_3_pages", "nwind.mdb", [](QByteArray b) { return b.left(2048 * 3); }, "damaged"},
+            {"cut_to_20_pages", "nwind.mdb", [](QByteArray b) { return b.left(2048 * 20); }, "damaged"},
+            {"cut_odd", "nwind.mdb", [](QByteArray b) { return b.left(b.size() - 1); }, "cut short"},
+            {"jet3_cut_in_page_1", "testV1997.mdb", [](QByteArray b) { return b.left(2048 + 10); }, "cut short"},
+            {"zeroed_header", "testV2000.mdb", [](QByteArray b) { return zeroPage(b, 0, 4096); }, "not an Access database"},
+            {"zeroed_catalogue", "testV2000.mdb", [](QByteArray b) { return zeroPage(b, 2, 4096); }, "catalogue"},
+            {"zeroed_catalogue_jet3", "nwind.mdb", [](QByteArray b) { return zeroPage(b, 2, 2048); }, "catalogue"},
+            {"zeroed_catalogue_accdb", "ASampleDatabase.accdb", [](QByteArray b) { return zeroPage(b, 2, 4096); }, "cannot be read"},
+            {"version_9", "testV2000.mdb", [](QByteArray b) { return setByte(b, 0x14, 9); }, "unknown Access format"},
+            {"version_jet3_on_jet4", "testV2000.mdb", [](QByteArray b) { return setByte(b, 0x14, 0); }, "catalogue"},
+            {"signature_flipped", "nwind.mdb", [](QByteArray b) { return setByte(b, 5, 'X'); }, "not an Access database"},
+            {"catalogue_page_type", "nwind.mdb", [](QByteArray b) { return setByte(b, 2048 * 2, 0x01); }, "catalogue"},
+    };
+    return list;
+}
+
+void PrintTo(const Damage &damage, std::ostream *out)
+{
+    *out << damage.name;
+}
+
+class JetDamagedFile : public testing::TestWithParam<Damage> {};
+
+TEST_P(JetDamagedFile, failsToOpenWithAClearMessageAndNoLibraryNoise)
+{
+    const Damage &damage = GetParam();
+    QByteArray original;
+    if (damage.fixture) {
+        if (fixturesDir().isEmpty())
+            GTEST_SKIP() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
+        original = readFile(fixture(QString::fromLatin1(damage.fixture)));
+        ASSERT_FALSE(original.isEmpty());
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(damage.name) + QStringLiteral(".mdb"));
+    writeFile(path, damage.apply(original));
+
+    Connection connection;
+    testing::internal::CaptureStderr();
+    std::optional<QString> error;
+    try {
+        connection.open(jetText(path));
+    } catch (const DbError &e) {
+        error = e.description();
+    }
+    const std::string noise = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(error) << damage.name << " opened";
+    EXPECT_TRUE(error->contains(path)) << error->toStdString();
+    EXPECT_TRUE(error->contains(QString::fromLatin1(damage.expected), Qt::CaseInsensitive)) << error->toStdString();
+    EXPECT_EQ(noise, "");
+    EXPECT_EQ(connection.state(), Ado::adStateClosed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JetDamagedFile, testing::ValuesIn(damages()),
+                         [](const testing::TestParamInfo<Damage> &info) { return std::string(info.param.name); });
+
+// Random damage: a few bytes changed anywhere in a copy, many copies. Each
+// copy is read whole by jet_read_all, which must end normally (read, or
+// refused with our message) within its time and print nothing of libmdb's.
+TEST(JetRandomDamage, neverCrashesHangsOrLeaksLibraryMessages)
+{
+    if (fixturesDir().isEmpty())
+        GTEST_SKIP() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
+    const int copiesPerFile = qEnvironmentVariableIntValue("TABVAULT_JET_DAMAGE_COPIES") > 0
+            ? qEnvironmentVariableIntValue("TABVAULT_JET_DAMAGE_COPIES")
+            : 25;
+    QTemporaryDir dir;
+    dir.setAutoRemove(false);
+    int kept = 0;
+    for (const char *name : {"testV2000.mdb", "testV1997.mdb", "indexTestV2000.mdb", "overflowTestV2003.mdb",
+                             "DateTestDatabase.mdb", "db-enc.mdb", "fixedNumericTestV2000.mdb", "nwind.mdb",
+                             "ASampleDatabase.accdb"}) {
+        const QByteArray original = readFile(fixture(QString::fromLatin1(name)));
+        ASSERT_FALSE(original.isEmpty()) << name;
+        for (int copy = 0; copy < copiesPerFile; ++copy) {
+            QRandomGenerator random(quint32(qHash(QByteArray(name)) + copy));
+            QByteArray bytes = original;
+            const int changes = 1 + random.bounded(8);
+            // Mostly past the header, where libmdb reads without any check of ours.
+            for (int i = 0; i < changes; ++i) {
+                const qsizetype offset = random.bounded(10) == 0 ? random.bounded(qint64(0x200))
+                                                                  : random.bounded(qint64(bytes.size()));
+                bytes[offset] = char(random.bounded(256));
+            }
+            const QString path = dir.filePath(QStringLiteral("%1.%2.mdb").arg(QString::fromLatin1(name)).arg(copy));
+            writeFile(path, bytes);
+            const Output output = run(QStringLiteral(JET_READ_ALL), {path});
+            const bool normal = output.exitCode == 0 || output.exitCode == 2;
+            const QString err = QString::fromUtf8(output.err).trimmed();
+            const bool quiet = output.exitCode == 0 ? err.isEmpty()
+                                                    : (!err.contains(QLatin1Char('\n')) && err.contains(path));
+            EXPECT_TRUE(normal && quiet) << "input kept at " << path.toStdString() << ": exit " << output.exitCode
+                                         << ", stderr: " << err.toStdString();
+            if (normal && quiet)
+                QFile::remove(path);
+            else
+                ++kept;
+        }
+    }
+    if (kept == 0)
+        dir.remove();
+}
+
+} // namespace
