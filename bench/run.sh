@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# The benchmark: Tabvault against the mdbtools command-line tools, on Access
+# files written by tabvault-benchgen, each figure printed next to the peer's
+# from the same run on the same file.
+#   1. dump:    tabvault convert FILE --dump OUT --dialect mysql
+#               against mdb-schema FILE mysql + mdb-export -I mysql FILE T, every table
+#   2. load:    tabvault convert FILE --server mysql://...
+#               against the same mdbtools output piped into the mariadb client,
+#               both into one private MariaDB server started here
+#   3. listing: tabvault tables FILE against mdb-tables + mdb-count of every table
+#   4. growth:  1-3 at 10,000, 100,000 and 1,000,000 rows in the main table
+# Wall time is the best of a few runs; peak memory is the largest resident set
+# of any one process of the command (GNU time's "Maximum resident set size").
+# A ratio below 1 means Tabvault takes less.
+#
+#   bench/run.sh [--quick] [--sizes "N ..."] [--repeat N] [--no-load] [--build DIR] [--keep DIR]
+#     --quick    sizes 10,000 and 100,000 only
+#     --no-load  skip the MariaDB loading
+#     --keep DIR keep the generated files and dumps in DIR
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+sizes="10000 100000 1000000"
+repeat=3
+load=1
+build="$root/build/bench-release"
+keep=""
+while (($#)); do
+    case "$1" in
+    --quick) sizes="10000 100000" ;;
+    --sizes) sizes=$2; shift ;;
+    --repeat) repeat=$2; shift ;;
+    --no-load) load=0 ;;
+    --build) build=$2; shift ;;
+    --keep) keep=$2; shift ;;
+    -h | --help) sed -n '2,22p' "$0"; exit 0 ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+for tool in mdb-schema mdb-export mdb-tables mdb-count mariadb /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
+done
+
+echo "== building (Release) in $build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$build.cmake.log" 2>&1 \
+    || { cat "$build.cmake.log" >&2; exit 1; }
+cmake --build "$build" --target tabvault tabvault-benchgen -j"$(nproc)" >"$build.build.log" 2>&1 \
+    || { tail -30 "$build.build.log" >&2; exit 1; }
+tabvault="$build/src/app/tabvault"
+benchgen="$build/bench/generator/tabvault-benchgen"
+
+work=$(mktemp -d /tmp/tabvault-bench.XXXXXX)
+server_dir="$work/mariadb"
+server_started=0
+cleanup() {
+    if ((server_started)); then "$root/scripts/mariadb-test-server.sh" stop "$server_dir" || true; fi
+    if [ -n "$keep" ]; then mkdir -p "$keep" && cp -r "$work"/*.mdb "$work"/*.sql "$keep"/ 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ---- measuring --------------------------------------------------------------
+
+# run_timed OUTFILE CMD...: runs CMD once with its output to OUTFILE; sets
+# wall (seconds) and peak (MiB). Fails loudly when CMD fails.
+run_timed() {
+    local out=$1; shift
+    local t0 t1
+    t0=$(date +%s%N)
+    if ! /usr/bin/time -f '%M' -o "$work/time.txt" "$@" >"$out" 2>"$work/stderr.txt"; then
+        echo "FAILED: $*" >&2
+        tail -20 "$work/stderr.txt" | cut -c1-300 >&2
+        exit 1
+    fi
+    t1=$(date +%s%N)
+    wall=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
+    peak=$(awk '/^[0-9]+$/ { printf "%.1f", $1 / 1024 }' "$work/time.txt")
+}
+
+# best OUTFILE CMD...: the best wall time of $repeat runs (and that run's peak).
+best() {
+    local out=$1; shift
+    local bw="" bp=""
+    for ((r = 0; r < repeat; ++r)); do
+        ${before_each:-true}
+        run_timed "$out" "$@"
+        if [ -z "$bw" ] || awk -v a="$wall" -v b="$bw" 'BEGIN { exit !(a < b) }'; then bw=$wall; bp=$peak; fi
+    done
+    wall=$bw
+    peak=$bp
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+results="$work/results.txt"
+: >"$results"
+row() { printf '%-9s %-9s %9s %9s %6s %10s %10s %6s\n' "$@" | tee -a "$results"; }
+header() {
+    printf '\n%s\n' "$1" | tee -a "$results"
+    row "rows" "what" "Tabvault" "mdbtools" "ratio" "Tabvault" "mdbtools" "ratio"
+    row "" "" "s" "s" "" "MiB" "MiB" ""
+}
+
+# The mdbtools peers, as scripts so that GNU time measures the whole of each.
+cat >"$work/mdbtools-dump.sh" <<'EOF'
+#!/usr/bin/env bash
+# mdb-schema, then mdb-export -I of every user table, in catalogue order.
+set -euo pipefail
+file=$1
+mdb-schema "$file" mysql 2>/dev/null
+mdb-tables -1 "$file" | while IFS= read -r t; do mdb-export -I mysql "$file" "$t"; done
+EOF
+cat >"$work/mdbtools-load.sh" <<'EOF'
+#!/usr/bin/env bash
+# The dump above piped into the mariadb client (password from MYSQL_PWD).
+# mdb-schema makes a Byte column a signed tinyint, which refuses 128 to 255 in
+# the server's strict mode; the session is made lenient so that the pipeline
+# runs to its end (those values are then clamped to 127: a fault of the peer,
+# which the figures do not hide).
+set -euo pipefail
+"$(dirname "$0")/mdbtools-dump.sh" "$1" \
+    | mariadb --no-defaults --init-command="set session sql_mode = ''" -h "$2" -P "$3" -u "$4" "$5"
+EOF
+cat >"$work/mdbtools-count.sh" <<'EOF'
+#!/usr/bin/env bash
+# mdb-tables, then mdb-count of every user table.
+set -euo pipefail
+mdb-tables -1 "$1" | while IFS= read -r t; do printf '%s:' "$t"; mdb-count "$1" "$t"; done
+EOF
+chmod +x "$work"/mdbtools-*.sh
+
+if ((load)); then
+    echo "== starting a private MariaDB server"
+    eval "$("$root/scripts/mariadb-test-server.sh" start "$server_dir")"
+    server_started=1
+    export MYSQL_PWD=$TABVAULT_TEST_MYSQL_PASSWORD
+    export TABVAULT_SERVER_PASSWORD=$TABVAULT_TEST_MYSQL_PASSWORD
+    reset_tabvault_db() { sql -e "drop database if exists bench_tabvault"; }
+    reset_mdbtools_db() { sql -e "drop database if exists bench_mdbtools; create database bench_mdbtools"; }
+    sql() { mariadb --no-defaults -h "$TABVAULT_TEST_MYSQL_HOST" -P "$TABVAULT_TEST_MYSQL_PORT" -u "$TABVAULT_TEST_MYSQL_USER" -N -B "$@"; }
+    mariadb --no-defaults -S "$TABVAULT_TEST_MYSQL_SOCKET" -uroot -N -B \
+        -e "select concat('   server ', version(), ', innodb_buffer_pool_size ', @@innodb_buffer_pool_size div 1048576, ' MiB, innodb_flush_log_at_trx_commit ', @@innodb_flush_log_at_trx_commit)"
+fi
+
+# expected_total FILE: the rows of every user table, by mdb-count.
+expected_total() { bash "$work/mdbtools-count.sh" "$1" | awk -F: '{ s += $NF } END { print s }'; }
+
+# server_total DB: the rows of every table of DB on the server.
+server_total() {
+    local db=$1 total=0 n t
+    while IFS= read -r t; do
+        n=$(sql -e "select count(*) from \`$db\`.\`$t\`")
+        total=$((total + n))
+    done < <(sql -e "select table_name from information_schema.tables where table_schema = '$db'")
+    echo "$total"
+}
+
+# ---- the runs ---------------------------------------------------------------
+
+declare -A dump_t dump_p load_t load_p list_t list_p
+for n in $sizes; do
+    file="$work/bench-$n.mdb"
+    echo "== generating $file ($n rows in Orders)"
+    "$benchgen" --rows "$n" "$file" >/dev/null
+    total=$(expected_total "$file")
+    echo "   $(du -m "$file" | cut -f1) MiB, $total rows in all"
+
+    reps=$repeat
+    ((n < 1000000)) || repeat=1
+
+    best "$work/tv-$n.sql.log" "$tabvault" convert "$file" --dump "$work/tv-$n.sql" --dialect mysql
+    tw=$wall tp=$peak
+    best "$work/mdb-$n.sql" "$work/mdbtools-dump.sh" "$file"
+    mw=$wall mp=$peak
+    tv_rows=$(grep -ci '^insert into' "$work/tv-$n.sql" || true)
+    mdb_rows=$(grep -o '^INSERT INTO\|), (' "$work/mdb-$n.sql" | wc -l)
+    [ "$tv_rows" = "$total" ] || { echo "Tabvault's dump holds $tv_rows row statements, not $total" >&2; exit 1; }
+    [ "$mdb_rows" = "$total" ] || echo "   note: counted $mdb_rows rows in mdbtools' dump, not $total" >&2
+    dump_t[$n]="$tw $mw"
+    dump_p[$n]="$tp $mp"
+    echo "   dump: Tabvault $tw s, $tp MiB ($(du -m "$work/tv-$n.sql" | cut -f1) MiB written); mdbtools $mw s, $mp MiB"
+
+    best "$work/tv-$n.tables" "$tabvault" tables "$file"
+    lw=$wall lp=$peak
+    best "$work/mdb-$n.tables" "$work/mdbtools-count.sh" "$file"
+    cmp -s "$work/tv-$n.tables" "$work/mdb-$n.tables" || { echo "   note: the listings differ:" >&2; diff "$work/tv-$n.tables" "$work/mdb-$n.tables" >&2 || true; }
+    list_t[$n]="$lw $wall"
+    list_p[$n]="$lp $peak"
+    echo "   listing: Tabvault $lw s; mdbtools $wall s"
+
+    if ((load)); then
+        h=$TABVAULT_TEST_MYSQL_HOST p=$TABVAULT_TEST_MYSQL_PORT u=$TABVAULT_TEST_MYSQL_USER
+        before_each=reset_tabvault_db
+        best "$work/tv-$n.load.log" "$tabvault" convert "$file" --server "mysql://$u@$h:$p/bench_tabvault"
+        tw=$wall tp=$peak
+        got=$(server_total bench_tabvault)
+        [ "$got" = "$total" ] || { echo "Tabvault loaded $got rows, not $total" >&2; exit 1; }
+        before_each=reset_mdbtools_db
+        best "$work/mdb-$n.load.log" "$work/mdbtools-load.sh" "$file" "$h" "$p" "$u" bench_mdbtools
+        mw=$wall mp=$peak
+        got=$(server_total bench_mdbtools)
+        [ "$got" = "$total" ] || echo "   note: mdbtools loaded $got rows, not $total" >&2
+        before_each=""
+        load_t[$n]="$tw $mw"
+        load_p[$n]="$tp $mp"
+        sql -e "drop database if exists bench_tabvault; drop database if exists bench_mdbtools"
+        echo "   load: Tabvault $tw s, $tp MiB; mdbtools + mariadb $mw s, $mp MiB"
+    fi
+    repeat=$reps
+    rm -f "$work"/*-"$n".sql
+done
+
+# ---- the figures ------------------------------------------------------------
+
+table() {
+    local title=$1 what=$2 n
+    local -n times=$3 peaks=$4
+    header "$title"
+    for n in $sizes; do
+        [ -n "${times[$n]:-}" ] || continue
+        read -r a b <<<"${times[$n]}"
+        read -r c d <<<"${peaks[$n]}"
+        row "$n" "$what" "$a" "$b" "$(ratio "$a" "$b")" "$c" "$d" "$(ratio "$c" "$d")"
+    done
+}
+echo
+echo "Figures (best of $repeat runs below 1,000,000 rows, one run at 1,000,000; ratio = Tabvault / mdbtools)" | tee -a "$results"
+table "1. Dump generation: tabvault convert --dump --dialect mysql | mdb-schema mysql + mdb-export -I mysql" dump dump_t dump_p
+((load)) && table "2. Loading into MariaDB: tabvault convert --server | mdbtools dump piped into mariadb" load load_t load_p
+table "3. Listing: tabvault tables | mdb-tables + mdb-count of every table" list list_t list_p
+echo
+echo "4. Growth: read each table above down its rows column (10,000 -> 100,000 -> 1,000,000)." | tee -a "$results"
+[ -z "$keep" ] || { mkdir -p "$keep"; cp "$results" "$keep/"; }
