@@ -7,7 +7,7 @@
 #include "run/ConversionRun.h"
 #include "wizard/DestinationPage.h"
 #include "wizard/HelpWindow.h"
-#include "wizard/LocalRunClock.h"
+#include "run/SystemRunClock.h"
 #include "wizard/ProgressPage.h"
 #include "wizard/QtEventPump.h"
 #include "wizard/QtWizardDialogs.h"
@@ -67,7 +67,7 @@ struct Frm_Conversion::OwnServices
     QtWizardDialogs dialogs;
     DesktopUrlOpener urlOpener;
     QtEventPump pump;
-    LocalRunClock clock;
+    SystemRunClock clock;
 };
 
 Frm_Conversion::Frm_Conversion(const WizardServices &services, QWidget *parent)
@@ -404,7 +404,11 @@ void Frm_Conversion::RunConversion()
 
     ConversionRun run(*MyConversion, *m_services.clock);
     const RunOutcome outcome = run.run(settings, *this);
-    TxtMessage->setPlainText(outcome.log);
+    // The log ends its lines with CR LF, as the dump file does; the box shows
+    // lines, not carriage returns.
+    QString shown = outcome.log;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    TxtMessage->setPlainText(shown);
 }
 
 void Frm_Conversion::tableStarting(const QString &name)

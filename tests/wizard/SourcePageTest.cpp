@@ -1,0 +1,232 @@
+// The source page: Browse, the password box, Test Connection on real Access
+// files, the scenario buttons, and Next with a file that opens or does not.
+#include "support/WizardHarness.h"
+
+#include "wizard/DestinationPage.h"
+#include "wizard/SourcePage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTest>
+
+class SourcePageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsEmptyWithThePasswordBoxDisabled();
+    void browseOffersAccessFilesAndKeepsTheNameWhenCancelled();
+    void usePasswordEnablesAndFocusesThePasswordBox();
+    void thePasswordIsPassedEvenWhenUnchecked();
+    void testConnection_data();
+    void testConnection();
+    void scenarioFollowsTheLastButtonPressed();
+    void nextWithAFileThatDoesNotOpenStays_data();
+    void nextWithAFileThatDoesNotOpenStays();
+    void nextWithAFileThatOpensEnablesTheFramesOfTheScenario_data();
+    void nextWithAFileThatOpensEnablesTheFramesOfTheScenario();
+    void backAndNextOpenTheSourceAgain();
+};
+
+void SourcePageTest::startsEmptyWithThePasswordBoxDisabled()
+{
+    WizardHarness h;
+    SourcePage *page = h.w().sourcePage();
+    QVERIFY(page->TxtSourceDB->text().isEmpty());
+    QVERIFY(!page->ChkSrcPwd->isChecked());
+    QVERIFY(page->TxtSrcPwd->text().isEmpty());
+    QVERIFY(!page->TxtSrcPwd->isEnabled());
+    QCOMPARE(page->TxtSrcPwd->echoMode(), QLineEdit::Password);
+    QCOMPARE(page->TxtSrcPwd->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, page->TxtSrcPwd),
+             int('*'));
+    QVERIFY(page->OptScenario[0]->isChecked());
+    QCOMPARE(page->Label1->text(),
+             QStringLiteral("Enter source database name. Click 'Browse' button to find the source database "
+                            "throught directiry tree."));
+}
+
+void SourcePageTest::browseOffersAccessFilesAndKeepsTheNameWhenCancelled()
+{
+    WizardHarness h;
+    SourcePage *page = h.w().sourcePage();
+    h.dialogs.fileNames = {QStringLiteral("/data/Any Name.accdb"), QString()};
+    h.click(page->CmdBrowse);
+    QCOMPARE(h.dialogs.calls.size(), 1);
+    const DialogCall call = h.dialogs.calls.at(0);
+    QCOMPARE(call.kind, QStringLiteral("open"));
+    QCOMPARE(call.text, QStringLiteral("Open Source Database"));
+    QCOMPARE(call.filter, QStringLiteral("Microsoft Access Database (*.mdb *.accdb);;All Files (*)"));
+    QCOMPARE(page->TxtSourceDB->text(), QStringLiteral("/data/Any Name.accdb"));
+    h.click(page->CmdBrowse);
+    QCOMPARE(page->TxtSourceDB->text(), QStringLiteral("/data/Any Name.accdb"));
+    QCOMPARE(h.dialogs.unexpected, 0);
+}
+
+void SourcePageTest::usePasswordEnablesAndFocusesThePasswordBox()
+{
+    WizardHarness h;
+    SourcePage *page = h.w().sourcePage();
+    QApplication::setActiveWindow(&h.w());
+    h.click(page->ChkSrcPwd);
+    QVERIFY(page->TxtSrcPwd->isEnabled());
+    QVERIFY(page->TxtSrcPwd->hasFocus());
+    QTest::keyClicks(page->TxtSrcPwd, QStringLiteral("secret"));
+    h.click(page->ChkSrcPwd);
+    QVERIFY(!page->TxtSrcPwd->isEnabled());
+    QCOMPARE(page->TxtSrcPwd->text(), QStringLiteral("secret"));
+}
+
+void SourcePageTest::thePasswordIsPassedEvenWhenUnchecked()
+{
+    const QString file = fixturePath(QStringLiteral("password.mdb"));
+    if (file.isEmpty())
+        QSKIP("the Access fixtures are absent");
+    WizardHarness h;
+    SourcePage *page = h.w().sourcePage();
+    page->TxtSourceDB->setText(file);
+    h.click(page->ChkSrcPwd);
+    QTest::keyClicks(page->TxtSrcPwd, QStringLiteral("ucanaccess"));
+    h.click(page->ChkSrcPwd);
+    h.click(page->CmdTestConnection);
+    QCOMPARE(h.dialogs.transcript(), QStringList{"information: Test connection successed."});
+}
+
+void SourcePageTest::testConnection_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("plain Jet 4 file") << "testV2000.mdb" << "" << true;
+    QTest::newRow("Jet 3 file") << "nwind.mdb" << "" << true;
+    QTest::newRow("accdb file") << "ASampleDatabase.accdb" << "" << true;
+    QTest::newRow("right password") << "password.mdb" << "ucanaccess" << true;
+    QTest::newRow("wrong password") << "password.mdb" << "wrong" << false;
+    QTest::newRow("missing password") << "password.mdb" << "" << false;
+    QTest::newRow("encrypted accdb") << "db2007-enc.accdb" << "Test123" << false;
+    QTest::newRow("missing file") << "no-such-file.mdb" << "" << false;
+    QTest::newRow("empty file name") << "" << "" << false;
+}
+
+void SourcePageTest::testConnection()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, password);
+    QFETCH(bool, opens);
+    if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
+        QSKIP("the Access fixtures are absent");
+    const QString path = fileName.isEmpty() ? QString()
+                                            : QDir(QStringLiteral(TABVAULT_FIXTURES_DIR)).filePath(fileName);
+    WizardHarness h;
+    SourcePage *page = h.w().sourcePage();
+    page->TxtSourceDB->setText(path);
+    if (!password.isEmpty()) {
+        h.click(page->ChkSrcPwd);
+        QTest::keyClicks(page->TxtSrcPwd, password);
+    }
+    h.click(page->CmdTestConnection);
+    if (opens) {
+        QCOMPARE(h.dialogs.transcript(), QStringList{"information: Test connection successed."});
+    } else {
+        // The reader's own reason first, then the page's verdict.
+        QCOMPARE(h.dialogs.calls.size(), 2);
+        QCOMPARE(h.dialogs.calls.at(0).kind, QStringLiteral("critical"));
+        QVERIFY(!h.dialogs.calls.at(0).text.isEmpty());
+        QCOMPARE(h.dialogs.calls.at(1).kind, QStringLiteral("critical"));
+        QCOMPARE(h.dialogs.calls.at(1).text, QStringLiteral("Test connection failed."));
+    }
+    QCOMPARE(h.w().currentPage(), qint16(0));
+}
+
+void SourcePageTest::scenarioFollowsTheLastButtonPressed()
+{
+    WizardHarness h;
+    h.chooseScenario(1);
+    QCOMPARE(h.w().currentScenario(), qint16(1));
+    h.chooseScenario(2);
+    QCOMPARE(h.w().currentScenario(), qint16(2));
+    QVERIFY(!h.w().sourcePage()->OptScenario[1]->isChecked());
+    h.chooseScenario(0);
+    QCOMPARE(h.w().currentScenario(), qint16(0));
+    QVERIFY(h.dialogs.calls.isEmpty());
+}
+
+void SourcePageTest::nextWithAFileThatDoesNotOpenStays_data()
+{
+    QTest::addColumn<int>("scenario");
+    QTest::addColumn<bool>("serverEnabled");
+    QTest::addColumn<bool>("dumpEnabled");
+    QTest::newRow("server") << 0 << true << false;
+    QTest::newRow("dump file") << 1 << false << true;
+    QTest::newRow("both") << 2 << true << true;
+}
+
+void SourcePageTest::nextWithAFileThatDoesNotOpenStays()
+{
+    QFETCH(int, scenario);
+    QFETCH(bool, serverEnabled);
+    QFETCH(bool, dumpEnabled);
+    WizardHarness h;
+    h.chooseScenario(scenario);
+    h.leaveSourcePage(QStringLiteral("/nonexistent/folder/missing.mdb"));
+    QCOMPARE(h.w().currentPage(), qint16(0));
+    QVERIFY(h.w().fra_progress[0]->isVisible());
+    QCOMPARE(h.w().sourcePage()->TxtSourceDB->text(), QStringLiteral("/nonexistent/folder/missing.mdb"));
+    QCOMPARE(h.dialogs.texts("critical").size(), 1);
+    QCOMPARE(h.dialogs.calls.size(), 1);
+    // The destination frames follow the scenario even though the check failed.
+    QCOMPARE(h.w().destinationPage()->FraMySQL->isEnabled(), serverEnabled);
+    QCOMPARE(h.w().destinationPage()->FraDumpFile->isEnabled(), dumpEnabled);
+}
+
+void SourcePageTest::nextWithAFileThatOpensEnablesTheFramesOfTheScenario_data()
+{
+    nextWithAFileThatDoesNotOpenStays_data();
+}
+
+void SourcePageTest::nextWithAFileThatOpensEnablesTheFramesOfTheScenario()
+{
+    QFETCH(int, scenario);
+    QFETCH(bool, serverEnabled);
+    QFETCH(bool, dumpEnabled);
+    const QString file = fixturePath(QStringLiteral("testV2000.mdb"));
+    if (file.isEmpty())
+        QSKIP("the Access fixtures are absent");
+    WizardHarness h;
+    // A scenario chosen earlier and changed again: the last one counts.
+    h.chooseScenario((scenario + 1) % 3);
+    h.leaveSourcePage(file);
+    h.click(h.w().CmdBack);
+    h.chooseScenario(scenario);
+    h.click(h.w().CmdNext);
+    QCOMPARE(h.w().currentPage(), qint16(1));
+    QVERIFY(h.w().fra_progress[1]->isVisible());
+    QVERIFY(!h.w().fra_progress[0]->isVisible());
+    QCOMPARE(h.w().destinationPage()->FraMySQL->isEnabled(), serverEnabled);
+    QCOMPARE(h.w().destinationPage()->FraDumpFile->isEnabled(), dumpEnabled);
+    QVERIFY(h.dialogs.calls.isEmpty());
+}
+
+void SourcePageTest::backAndNextOpenTheSourceAgain()
+{
+    const QString file = fixturePath(QStringLiteral("testV2000.mdb"));
+    if (file.isEmpty())
+        QSKIP("the Access fixtures are absent");
+    WizardHarness h;
+    h.leaveSourcePage(file);
+    QCOMPARE(h.w().currentPage(), qint16(1));
+    h.click(h.w().CmdBack);
+    h.w().sourcePage()->TxtSourceDB->setText(file + QStringLiteral(".gone"));
+    h.click(h.w().CmdNext);
+    QCOMPARE(h.w().currentPage(), qint16(0));
+    QCOMPARE(h.dialogs.texts("critical").size(), 1);
+}
+
+QTEST_MAIN(SourcePageTest)
+#include "SourcePageTest.moc"

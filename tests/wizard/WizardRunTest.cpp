@@ -1,0 +1,457 @@
+// Whole runs of the wizard, pressed through as a user would: a dump file from
+// a real Access file, runs into the live MariaDB server, the progress page,
+// Cancel and closing the window from inside a run, Finish, and the log box.
+#include "support/WizardHarness.h"
+
+#include "connectivity/converter/Cls_Convertion.h"
+#include "wizard/DestinationPage.h"
+#include "wizard/ProgressPage.h"
+#include "wizard/SourcePage.h"
+#include "wizard/TablesPage.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString exitQuestion = QStringLiteral("Are you sure you want to exit the wizard?");
+
+QStringList dumpLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<cannot read %1>").arg(path)};
+    const QString text = QString::fromUtf8(file.readAll());
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+int countStarting(const QStringList &lines, const QString &start)
+{
+    int n = 0;
+    for (const QString &line : lines)
+        if (line.startsWith(start, Qt::CaseInsensitive))
+            ++n;
+    return n;
+}
+
+// The log box's text of a run: CR LF shown as line breaks.
+QString logText(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n'));
+}
+
+void verifyEndState(Frm_Conversion &w)
+{
+    QVERIFY(!w.CmdBack->isEnabled());
+    QVERIFY(!w.CmdNext->isVisible());
+    QVERIFY(w.CmdFinish->isVisible());
+    QVERIFY(w.CmdFinish->isEnabled());
+    QVERIFY(!w.CmdCancel->isEnabled());
+    QVERIFY(!w.CmdHelp->isEnabled());
+    QVERIFY(w.TxtMessage->isVisible());
+    for (QWidget *page : w.fra_progress)
+        QVERIFY(!page->isVisible());
+    QVERIFY(isTrue(w.isExitConfirmed()));
+    QVERIFY(isTrue(w.isRunStarted()));
+}
+
+} // namespace
+
+class WizardRunTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void dumpFileRunOfARealFile();
+    void finishClosesWithoutAQuestion();
+    void nothingCheckedEmptiesTheDumpFileAndLogsFourLines();
+    void anEmptyTableListRunsNothing();
+    void buttonsDuringTheRun();
+    void progressBarFollowsALargeTable();
+    void cancelDuringTheRun_data();
+    void cancelDuringTheRun();
+    void closingDuringTheRun_data();
+    void closingDuringTheRun();
+    void copyOnlyStructureWritesNoRows();
+    void serverRun_data();
+    void serverRun();
+
+private:
+    // Through the pages to the table selection page of a fixture, dump file in dir.
+    void reachTables(WizardHarness &h, const QString &fixture, int scenario);
+    void startRun(WizardHarness &h) { h.click(h.w().CmdNext); }
+
+    QTemporaryDir m_dir;
+    QString m_dump;
+};
+
+void WizardRunTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_dump = m_dir.filePath(QStringLiteral("out.sql"));
+}
+
+void WizardRunTest::reachTables(WizardHarness &h, const QString &fixture, int scenario)
+{
+    QFile::remove(m_dump);
+    h.chooseScenario(scenario);
+    h.leaveSourcePage(fixturePath(fixture));
+    QCOMPARE(h.w().currentPage(), qint16(1));
+    h.w().destinationPage()->TxtDestDumpFile->setText(m_dump);
+    if (scenario != 1) {
+        const std::optional<MySqlLogin> login = MySqlLogin::fromEnvironment();
+        QVERIFY(login);
+        h.enterMySql(*login, QStringLiteral("tabvault_wizard_run"));
+    }
+    h.click(h.w().CmdNext);
+    QCOMPARE(h.w().currentPage(), qint16(2));
+    QVERIFY2(h.dialogs.calls.isEmpty(), qPrintable(h.dialogs.transcript().join('\n')));
+}
+
+void WizardRunTest::dumpFileRunOfARealFile()
+{
+    if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
+        QSKIP("the Access fixtures are absent");
+    WizardHarness h;
+    reachTables(h, QStringLiteral("testV2000.mdb"), 1);
+    h.checkTables({"Table1", "Table3"});
+    int pumpedInRun = 0;
+    h.pump.hook = [&] { if (h.w().runActive()) ++pumpedInRun; };
+    startRun(h);
+
+    verifyEndState(h.w());
+    QVERIFY(pumpedInRun > 0);
+    QCOMPARE(h.w().progressPage()->LblProgressStatus->text(), QStringLiteral("Processing table 'Table3'"));
+    QVERIFY2(h.dialogs.calls.isEmpty(), qPrintable(h.dialogs.transcript().join('\n')));
+
+    QCOMPARE(h.w().TxtMessage->toPlainText(),
+             logText({"[14:05:09] Start conversion ....", "",
+                      "[14:05:09] Start processing table 'Table1' ",
+                      "[14:05:09] Table 'Table1' was successed converted", "",
+                      "[14:05:09] Start processing table 'Table3' ",
+                      "[14:05:09] Table 'Table3' was successed converted", "", "",
+                      "(3.27 s taken)"}));
+
+    // Every line a statement ending in CR LF; Table1's two rows (mdb-export
+    // shows them as abcdefg and a), Table3 without rows; nothing of the others.
+    QFile raw(m_dump);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    QVERIFY(bytes.endsWith("\r\n"));
+    QCOMPARE(bytes.count("\n"), bytes.count("\r\n"));
+    const QStringList lines = dumpLines(m_dump);
+    QVERIFY(lines.first().startsWith(QLatin1String("Drop table if exists"), Qt::CaseInsensitive));
+    QCOMPARE(countStarting(lines, QStringLiteral("Drop table")), 2);
+    QCOMPARE(countStarting(lines, QStringLiteral("Create table")), 2);
+    QCOMPARE(countStarting(lines, QStringLiteral("Insert into")), 2);
+    QCOMPARE(lines.filter(QStringLiteral("'abcdefg'")).size(), 1);
+    QCOMPARE(lines.filter(QStringLiteral("table2"), Qt::CaseInsensitive).size(), 0);
+    QCOMPARE(lines.filter(QStringLiteral("table4"), Qt::CaseInsensitive).size(), 0);
+    for (const QString &line : lines)
+        QVERIFY2(!line.contains(QLatin1String("database"), Qt::CaseInsensitive), qPrintable(line));
+}
+
+void WizardRunTest::finishClosesWithoutAQuestion()
+{
+    if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
+        QSKIP("the Access fixtures are absent");
+    WizardHarness h;
+    reachTables(h, QStringLiteral("testV2000.mdb"), 1);
+    startRun(h);
+    verifyEndState(h.w());
+    h.click(h.w().CmdFinish);
+    QVERIFY(!h.w().isVisible());
+    QVERIFY(!h.w().conversion());
+    QVERIFY(h.dialogs.texts("question").isEmpty());
+}
+
+void WizardRunTest::nothingCheckedEmptiesTheDumpFileAndLogsFourLines()
+{
+    if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
+        QSKIP("the Access fixtures are absent");
+    WizardHarness h;
+    reachTables(h, QStringLiteral("testV2000.mdb"), 1);
+    {
+        QFile old(m_dump);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("left over from before\r\n");
+    }
+    startRun(h);
+    verifyEndState(h.w());
+    QVERIFY(QFile::exists(m_dump));
+    QCOMPARE(QFileInfo(m_dump).size(), 0);
+    QCOMPARE(h.w().TxtMessage->toPlainText(),
+             logText({"[14:05:09] Start conversion ....", "", "", "(3.27 s taken)"}));
+}
+
+void WizardRunTest::anEmptyTableListRunsNothing()
+{
+    const QString file = fixturePath(QStringLiteral("password.mdb"));
+    if (file.isEmpty())
+        QSKIP("the Access fixtures are absent");
+    WizardHarness h;
+    QFile::remove(m_dump);
+    h.chooseScenario(1);
+    h.leaveSourcePage(file, QStringLiteral("ucanaccess"));
+    h.w().destinationPage()->TxtDestDumpFile->setText(m_dump);
+    h.click(h.w().CmdNext);
+    QCOMPARE(h.w().tablesPage()->LstTables->count(), 0);
+    startRun(h);
+    verifyEndState(h.w());
+    QVERIFY(!QFile::exists(m_dump));
+    QVERIFY(h.w().TxtMessage->toPlainText().isEmpty());
+    QVERIFY(h.dialogs.calls.isEmpty());
+}
+
+void WizardRunTest::buttonsDuringTheRun()
+{
+    if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
+        QSKIP("the Access fixtures are absent");
+    WizardHarness h;
+    reachTables(h, QStringLiteral("testV2000.mdb"), 1);
+    h.checkTables({"Table1"});
+    bool seen = false;
+    h.pump.hook = [&] {
+        if (!h.w().runActive() || seen)
+            return;
+        seen = true;
+        Frm_Conversion &w = h.w();
+        QVERIFY(w.fra_progress[3]->isVisible());
+        QVERIFY(!w.fra_progress[2]->isVisible());
+        QVERIFY(!w.TxtMessage->isVisible());
+        QVERIFY(!w.CmdBack->isEnabled());
+        QVERIFY(!w.CmdNext->isEnabled());
+        QVERIFY(w.CmdNext->isVisible());
+        QVERIFY(!w.CmdFinish->isVisible());
+        QVERIFY(w.CmdCancel->isEnabled());
+        QVERIFY(w.CmdHelp->isEnabled());
+        QVERIFY(isTrue(w.isRunStarted()));
+        QCOMPARE(w.progressPage()->Label4->text(),
+                 QStringLiteral("Varnok Database conversion is in progress. Please wait until wizard completes "
+                                "converting your MS access database into MSSQL data source."));
+        QCOMPARE(w.progressPage()->LblProgressStatus->text(), QStringLiteral("Processing table 'Table1'"));
+        // Next is disabled: a press does nothing.
+        WizardHarness::click(w.CmdNext);
+        QCOMPARE(w.currentPage(), qint16(3));
+    };
+    startRun(h);
+    QVERIFY(seen);
+    verifyEndState(h.w());
+}
+
+void WizardRunTest::progressBarFollowsALargeTable()
+{
+    if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty())
+        QSKIP("the Access fixtures are absent");
+    WizardHarness h;
+    reachTables(h, QStringLiteral("nwind.mdb"), 1);
+    h.checkTables({"Order Details"});
+    QList<int> values;
+    h.pump.hook = [&] {
+        const int value = h.w().progressPage()->Pbar->value();
+        if (h.w().runActive() && (values.isEmpty() || values.last() != value))
+            values.append(value);
+    };
+    startRun(h);
+    QVERIFY2(values.size() > 50, qPrintable(QString::number(values.size())));
+    for (int i = 1; i < values.size(); ++i)
+        QVERIFY(values.at(i) > values.at(i - 1));
+    QCOMPARE(values.last(), 100);
+    QCOMPARE(countStarting(dumpLines(m_dump), QStringLiteral("Insert into")), 2155);
+}
+
+void WizardRunTest::cancelDuringTheRun_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("No: the run goes on") << false;
+    QTest::newRow("Yes: the run stops after the table") << true;
+}
+
+void WizardRunTest::cancelDuringTheRun()
+{
+    QFETCH(bool, answer);
+    if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty())
+        QSKIP("the Access fixtures are absent");
+    WizardHarness h;
+    reachTables(h, QStringLiteral("nwind.mdb"), 1);
+    h.checkTables({"Order Details", "Orders"});
+    bool pressed = false;
+    // Cancel pressed once the first rows of Order Details are copied.
+    h.pump.hook = [&] {
+        if (pressed || !h.w().runActive() || h.w().progressPage()->Pbar->value() < 10)
+            return;
+        pressed = true;
+        h.dialogs.answers = {answer};
+        WizardHarness::click(h.w().CmdCancel);
+        QVERIFY(h.w().isVisible());
+    };
+    startRun(h);
+    QVERIFY(pressed);
+    QCOMPARE(h.dialogs.texts("question"), QStringList{exitQuestion});
+    verifyEndState(h.w());
+
+    const QStringList lines = dumpLines(m_dump);
+    const int inserts = countStarting(lines, QStringLiteral("Insert into"));
+    const QString log = h.w().TxtMessage->toPlainText();
+    if (answer) {
+        QVERIFY2(inserts > 0 && inserts < 2155, qPrintable(QString::number(inserts)));
+        QCOMPARE(lines.filter(QStringLiteral("Create table orders("), Qt::CaseInsensitive).size(), 0);
+        QVERIFY(log.endsWith(QStringLiteral("[14:05:09] Start processing table 'Order Details' \n\n"
+                                            "[14:05:09] Canceled by user .....\n\n(3.27 s taken)")));
+        QVERIFY(!log.contains(QLatin1String("successed")));
+        QVERIFY(isTrue(h.w().conversion()->EndProgress));
+    } else {
+        QCOMPARE(inserts, 2155 + 830);
+        QVERIFY(log.contains(QLatin1String("[14:05:09] Table 'Order Details' was successed converted")));
+        QVERIFY(log.contains(QLatin1String("[14:05:09] Table 'Orders' was successed converted")));
+        QVERIFY(!log.contains(QLatin1String("Canceled")));
+    }
+    // After the run Finish closes without asking again.
+    h.click(h.w().CmdFinish);
+    QVERIFY(!h.w().isVisible());
+    QCOMPARE(h.dialogs.texts("question").size(), 1);
+}
+
+void WizardRunTest::closingDuringTheRun_data()
+{
+    cancelDuringTheRun_data();
+}
+
+void WizardRunTest::closingDuringTheRun()
+{
+    QFETCH(bool, answer);
+    if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty())
+        QSKIP("the Access fixtures are absent");
+    WizardHarness h;
+    reachTables(h, QStringLiteral("nwind.mdb"), 1);
+    h.checkTables({"Order Details", "Orders"});
+    bool closed = false;
+    h.pump.hook = [&] {
+        if (closed || !h.w().runActive() || h.w().progressPage()->Pbar->value() < 10)
+            return;
+        closed = true;
+        h.dialogs.answers = {answer};
+        // The close box: the window must not go while the run holds the converter.
+        QVERIFY(!h.w().close());
+        QVERIFY(h.w().conversion());
+    };
+    startRun(h);
+    QVERIFY(closed);
+    QCOMPARE(h.dialogs.texts("question"), QStringList{exitQuestion});
+    const QString log = h.w().TxtMessage->toPlainText();
+    const int inserts = countStarting(dumpLines(m_dump), QStringLiteral("Insert into"));
+    if (answer) {
+        // The run stopped like a Cancel, logged it, closed its file, and the window went.
+        QVERIFY(!h.w().isVisible());
+        QVERIFY(!h.w().conversion());
+        QVERIFY(log.contains(QLatin1String("Canceled by user .....")));
+        QVERIFY(inserts > 0 && inserts < 2155);
+    } else {
+        QVERIFY(h.w().isVisible());
+        verifyEndState(h.w());
+        QCOMPARE(inserts, 2155 + 830);
+        QVERIFY(!log.contains(QLatin1String("Canceled")));
+    }
+}
+
+void WizardRunTest::copyOnlyStructureWritesNoRows()
+{
+    if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
+        QSKIP("the Access fixtures are absent");
+    WizardHarness h;
+    reachTables(h, QStringLiteral("testV2000.mdb"), 1);
+    h.click(h.w().tablesPage()->ChkNoData);
+    h.click(h.w().tablesPage()->ChkDropTables);
+    h.click(h.w().tablesPage()->cmdSelect);
+    startRun(h);
+    const QStringList lines = dumpLines(m_dump);
+    QCOMPARE(countStarting(lines, QStringLiteral("Create table")), 4);
+    QCOMPARE(countStarting(lines, QStringLiteral("Insert into")), 0);
+    QCOMPARE(countStarting(lines, QStringLiteral("Drop table")), 0);
+}
+
+void WizardRunTest::serverRun_data()
+{
+    QTest::addColumn<int>("scenario");
+    QTest::newRow("directly to the server") << 0;
+    QTest::newRow("server and dump file") << 2;
+}
+
+void WizardRunTest::serverRun()
+{
+    QFETCH(int, scenario);
+    const std::optional<MySqlLogin> login = MySqlLogin::fromEnvironment();
+    if (!login)
+        QSKIP("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
+    if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty())
+        QSKIP("the Access fixtures are absent");
+    {
+        QSqlDatabase admin = login->connect(QStringLiteral("admin"));
+        QVERIFY2(admin.isOpen(), "cannot reach the test server");
+        QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS tabvault_wizard_run"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+
+    WizardHarness h;
+    reachTables(h, QStringLiteral("nwind.mdb"), scenario);
+    h.checkTables({"Customers", "Shippers", "Order Details"});
+    startRun(h);
+    verifyEndState(h.w());
+    QVERIFY2(h.dialogs.calls.isEmpty(), qPrintable(h.dialogs.transcript().join('\n')));
+
+    // List order of the catalogue decides the order of the log lines.
+    QStringList expected = {"[14:05:09] Start conversion ....", "",
+                            "[14:05:09] Create database if not exists 'tabvault_wizard_run'", ""};
+    for (const QString &name : h.tableNames()) {
+        if (!QStringList{"Customers", "Shippers", "Order Details"}.contains(name))
+            continue;
+        expected << QStringLiteral("[14:05:09] Start processing table '%1' ").arg(name)
+                 << QStringLiteral("[14:05:09] Table '%1' was successed converted").arg(name) << "";
+    }
+    expected << "" << "(3.27 s taken)";
+    QCOMPARE(h.w().TxtMessage->toPlainText(), logText(expected));
+
+    {
+        QSqlDatabase check = login->connect(QStringLiteral("check"));
+        QVERIFY(check.isOpen());
+        const QList<std::pair<QString, int>> counts = {{"Customers", 91}, {"Shippers", 3}, {"Order Details", 2155}};
+        for (const auto &[table, rows] : counts) {
+            QSqlQuery query(check);
+            QSqlQuery names(check);
+            QVERIFY(names.exec(QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                              "WHERE table_schema = 'tabvault_wizard_run' AND LOWER(table_name) = LOWER('%1')")
+                                       .arg(table)));
+            QVERIFY2(names.next(), qPrintable(table));
+            QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM tabvault_wizard_run.`%1`").arg(names.value(0).toString())));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toInt(), rows);
+        }
+        QSqlQuery others(check);
+        QVERIFY(others.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
+                                           "WHERE table_schema = 'tabvault_wizard_run'")));
+        QVERIFY(others.next());
+        QCOMPARE(others.value(0).toInt(), 3);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+
+    if (scenario == 2)
+        QCOMPARE(countStarting(dumpLines(m_dump), QStringLiteral("Insert into")), 91 + 3 + 2155);
+    else
+        QVERIFY(!QFile::exists(m_dump));
+}
+
+QTEST_MAIN(WizardRunTest)
+#include "WizardRunTest.moc"

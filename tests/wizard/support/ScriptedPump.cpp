@@ -1,0 +1,11 @@
+#include "support/ScriptedPump.h"
+
+#include <QCoreApplication>
+
+void ScriptedPump::processPendingEvents()
+{
+    ++calls;
+    QCoreApplication::processEvents();
+    if (hook)
+        hook();
+}

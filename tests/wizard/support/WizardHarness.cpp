@@ -1,0 +1,114 @@
+#include "support/WizardHarness.h"
+
+#include "wizard/DestinationPage.h"
+#include "wizard/SourcePage.h"
+#include "wizard/TablesPage.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTest>
+#include <QUuid>
+
+QString fixturePath(const QString &fileName)
+{
+    const QString path = QDir(QStringLiteral(TABVAULT_FIXTURES_DIR)).filePath(fileName);
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+std::optional<MySqlLogin> MySqlLogin::fromEnvironment()
+{
+    const QString host = qEnvironmentVariable("TABVAULT_TEST_MYSQL_HOST");
+    if (host.isEmpty())
+        return std::nullopt;
+    return MySqlLogin{host, qEnvironmentVariable("TABVAULT_TEST_MYSQL_PORT"),
+                      qEnvironmentVariable("TABVAULT_TEST_MYSQL_USER"),
+                      qEnvironmentVariable("TABVAULT_TEST_MYSQL_PASSWORD")};
+}
+
+QSqlDatabase MySqlLogin::connect(const QString &connectionName) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
+    db.setHostName(host);
+    db.setPort(port.toInt());
+    db.setUserName(user);
+    db.setPassword(password);
+    db.open();
+    return db;
+}
+
+WizardHarness::WizardHarness()
+{
+    WizardServices services;
+    services.dialogs = &dialogs;
+    services.pump = &pump;
+    services.clock = &clock;
+    services.urlOpener = &urls;
+    window = std::make_unique<Frm_Conversion>(services);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+WizardHarness::~WizardHarness()
+{
+    pump.hook = nullptr;
+    dialogs.whileAsking = nullptr;
+}
+
+void WizardHarness::click(QAbstractButton *button)
+{
+    // Check boxes and option buttons answer only on their box and caption,
+    // which start at the left edge; a stretched one has empty room in its middle.
+    if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void WizardHarness::chooseScenario(int scenario)
+{
+    click(window->sourcePage()->OptScenario[scenario]);
+}
+
+void WizardHarness::leaveSourcePage(const QString &fileName, const QString &password)
+{
+    SourcePage *page = window->sourcePage();
+    page->TxtSourceDB->setText(fileName);
+    if (!password.isEmpty()) {
+        click(page->ChkSrcPwd);
+        QTest::keyClicks(page->TxtSrcPwd, password);
+    }
+    click(window->CmdNext);
+}
+
+void WizardHarness::enterMySql(const MySqlLogin &login, const QString &database)
+{
+    DestinationPage *page = window->destinationPage();
+    page->setDestinationKind(DestinationKind::MySql);
+    const QString texts[5] = {login.host, login.port, login.user, login.password, database};
+    for (int i = 0; i < 5; ++i)
+        page->TxtMySQLInfo[i]->setText(texts[i]);
+}
+
+QStringList WizardHarness::tableNames() const
+{
+    QStringList names;
+    const QListWidget *list = window->tablesPage()->LstTables;
+    for (int i = 0; i < list->count(); ++i)
+        names.append(list->item(i)->text());
+    return names;
+}
+
+void WizardHarness::checkTables(const QStringList &names)
+{
+    QListWidget *list = window->tablesPage()->LstTables;
+    for (int i = 0; i < list->count(); ++i)
+        if (names.contains(list->item(i)->text()))
+            list->item(i)->setCheckState(Qt::Checked);
+}

@@ -1,0 +1,59 @@
+// A wizard window on the offscreen platform with scripted dialogs, a hooked
+// event pump and a fixed clock, and the steps a user takes through it. Also
+// where the tests find their fixtures and the live MariaDB server.
+#pragma once
+
+#include "support/CountingUrlOpener.h"
+#include "support/FixedRunClock.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedPump.h"
+#include "wizard/Frm_Conversion.h"
+
+#include <QSqlDatabase>
+#include <memory>
+#include <optional>
+
+class QAbstractButton;
+
+// The path of a fixture file, or empty when the fixtures are absent.
+QString fixturePath(const QString &fileName);
+
+// The test server's login, from the TABVAULT_TEST_MYSQL_* variables.
+struct MySqlLogin
+{
+    QString host;
+    QString port;
+    QString user;
+    QString password;
+
+    static std::optional<MySqlLogin> fromEnvironment();
+    // A connection of the test's own to check what arrived; empty database
+    // name for none. Open, or invalid when it could not open.
+    QSqlDatabase connect(const QString &connectionName) const;
+};
+
+class WizardHarness
+{
+public:
+    WizardHarness();
+    ~WizardHarness();
+
+    Frm_Conversion &w() { return *window; }
+
+    // A left click, as the user gives it.
+    static void click(QAbstractButton *button);
+
+    void chooseScenario(int scenario);
+    // Source page: types the file (and password) and presses Next.
+    void leaveSourcePage(const QString &fileName, const QString &password = QString());
+    // Destination page: the MariaDB server with the given database.
+    void enterMySql(const MySqlLogin &login, const QString &database);
+    QStringList tableNames() const;
+    void checkTables(const QStringList &names);
+
+    ScriptedDialogs dialogs;
+    ScriptedPump pump;
+    FixedRunClock clock;
+    CountingUrlOpener urls;
+    std::unique_ptr<Frm_Conversion> window;
+};
