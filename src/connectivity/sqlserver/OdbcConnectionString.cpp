@@ -2,7 +2,6 @@
 
 #include "connectivity/access/DbError.h"
 
-#include <QStringList>
 
 void OdbcConnectionString::addFixed(const QString &key, const QString &value)
 {
@@ -16,10 +15,12 @@ void OdbcConnectionString::add(const QString &key, const QString &value, const Q
 
 QString OdbcConnectionString::toString() const
 {
-    QStringList parts;
+    // Every pair ends in ";": FreeTDS keeps the closing brace of a braced
+    // value that ends the string as part of the value.
+    QString text;
     for (const auto &[key, value] : m_pairs)
-        parts.append(key + QLatin1Char('=') + value);
-    return parts.join(QLatin1Char(';'));
+        text += key + QLatin1Char('=') + value + QLatin1Char(';');
+    return text;
 }
 
 QString OdbcConnectionString::quote(const QString &value, Quoting quoting, const QString &what)
