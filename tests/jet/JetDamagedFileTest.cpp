@@ -126,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, JetDamagedFile, testing::ValuesIn(damages()),
 
 // Random damage: a few bytes changed anywhere in a copy, many copies. Each
 // copy is read whole by jet_read_all, which must end normally (read, or
-// refused with our message) within its time and print nothing of libmdb's.
+// refused with our message) within its time and print nothing of libmdb's
+// on either stream. TABVAULT_JET_DAMAGE_COPIES sets a longer run.
 TEST(JetRandomDamage, neverCrashesHangsOrLeaksLibraryMessages)
 {
     if (fixturesDir().isEmpty())
@@ -157,10 +158,12 @@ TEST(JetRandomDamage, neverCrashesHangsOrLeaksLibraryMessages)
             const Output output = run(QStringLiteral(JET_READ_ALL), {path});
             const bool normal = output.exitCode == 0 || output.exitCode == 2;
             const QString err = QString::fromUtf8(output.err).trimmed();
-            const bool quiet = output.exitCode == 0 ? err.isEmpty()
-                                                    : (!err.contains(QLatin1Char('\n')) && err.contains(path));
+            const QString out = QString::fromUtf8(output.out);
+            const bool quiet = output.exitCode == 0
+                    ? err.isEmpty() && out.endsWith(QLatin1String(" values\n")) && out.count(QLatin1Char('\n')) == 1
+                    : !err.contains(QLatin1Char('\n')) && err.contains(path) && out.isEmpty();
             EXPECT_TRUE(normal && quiet) << "input kept at " << path.toStdString() << ": exit " << output.exitCode
-                                         << ", stderr: " << err.toStdString();
+                                         << ", stderr: " << err.toStdString() << ", stdout: " << out.left(300).toStdString();
             if (normal && quiet)
                 QFile::remove(path);
             else

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <unistd.h>
+
 #ifndef TABVAULT_FIXTURES_DIR
 #define TABVAULT_FIXTURES_DIR ""
 #endif
@@ -95,11 +97,15 @@ MdbToolsReference::Output MdbToolsReference::run(const QString &program, const Q
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // A password only when the caller gives one.
+    environment.remove(QStringLiteral("TABVAULT_SOURCE_PASSWORD"));
     if (!extraEnvironment.isEmpty()) {
         const qsizetype eq = extraEnvironment.indexOf('=');
         environment.insert(QString::fromUtf8(extraEnvironment.left(eq)), QString::fromUtf8(extraEnvironment.mid(eq + 1)));
     }
     process.setProcessEnvironment(environment);
+    // No controlling terminal: nothing run here can ask the user anything.
+    process.setChildProcessModifier([] { ::setsid(); });
     process.start(program, arguments);
     process.closeWriteChannel();
     Output output;

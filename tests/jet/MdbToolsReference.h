@@ -30,7 +30,8 @@ struct Output
     QByteArray out;
     QByteArray err;
 };
-// Runs a program with a UTF-8 locale (the tools convert names through it).
+// Runs a program with a UTF-8 locale (the tools convert names through it),
+// without a terminal, with the one extra variable "NAME=value" if given.
 Output run(const QString &program, const QStringList &arguments, const QByteArray &extraEnvironment = {});
 
 QStringList userTables(const QString &file);          // mdb-tables -1

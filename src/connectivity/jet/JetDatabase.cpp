@@ -3,7 +3,7 @@
 #include "connectivity/access/DbError.h"
 #include "connectivity/jet/JetCatalogueObject.h"
 #include "connectivity/jet/JetFileCheck.h"
-#include "connectivity/jet/JetStderrSilencer.h"
+#include "connectivity/jet/JetOutputSilencer.h"
 
 #include <QFileInfo>
 #include <QtEndian>
@@ -38,7 +38,7 @@ JetDatabase::JetDatabase(const QString &fileName, const JetFileHeader &header)
 JetDatabase::~JetDatabase()
 {
     if (m_handle) {
-        JetStderrSilencer quiet;
+        JetOutputSilencer quiet;
         mdb_close(mdb(m_handle));
     }
 }
@@ -59,7 +59,7 @@ std::shared_ptr<JetDatabase> JetDatabase::open(const QString &fileName, const QS
                               .arg(name)
                               .arg(header.codePage()));
 
-    JetStderrSilencer quiet;
+    JetOutputSilencer quiet;
     database->m_handle = mdb_open(QFile::encodeName(fileName).constData(), MDB_NOFLAGS);
     if (!database->m_handle)
         throw DbError(QStringLiteral("Unrecognized database format %1: libmdb cannot open it.").arg(name));
@@ -140,7 +140,7 @@ S_MdbTableDef *JetDatabase::readTable(const JetCatalogueObject &object, bool wit
     if (qint64(entry->table_pg) <= 0 || qint64(entry->table_pg) >= m_pageCount)
         throw DbError(damaged(what));
 
-    JetStderrSilencer quiet;
+    JetOutputSilencer quiet;
     m_pageBufferUser = nullptr;
     MdbTableDef *table = mdb_read_table(entry);
     if (!table)
@@ -160,7 +160,7 @@ S_MdbTableDef *JetDatabase::readTable(const JetCatalogueObject &object, bool wit
 void JetDatabase::freeTable(S_MdbTableDef *table)
 {
     if (table) {
-        JetStderrSilencer quiet;
+        JetOutputSilencer quiet;
         mdb_free_tabledef(table);
     }
 }
@@ -177,7 +177,7 @@ QByteArray JetDatabase::readRowOfPage(quint32 pageRow)
     if (page == 0 || qint64(page) >= m_pageCount)
         throw DbError(damaged(what));
     {
-        JetStderrSilencer quiet;
+        JetOutputSilencer quiet;
         if (mdb_read_alt_pg(handle, page) != pageSize)
             throw DbError(damaged(what));
     }

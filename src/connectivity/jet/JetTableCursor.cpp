@@ -3,7 +3,7 @@
 #include "connectivity/access/DbError.h"
 #include "connectivity/jet/JetColumnTypes.h"
 #include "connectivity/jet/JetDatabase.h"
-#include "connectivity/jet/JetStderrSilencer.h"
+#include "connectivity/jet/JetOutputSilencer.h"
 
 #include <QtEndian>
 #include <array>
@@ -29,7 +29,8 @@ JetTableCursor::JetTableCursor(std::shared_ptr<JetDatabase> database, const JetC
         m_scales.append(JetColumnTypes::scale(column));
     }
     m_recordCount = qint32(qMin<quint64>(m_table->num_rows, quint64(std::numeric_limits<qint32>::max())));
-    JetStderrSilencer quiet;
+    checkPageMap();
+    JetOutputSilencer quiet;
     mdb_rewind_table(m_table);
 }
 
@@ -38,6 +39,30 @@ JetTableCursor::~JetTableCursor()
     if (m_database->pageBufferUser() == this)
         m_database->setPageBufferUser(nullptr);
     JetDatabase::freeTable(m_table);
+}
+
+void JetTableCursor::checkPageMap() const
+{
+    // libmdb walks the table's page map to find its data pages. It trusts the
+    // map: a missing map crashes it and a map page outside the file ends the
+    // process. A map of another kind makes it read page by page to the end of
+    // the file, which is safe.
+    const QString unreadable = QStringLiteral("has a page map that cannot be read");
+    if (m_recordCount == 0)
+        return;
+    if (!m_table->usage_map || m_table->map_sz < 1)
+        throw DbError(damaged(unreadable));
+    const uchar *map = m_table->usage_map;
+    const qint64 size = qint64(m_table->map_sz);
+    if (map[0] == 0 && size < 5)
+        throw DbError(damaged(unreadable));
+    if (map[0] == 1) {
+        for (qint64 offset = 1; offset + 4 <= size; offset += 4) {
+            const quint32 page = qFromLittleEndian<quint32>(map + offset);
+            if (page != 0 && qint64(page) >= m_database->pageCount())
+                throw DbError(damaged(unreadable));
+        }
+    }
 }
 
 QString JetTableCursor::damaged(const QString &what) const
@@ -52,7 +77,7 @@ bool JetTableCursor::fetch(QVariantList &values)
     auto *handle = static_cast<MdbHandle *>(m_database->handle());
     int fetched = 0;
     {
-        JetStderrSilencer quiet;
+        JetOutputSilencer quiet;
         // The scan continues on the page it left in the handle's buffer; if
         // anything read another page into it since, read ours back first.
         if (m_database->pageBufferUser() != this && m_table->cur_pg_num != 0
@@ -102,7 +127,7 @@ void JetTableCursor::decodeCurrentRow(QVariantList &values)
     std::array<MdbField, 256> fields{};
     int count = 0;
     {
-        JetStderrSilencer quiet;
+        JetOutputSilencer quiet;
         count = mdb_crack_row(m_table, start, size_t(end - start), fields.data());
     }
     // The result counts the columns the row was written with, which may be

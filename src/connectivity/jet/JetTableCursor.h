@@ -26,6 +26,7 @@ public:
     bool fetch(QVariantList &values) override;
 
 private:
+    void checkPageMap() const;
     void decodeCurrentRow(QVariantList &values);
     QString damaged(const QString &what) const;
 
