@@ -5,7 +5,9 @@
 #include "engine/SqlDialect.h"
 
 #include "connectivity/access/AdoConstants.h"
-#include "connectivity/access/Field.h"
+#include "connectivity/access/Fields.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -185,6 +187,11 @@ SqlDialect SqlDialect::mySql()
             {{Ado::adLongVarChar, Ado::adLongVarWChar}, {QStringLiteral("mediumtext")}},
     });
     d.m_otherType = {QStringLiteral("varchar(255)")};
+    // MySQL refuses a table whose sized columns declare more than 65535 bytes
+    // together, and InnoDB one whose row could keep more than 8126 bytes in
+    // its page, counting in full each column of at most 255 bytes (utf8mb4
+    // takes 4 a character). Both with a margin for the row's own overhead.
+    d.m_rowBudget = {65000, 8000, 255, 20, 4, QStringLiteral("text")};
     d.m_reservedWords = wordSet(mySqlReserved);
     d.m_quoteOpen = u'`';
     d.m_quoteClose = u'`';
@@ -224,6 +231,58 @@ QString SqlDialect::ConvFieldType(const Field &iField) const
                 + QString::number(iField.numericScale()) + QLatin1Char(')');
     }
     return name;
+}
+
+QStringList SqlDialect::columnTypes(const Fields &fields, const QStringList &indexedColumns) const
+{
+    QStringList types;
+    struct Sized
+    {
+        int column;
+        int bytes;
+    };
+    QList<Sized> movable;
+    const RowBudget &budget = m_rowBudget;
+    const auto inPage = [&](int bytes) { return bytes <= budget.longColumn + 2 ? bytes : budget.apartBytes; };
+    int declared = 0;
+    int page = 0;
+    for (int i = 0; i < fields.count(); ++i) {
+        const Field &field = fields.item(i);
+        types << ConvFieldType(field);
+        if (budget.declaredBytes <= 0)
+            continue;
+        if (m_types.value(field.type(), m_otherType).size != SizeRule::DefinedSize) {
+            declared += budget.apartBytes;
+            page += budget.apartBytes;
+            continue;
+        }
+        const int bytes = std::max(0, field.definedSize()) * budget.bytesPerCharacter + 2;
+        declared += bytes;
+        page += inPage(bytes);
+        if (!indexedColumns.contains(field.name(), Qt::CaseInsensitive) && bytes > budget.apartBytes)
+            movable.append({i, bytes});
+    }
+    if (budget.declaredBytes <= 0)
+        return types;
+    // The widest first, so that as few columns as possible change type.
+    std::stable_sort(movable.begin(), movable.end(), [](const Sized &a, const Sized &b) { return a.bytes > b.bytes; });
+    const auto moveApart = [&](const Sized &sized) {
+        types[sized.column] = budget.apartType;
+        declared -= sized.bytes - budget.apartBytes;
+        page -= inPage(sized.bytes) - budget.apartBytes;
+    };
+    for (const Sized &sized : std::as_const(movable)) {
+        if (declared <= budget.declaredBytes)
+            break;
+        moveApart(sized);
+    }
+    for (const Sized &sized : std::as_const(movable)) {
+        if (page <= budget.inPageBytes)
+            break;
+        if (types[sized.column] != budget.apartType && inPage(sized.bytes) > budget.apartBytes)
+            moveApart(sized);
+    }
+    return types;
 }
 
 bool SqlDialect::isReservedWord(const QString &name) const

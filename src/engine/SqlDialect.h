@@ -12,6 +12,7 @@
 #include <QString>
 
 class Field;
+class Fields;
 
 class SqlDialect
 {
@@ -34,6 +35,20 @@ public:
         QString whenUnknown;   // the full type text when the precision is unknown
     };
 
+    // What a server lets a row hold, where it limits that: a limit on the
+    // declared bytes of all sized columns together, and a smaller one on what
+    // it keeps in the row's page, where only columns up to longColumn bytes
+    // count in full and longer ones or text kept apart count apartBytes.
+    struct RowBudget
+    {
+        int declaredBytes = 0;      // 0: no limits
+        int inPageBytes = 0;
+        int longColumn = 0;
+        int apartBytes = 0;
+        int bytesPerCharacter = 0;  // of a sized character column
+        QString apartType;          // a text type the server keeps out of the row
+    };
+
     static const SqlDialect &of(DestinationKind kind);
 
     DestinationKind kind() const { return m_kind; }
@@ -42,6 +57,12 @@ public:
     QString GetTypeName(int adoType) const;
     // The destination column type of a source field, sizes included.
     QString ConvFieldType(const Field &iField) const;
+    // The column types of a whole table. Where the server limits what a row
+    // keeps in place and the table's sized text columns would pass that
+    // limit, the largest of them that no index uses take the dialect's text
+    // type kept apart, so that the table can be created at all and every
+    // value still fits.
+    QStringList columnTypes(const Fields &fields, const QStringList &indexedColumns) const;
 
     bool isReservedWord(const QString &name) const;
     // A name as it stands in a statement: a plain identifier that is not a
@@ -75,6 +96,7 @@ private:
     DestinationKind m_kind = DestinationKind::SqlServer;
     QHash<int, ColumnType> m_types;
     ColumnType m_otherType;
+    RowBudget m_rowBudget;
     QSet<QString> m_reservedWords;   // upper case
     QChar m_quoteOpen;
     QChar m_quoteClose;

@@ -147,10 +147,14 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
     const Fields &fields = rows.fields();
     const QString tableName = table.name(sTableName);
 
+    QStringList indexedColumns;
+    for (const TableIndex &index : std::as_const(indexes))
+        indexedColumns << index.columns;
+    const QStringList types = m_dialect.columnTypes(fields, indexedColumns);
     QString create = QStringLiteral("Create table ") + tableName + QLatin1Char('(');
     for (int i = 0; i < fields.count(); ++i) {
         const Field &field = fields.item(i);
-        create += QLatin1Char(' ') + table.name(field.name()) + QLatin1Char(' ') + m_dialect.ConvFieldType(field);
+        create += QLatin1Char(' ') + table.name(field.name()) + QLatin1Char(' ') + types[i];
         if (isKeyColumn(indexes, field.name()))
             create += QStringLiteral(" NOT NULL");
         create += i + 1 < fields.count() ? QStringLiteral(" , ") : QStringLiteral(" ) ");

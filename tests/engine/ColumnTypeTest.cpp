@@ -1,7 +1,7 @@
 // The destination column type of every ADO data type, in both dialects: a
 // type that exists on the server and holds every value of the source column.
 #include "connectivity/access/AdoConstants.h"
-#include "connectivity/access/Field.h"
+#include "connectivity/access/Fields.h"
 #include "engine/SqlDialect.h"
 
 #include <QRegularExpression>
@@ -97,6 +97,67 @@ TEST(SqlServerColumnType, noAdoTypeGetsAMySqlOnlyTypeName)
         const QString type = sqlServer.ConvFieldType(Field(ColumnInfo{QStringLiteral("c"), adoType, 10, 0, 0}));
         EXPECT_FALSE(mySqlOnly.match(type).hasMatch()) << adoType << ": " << type.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+Fields wideTable(int columns, int size)
+{
+    QList<ColumnInfo> infos{ColumnInfo{QStringLiteral("ID"), Ado::adInteger, 4, 0, 0}};
+    for (int i = 1; i <= columns; ++i)
+        infos.append(ColumnInfo{QStringLiteral("column%1").arg(i), Ado::adVarWChar, size, 0, 0});
+    return Fields(infos);
+}
+
+// InnoDB refuses a table whose text columns could pass what it keeps of a
+// row in place; the widest of them are kept apart until the table fits.
+TEST(TableColumnTypes, mySqlKeepsTextApartWhereTheRowWouldNotFit)
+{
+    const Fields fields = wideTable(89, 50);
+    const QStringList types = SqlDialect::of(DestinationKind::MySql)
+                                      .columnTypes(fields, {QStringLiteral("column1"), QStringLiteral("Column2")});
+    ASSERT_EQ(types.size(), 90);
+    EXPECT_EQ(types[0], QStringLiteral("int"));
+    EXPECT_EQ(types[1], QStringLiteral("varchar(50)"));   // indexed columns keep their type
+    EXPECT_EQ(types[2], QStringLiteral("varchar(50)"));
+    const qsizetype apart = types.count(QStringLiteral("text"));
+    EXPECT_GT(apart, 0);
+    // What stays in place fits InnoDB's page: 4 bytes a character, 2 of length.
+    const qsizetype inPlace = types.count(QStringLiteral("varchar(50)"));
+    EXPECT_LE(inPlace * 202 + apart * 20, 8126);
+    EXPECT_EQ(inPlace + apart, 89);
+}
+
+// MySQL refuses sized columns that declare more than 65535 bytes together.
+TEST(TableColumnTypes, mySqlKeepsTextApartWhereTheDeclaredSizesWouldNotFit)
+{
+    const Fields fields = wideTable(200, 255);
+    const QStringList types = SqlDialect::of(DestinationKind::MySql).columnTypes(fields, {});
+    const qsizetype inPlace = types.count(QStringLiteral("varchar(255)"));
+    EXPECT_GT(inPlace, 0);
+    EXPECT_LE(inPlace * 1022, 65535);
+    EXPECT_EQ(inPlace + types.count(QStringLiteral("text")), 200);
+}
+
+TEST(TableColumnTypes, tablesThatFitKeepEveryType)
+{
+    // Columns of more than 255 bytes may leave the page, so these fit.
+    const Fields fields = wideTable(30, 255);
+    for (DestinationKind kind : {DestinationKind::MySql, DestinationKind::SqlServer}) {
+        const SqlDialect &dialect = SqlDialect::of(kind);
+        const QStringList types = dialect.columnTypes(fields, {});
+        for (int i = 0; i < fields.count(); ++i)
+            EXPECT_EQ(types[i], dialect.ConvFieldType(fields.item(i)));
+    }
+}
+
+TEST(TableColumnTypes, sqlServerKeepsWideRowsAsTheyAre)
+{
+    const Fields fields = wideTable(89, 50);
+    const QStringList types = SqlDialect::of(DestinationKind::SqlServer).columnTypes(fields, {});
+    EXPECT_EQ(types.count(QStringLiteral("nvarchar(50)")), 89);
 }
 
 } // namespace

@@ -1,0 +1,11 @@
+// Qt's SQL drivers are plugins and want an application object, as the wizard
+// and the command line have one.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
