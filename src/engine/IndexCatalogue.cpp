@@ -7,6 +7,7 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/Recordset.h"
 
+#include <algorithm>
 #include <memory>
 
 QList<TableIndex> IndexCatalogue::read(Connection &source, const QString &sTableName)

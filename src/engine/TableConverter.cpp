@@ -33,26 +33,12 @@ public:
     // Returns false when the server refused it.
     bool send(const QString &sql)
     {
-        const bool accepted = executeOnly(sql);
+        const bool accepted = execute(sql);
         if (m_events) {
             QString reported = sql;
             m_handlers.run([&] { m_events->ExecuteInfo(reported); });
         }
         return accepted;
-    }
-
-    bool executeOnly(const QString &sql)
-    {
-        if (!m_executing)
-            return true;
-        ++m_result.statementsExecuted;
-        const std::optional<QString> refusal = m_destination.execute(sql);
-        if (!refusal)
-            return true;
-        ++m_result.statementsRefused;
-        if (m_result.firstRefusal.isEmpty())
-            m_result.firstRefusal = *refusal;
-        return false;
     }
 
     void progress(qint32 percentage)
@@ -72,6 +58,20 @@ public:
     }
 
 private:
+    bool execute(const QString &sql)
+    {
+        if (!m_executing)
+            return true;
+        ++m_result.statementsExecuted;
+        const std::optional<QString> refusal = m_destination.execute(sql);
+        if (!refusal)
+            return true;
+        ++m_result.statementsRefused;
+        if (m_result.firstRefusal.isEmpty())
+            m_result.firstRefusal = *refusal;
+        return false;
+    }
+
     StatementTarget &m_destination;
     ConversionEvents *m_events;
     const SqlDialect &m_dialect;
