@@ -1,0 +1,349 @@
+// `tabvault convert` as a user meets it: its help, the options that choose
+// what is written, and every way a run can fail to start or fail part way,
+// each with one clear line on stderr and its exit status.
+#include "MariaDbClient.h"
+#include "TabvaultProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string text(const QString &s)
+{
+    return s.toStdString();
+}
+
+QString nwind()
+{
+    return TabvaultProcess::fixture(QStringLiteral("nwind.mdb"));
+}
+
+#define REQUIRE_FIXTURES()                                                                                      \
+    if (!QFile::exists(nwind()))                                                                                \
+        GTEST_SKIP() << "no nwind.mdb in " << text(TabvaultProcess::fixturesDir()) << " (TABVAULT_FIXTURES_DIR)"
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A refusal to start: exit status 2, one line on stderr, no log.
+void expectRefused(const TabvaultResult &result, const QString &errorPart)
+{
+    EXPECT_FALSE(result.crashed);
+    EXPECT_EQ(result.exitCode, 2) << text(result.err);
+    EXPECT_TRUE(result.err.startsWith(QLatin1String("tabvault convert: "))) << text(result.err);
+    EXPECT_TRUE(result.err.contains(errorPart)) << text(result.err);
+    EXPECT_EQ(result.err.count(QLatin1Char('\n')), 1) << text(result.err);
+}
+
+// Writes a cut copy of a fixture into folder: the first bytes only.
+QString cutCopy(const QTemporaryDir &folder, const QString &name, qint64 bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(readAll(nwind()).left(bytes));
+    return path;
+}
+
+TEST(ConvertCommand, helpDescribesEveryOption)
+{
+    const TabvaultResult result = TabvaultProcess::run({QStringLiteral("convert"), QStringLiteral("--help")});
+    EXPECT_EQ(result.exitCode, 0);
+    for (const char *word : {"--dump", "--server", "KIND://USER@HOST[:PORT]/DATABASE", "--tables", "--structure-only",
+                             "--keep-tables", "--dialect", "--ask-password", "TABVAULT_SERVER_PASSWORD",
+                             "TABVAULT_SOURCE_PASSWORD", "Exit status", "1433", "3306"})
+        EXPECT_TRUE(result.out.contains(QLatin1String(word))) << word;
+
+    const TabvaultResult main = TabvaultProcess::run({QStringLiteral("--help")});
+    EXPECT_EQ(main.exitCode, 0);
+    EXPECT_TRUE(main.out.contains(QLatin1String("tabvault convert")));
+}
+
+TEST(ConvertCommand, badArgumentsStartNothing)
+{
+    REQUIRE_FIXTURES();
+    QTemporaryDir folder;
+    const QString dump = folder.filePath(QStringLiteral("out.sql"));
+    const QString source = nwind();
+    struct Case { QStringList args; const char *error; };
+    const QList<Case> cases = {
+            {{}, "no Access file named"},
+            {{source, source, QStringLiteral("--dump"), dump}, "name one Access file only"},
+            {{source, QStringLiteral("--frobnicate")}, "unknown option '--frobnicate'"},
+            {{source, QStringLiteral("--dump")}, "'--dump' needs a value"},
+            {{source, QStringLiteral("--dump"), dump, QStringLiteral("--dialect"), QStringLiteral("oracle")},
+             "neither mssql nor mysql"},
+            {{source, QStringLiteral("--server"), QStringLiteral("localhost")}, "is not of the form"},
+            {{source, QStringLiteral("--server"), QStringLiteral("pg://sa@localhost/db")}, "neither mssql nor mysql"},
+            {{source, QStringLiteral("--server"), QStringLiteral("mssql://localhost/db")}, "names no user"},
+            {{source, QStringLiteral("--server"), QStringLiteral("mssql://sa@localhost")}, "names no database"},
+            {{source, QStringLiteral("--server"), QStringLiteral("mssql://sa@localhost:99999/db")}, "from 1 to 65535"},
+            {{source, QStringLiteral("--server"), QStringLiteral("mysql://sa:s3cret@localhost/db")},
+             "TABVAULT_SERVER_PASSWORD"},
+            {{source, QStringLiteral("--server"), QStringLiteral("mssql://sa@localhost/db"), QStringLiteral("--dialect"),
+              QStringLiteral("mysql")},
+             "--dialect differs"},
+            {{source, QStringLiteral("--dump"), dump, QStringLiteral("--tables"), QStringLiteral("Orders,,Customers")},
+             "empty name"},
+            {{source, QStringLiteral("--dump"), dump, QStringLiteral("--tables"), QStringLiteral("Orders,Nope")},
+             "has no user table 'Nope'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(text(c.args.join(u' ')));
+        const TabvaultResult result = TabvaultProcess::run(QStringList{QStringLiteral("convert")} + c.args);
+        expectRefused(result, QLatin1String(c.error));
+        EXPECT_TRUE(result.out.isEmpty());
+        EXPECT_FALSE(result.err.contains(QLatin1String("s3cret")));
+        EXPECT_FALSE(QFile::exists(dump));
+    }
+}
+
+TEST(ConvertCommand, sourcesThatCannotBeReadGiveAClearError)
+{
+    REQUIRE_FIXTURES();
+    QTemporaryDir folder;
+    const QString foreign = folder.filePath(QStringLiteral("notes.mdb"));
+    {
+        QFile file(foreign);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("Dear diary, this is no database.\n").repeated(200));
+    }
+    const qint64 size = QFileInfo(nwind()).size();
+    struct Case { QString source; int exitCode; const char *error; };
+    const QList<Case> cases = {
+            {folder.filePath(QStringLiteral("missing.mdb")), 2, "could not open the source"},
+            {foreign, 2, "could not open the source"},
+            {cutCopy(folder, QStringLiteral("torn.mdb"), 5000), 2, "could not open the source"},
+            // Opens, but the tables are beyond the cut: every one is logged failed.
+            {cutCopy(folder, QStringLiteral("halved.mdb"), size / 2 / 2048 * 2048), 1, "tables failed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(text(c.source));
+        const QString dump = folder.filePath(QStringLiteral("out.sql"));
+        const TabvaultResult result = TabvaultProcess::run(
+                {QStringLiteral("convert"), c.source, QStringLiteral("--dump"), dump});
+        EXPECT_FALSE(result.crashed);
+        EXPECT_EQ(result.exitCode, c.exitCode) << text(result.err);
+        EXPECT_TRUE(result.err.contains(QLatin1String(c.error))) << text(result.err);
+        EXPECT_EQ(result.err.count(QLatin1Char('\n')), 1) << text(result.err);
+        EXPECT_FALSE(result.out.contains(QLatin1String("was successed converted"))) << text(result.out);
+        if (c.exitCode == 1)
+            EXPECT_TRUE(result.out.contains(QLatin1String("] Table 'Orders' failed: could not read the source table: ")))
+                    << text(result.out);
+        QFile::remove(dump);
+    }
+}
+
+TEST(ConvertCommand, databasePasswordComesFromTheEnvironment)
+{
+    const QString file = TabvaultProcess::fixture(QStringLiteral("password.mdb"));
+    if (!QFile::exists(file))
+        GTEST_SKIP() << "no password.mdb in " << text(TabvaultProcess::fixturesDir());
+    QTemporaryDir folder;
+    const QStringList args = {QStringLiteral("convert"), file, QStringLiteral("--dump"),
+                              folder.filePath(QStringLiteral("out.sql"))};
+    struct Case { const char *password; int exitCode; };
+    for (const Case c : {Case{nullptr, 2}, Case{"wrong", 2}, Case{"UCANACCESS", 2}, Case{"ucanaccess", 0}}) {
+        SCOPED_TRACE(c.password ? c.password : "no password");
+        QProcessEnvironment environment;
+        if (c.password)
+            environment.insert(QStringLiteral("TABVAULT_SOURCE_PASSWORD"), QString::fromLatin1(c.password));
+        const TabvaultResult result = TabvaultProcess::run(args, environment);
+        EXPECT_EQ(result.exitCode, c.exitCode) << text(result.err);
+        if (c.exitCode == 2) {
+            expectRefused(result, QStringLiteral("password"));
+            EXPECT_FALSE(result.err.contains(QLatin1String(c.password ? c.password : "ucanaccess")));
+        }
+    }
+}
+
+TEST(ConvertCommand, unwritableDumpFileInADumpOnlyRunStartsNothing)
+{
+    REQUIRE_FIXTURES();
+    QTemporaryDir folder;
+    const QString dump = folder.filePath(QStringLiteral("no such folder/out.sql"));
+    const TabvaultResult result = TabvaultProcess::run({QStringLiteral("convert"), nwind(), QStringLiteral("--dump"), dump});
+    expectRefused(result, QStringLiteral("Could not write the dump file '%1': No such file or directory").arg(dump));
+    EXPECT_FALSE(result.out.contains(QLatin1String("Start processing table")));
+}
+
+TEST(ConvertCommand, sourceIsNeverTheDumpFile)
+{
+    REQUIRE_FIXTURES();
+    QTemporaryDir folder;
+    const QString copy = cutCopy(folder, QStringLiteral("copy.mdb"), QFileInfo(nwind()).size());
+    const QByteArray before = readAll(copy);
+    const TabvaultResult result = TabvaultProcess::run({QStringLiteral("convert"), copy, QStringLiteral("--dump"), copy});
+    expectRefused(result, QStringLiteral("it is the source database"));
+    EXPECT_EQ(readAll(copy), before);
+}
+
+TEST(ConvertCommand, scriptNamedAfterTheSourceByDefaultButNeverReplaced)
+{
+    REQUIRE_FIXTURES();
+    QTemporaryDir folder;
+    const QStringList args = {QStringLiteral("convert"), nwind(), QStringLiteral("--tables"), QStringLiteral("Shippers")};
+    const TabvaultResult first = TabvaultProcess::run(args, {}, folder.path());
+    EXPECT_EQ(first.exitCode, 0) << text(first.err);
+    const QByteArray script = readAll(folder.filePath(QStringLiteral("nwind.sql")));
+    EXPECT_TRUE(script.startsWith("Drop table if exists shippers;\r\nCreate table shippers(")) << script.left(200).data();
+
+    const TabvaultResult second = TabvaultProcess::run(args, {}, folder.path());
+    expectRefused(second, QStringLiteral("'nwind.sql' exists already"));
+    EXPECT_EQ(readAll(folder.filePath(QStringLiteral("nwind.sql"))), script);
+}
+
+TEST(ConvertCommand, optionsChooseTablesAndStatements)
+{
+    REQUIRE_FIXTURES();
+    QTemporaryDir folder;
+    const QString dump = folder.filePath(QStringLiteral("out.sql"));
+    struct Case { QStringList options; QStringList starts; int drops; int creates; int inserts; };
+    const QList<Case> cases = {
+            // Catalogue order, whatever the order given; names match as Access matches them.
+            {{QStringLiteral("--tables"), QStringLiteral("shippers,Categories")},
+             {QStringLiteral("Shippers"), QStringLiteral("Categories")}, 2, 2, 3 + 8},
+            {{QStringLiteral("--tables"), QStringLiteral("Shippers"), QStringLiteral("--structure-only")},
+             {QStringLiteral("Shippers")}, 1, 1, 0},
+            {{QStringLiteral("--tables=Shippers"), QStringLiteral("--keep-tables")}, {QStringLiteral("Shippers")}, 0, 1, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(text(c.options.join(u' ')));
+        const TabvaultResult result = TabvaultProcess::run(
+                QStringList{QStringLiteral("convert"), nwind(), QStringLiteral("--dump"), dump} + c.options);
+        EXPECT_EQ(result.exitCode, 0) << text(result.err);
+        QStringList started;
+        for (const QString &line : result.out.split(QStringLiteral("\r\n")))
+            if (line.contains(QLatin1String("] Start processing table '")))
+                started.append(line.section(u'\'', 1, -2));
+        EXPECT_EQ(started, c.starts);
+        const QByteArray script = "\n" + readAll(dump);
+        EXPECT_EQ(script.count("\nDrop table if exists "), c.drops);
+        EXPECT_EQ(script.count("\nCreate table "), c.creates);
+        EXPECT_EQ(script.count("\nInsert into "), c.inserts);
+    }
+}
+
+TEST(ConvertCommand, refusedLoginStartsNothing)
+{
+    REQUIRE_FIXTURES();
+    const std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
+    if (!server)
+        GTEST_SKIP() << text(MariaDbClient::skipReason());
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), QStringLiteral("not-the-password"));
+    const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("refused"));
+    const TabvaultResult result = TabvaultProcess::run(
+            {QStringLiteral("convert"), nwind(), QStringLiteral("--server"), server->serverArgument(database)}, environment);
+    expectRefused(result, QStringLiteral("could not connect to %1@%2:%3").arg(server->user, server->host, server->port));
+    EXPECT_FALSE(result.err.contains(QLatin1String("not-the-password")));
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_TRUE(server->query(QStringLiteral("SHOW DATABASES LIKE '%1'").arg(database)).isEmpty());
+}
+
+TEST(ConvertCommand, unwritableDumpFileBesideAServerStillConvertsButFails)
+{
+    REQUIRE_FIXTURES();
+    const std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
+    if (!server)
+        GTEST_SKIP() << text(MariaDbClient::skipReason());
+    QTemporaryDir folder;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->password);
+    const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("both"));
+    const QString dump = folder.filePath(QStringLiteral("no such folder/out.sql"));
+    const TabvaultResult result = TabvaultProcess::run(
+            {QStringLiteral("convert"), nwind(), QStringLiteral("--server"), server->serverArgument(database),
+             QStringLiteral("--dump"), dump, QStringLiteral("--tables"), QStringLiteral("Shippers")},
+            environment);
+    EXPECT_EQ(result.exitCode, 1) << text(result.err);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Could not write the dump file '%1'").arg(dump))) << text(result.err);
+    EXPECT_TRUE(result.out.contains(QStringLiteral("] Could not write the dump file '%1'").arg(dump)));
+    EXPECT_TRUE(result.out.contains(QLatin1String("] Table 'Shippers' was successed converted")));
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM %1.shippers").arg(MariaDbClient::identifier(database))),
+              QStringList{QStringLiteral("3")});
+    server->query(QStringLiteral("DROP DATABASE %1").arg(MariaDbClient::identifier(database)));
+}
+
+TEST(ConvertCommand, ctrlCEndsTheTableInProgressAndSaysSo)
+{
+    REQUIRE_FIXTURES();
+    const std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
+    if (!server)
+        GTEST_SKIP() << "a run into the server is the one slow enough to interrupt; " << text(MariaDbClient::skipReason());
+    QTemporaryDir folder;
+    const QString dump = folder.filePath(QStringLiteral("out.sql"));
+    const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("cancelled"));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->password);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TABVAULT_BINARY),
+                  {QStringLiteral("convert"), nwind(), QStringLiteral("--server"), server->serverArgument(database),
+                   QStringLiteral("--dump"), dump});
+    ASSERT_TRUE(process.waitForStarted());
+    // The log reaches stdout as the run goes, so the first table's line says
+    // the run is under way; Order Details, 2155 rows, comes first.
+    QByteArray out;
+    while (!out.contains("Start processing table") && process.waitForReadyRead(30000))
+        out += process.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("Start processing table")) << out.data();
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    out += process.readAllStandardOutput();
+    const QString log = QString::fromUtf8(out);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1) << text(err);
+    EXPECT_TRUE(log.contains(QLatin1String("\r\n\r\n[")) && log.contains(QLatin1String("] Canceled by user .....\r\n")))
+            << text(log);
+    EXPECT_TRUE(log.endsWith(QLatin1String(" s taken)\r\n"))) << text(log);
+    EXPECT_FALSE(log.contains(QLatin1String("Table 'Umsätze'"))) << "a table after the cancel was started";
+    EXPECT_TRUE(err.contains(QLatin1String("cancelled"))) << text(err);
+    // The script was closed whole: every line it has is a finished statement.
+    const QByteArray script = readAll(dump);
+    EXPECT_TRUE(script.isEmpty() || script.endsWith(";\r\n"));
+    server->query(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(MariaDbClient::identifier(database)));
+}
+
+TEST(ConvertCommand, progressBarOnATerminalOnly)
+{
+    REQUIRE_FIXTURES();
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    if (script.isEmpty())
+        GTEST_SKIP() << "no script(1) to give the command a terminal";
+    QTemporaryDir folder;
+    const QString dump = folder.filePath(QStringLiteral("out.sql"));
+    const QStringList args = {QStringLiteral("convert"), nwind(), QStringLiteral("--dump"), dump,
+                              QStringLiteral("--tables"), QStringLiteral("Order Details")};
+
+    // No terminal: stderr stays empty.
+    const TabvaultResult plain = TabvaultProcess::run(args);
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_TRUE(plain.err.isEmpty()) << text(plain.err);
+
+    // A terminal: the bar shows the table, its rows and the speed.
+    QString command = QStringLiteral("'%1'").arg(QStringLiteral(TABVAULT_BINARY));
+    for (const QString &arg : args)
+        command += QStringLiteral(" '%1'").arg(arg);
+    QProcess process;
+    process.start(script, {QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("-c"), command, QStringLiteral("/dev/null")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString screen = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << text(screen);
+    EXPECT_TRUE(screen.contains(QLatin1String("Order Details  ["))) << text(screen);
+    EXPECT_TRUE(screen.contains(QLatin1String(" of 2155 rows, "))) << text(screen);
+    EXPECT_TRUE(screen.contains(QLatin1String(" rows/s"))) << text(screen);
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#include "TabvaultProcess.h"
+
+#include <QDir>
+#include <QProcess>
+
+namespace {
+
+std::pair<int, QByteArray> runTool(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(120000))
+        return {-1, QByteArray()};
+    return {process.exitCode(), process.readAllStandardOutput()};
+}
+
+} // namespace
+
+TabvaultResult TabvaultProcess::run(const QStringList &args, const QProcessEnvironment &extra,
+                                    const QString &workingDirectory)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The test run's own passwords never leak into a run that did not ask for them.
+    environment.remove(QStringLiteral("TABVAULT_SERVER_PASSWORD"));
+    environment.remove(QStringLiteral("TABVAULT_SOURCE_PASSWORD"));
+    environment.insert(extra);
+    process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(QStringLiteral(TABVAULT_BINARY), args);
+    process.closeWriteChannel();
+    TabvaultResult result;
+    if (!process.waitForFinished(240000)) {
+        process.kill();
+        process.waitForFinished();
+        result.crashed = true;
+    }
+    result.crashed = result.crashed || process.exitStatus() != QProcess::NormalExit;
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+QString TabvaultProcess::fixturesDir()
+{
+    return QStringLiteral(TABVAULT_FIXTURES_DIR);
+}
+
+QStringList TabvaultProcess::fixtureFiles()
+{
+    const QDir dir(fixturesDir());
+    if (!dir.exists())
+        return {};
+    return dir.entryList({QStringLiteral("*.mdb"), QStringLiteral("*.accdb")}, QDir::Files, QDir::Name);
+}
+
+QString TabvaultProcess::fixture(const QString &fileName)
+{
+    return QDir(fixturesDir()).filePath(fileName);
+}
+
+QStringList TabvaultProcess::referenceTables(const QString &file)
+{
+    const auto [code, out] = runTool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), file});
+    if (code != 0)
+        return {};
+    QStringList tables = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString &table : tables)
+        table = table.trimmed();
+    tables.removeAll(QString());
+    return tables;
+}
+
+qint64 TabvaultProcess::referenceRowCount(const QString &file, const QString &table)
+{
+    const auto [code, out] = runTool(QStringLiteral("mdb-count"), {file, table});
+    bool ok = false;
+    const qint64 count = QString::fromUtf8(out).trimmed().toLongLong(&ok);
+    return code == 0 && ok ? count : -1;
+}
