@@ -88,6 +88,7 @@ private slots:
     void copyOnlyStructureWritesNoRows();
     void serverRun_data();
     void serverRun();
+    void cancelWhileTheDatabaseIsCreated();
 
 private:
     // Through the pages to the table selection page of a fixture, dump file in dir.
@@ -451,6 +452,52 @@ void WizardRunTest::serverRun()
         QCOMPARE(countStarting(dumpLines(m_dump), QStringLiteral("Insert into")), 91 + 3 + 2155);
     else
         QVERIFY(!QFile::exists(m_dump));
+}
+
+void WizardRunTest::cancelWhileTheDatabaseIsCreated()
+{
+    const std::optional<MySqlLogin> login = MySqlLogin::fromEnvironment();
+    if (!login)
+        QSKIP("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
+    if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty())
+        QSKIP("the Access fixtures are absent");
+    WizardHarness h;
+    reachTables(h, QStringLiteral("nwind.mdb"), 0);
+    h.checkTables({"Shippers", "Customers"});
+    bool pressed = false;
+    // Before the first table starts, the status line still shows its first text.
+    h.pump.hook = [&] {
+        if (pressed || !h.w().runActive()
+            || h.w().progressPage()->LblProgressStatus->text() != QLatin1String("LblProgressStatus"))
+            return;
+        pressed = true;
+        h.dialogs.answers = {true};
+        WizardHarness::click(h.w().CmdCancel);
+    };
+    startRun(h);
+    QVERIFY(pressed);
+    verifyEndState(h.w());
+    // The first checked table gets its structure and no rows, and is logged as cancelled.
+    const QString first = h.tableNames().indexOf(QStringLiteral("Shippers")) < h.tableNames().indexOf(QStringLiteral("Customers"))
+            ? QStringLiteral("Shippers") : QStringLiteral("Customers");
+    QCOMPARE(h.w().TxtMessage->toPlainText(),
+             logText({"[14:05:09] Start conversion ....", "",
+                      "[14:05:09] Create database if not exists 'tabvault_wizard_run'", "",
+                      QStringLiteral("[14:05:09] Start processing table '%1' ").arg(first), "",
+                      "[14:05:09] Canceled by user .....", "", "(3.27 s taken)"}));
+    {
+        QSqlDatabase check = login->connect(QStringLiteral("cancelled"));
+        QSqlQuery names(check);
+        QVERIFY(names.exec(QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                          "WHERE table_schema = 'tabvault_wizard_run' AND LOWER(table_name) = LOWER('%1')")
+                                   .arg(first)));
+        QVERIFY2(names.next(), "the cancelled table was not created");
+        QSqlQuery query(check);
+        QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM tabvault_wizard_run.`%1`").arg(names.value(0).toString())));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cancelled"));
 }
 
 QTEST_MAIN(WizardRunTest)
