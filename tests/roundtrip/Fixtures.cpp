@@ -1,3 +1,4 @@
+// The fixture list and the compared text forms shared by the round-trip tests.
 #include "Fixtures.h"
 
 #include "connectivity/access/AdoConstants.h"
@@ -6,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <cctype>
 #include <cstring>
 
 namespace {
