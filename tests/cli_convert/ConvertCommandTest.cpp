@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -344,6 +345,40 @@ TEST(ConvertCommand, progressBarOnATerminalOnly)
     EXPECT_TRUE(screen.contains(QLatin1String("Order Details  ["))) << text(screen);
     EXPECT_TRUE(screen.contains(QLatin1String(" of 2155 rows, "))) << text(screen);
     EXPECT_TRUE(screen.contains(QLatin1String(" rows/s"))) << text(screen);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConvertCommand, askedPasswordIsReadWithoutEcho)
+{
+    const QString file = TabvaultProcess::fixture(QStringLiteral("password.mdb"));
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    if (!QFile::exists(file) || script.isEmpty())
+        GTEST_SKIP() << "needs password.mdb in the fixtures and script(1) for a terminal";
+    QTemporaryDir folder;
+    const QString command = QStringLiteral("'%1' convert '%2' --ask-password --dump '%3'")
+                                    .arg(QStringLiteral(TABVAULT_BINARY), file, folder.filePath(QStringLiteral("out.sql")));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("TABVAULT_SOURCE_PASSWORD"));
+    process.setProcessEnvironment(environment);
+    process.start(script, {QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("-c"), command, QStringLiteral("/dev/null")});
+    ASSERT_TRUE(process.waitForStarted());
+    // Typed only once asked: input typed ahead is dropped when echo goes off.
+    QByteArray screen;
+    while (!screen.contains("Password of") && process.waitForReadyRead(30000))
+        screen += process.readAllStandardOutput();
+    ASSERT_TRUE(screen.contains("Password of")) << screen.data();
+    // The prompt comes just before echo goes off; give that a moment.
+    QThread::msleep(300);
+    process.write("ucanaccess\n");
+    ASSERT_TRUE(process.waitForFinished(60000));
+    screen += process.readAllStandardOutput();
+    EXPECT_EQ(process.exitCode(), 0) << screen.data();
+    EXPECT_FALSE(screen.contains("ucanaccess")) << screen.data();
+    EXPECT_TRUE(screen.contains("has no user tables")) << screen.data();
 }
 
 } // namespace
