@@ -1,6 +1,7 @@
 #include "app/InterruptFlag.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace {
 
@@ -21,7 +22,8 @@ void InterruptFlag::install()
     // SA_RESETHAND: the default action is back for the second Ctrl-C.
     // SA_RESTART: a read or write in progress goes on rather than failing.
     action.sa_flags = SA_RESETHAND | SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 bool InterruptFlag::raised()

@@ -275,7 +275,13 @@ TEST(ConvertCommand, unwritableDumpFileBesideAServerStillConvertsButFails)
     server->query(QStringLiteral("DROP DATABASE %1").arg(MariaDbClient::identifier(database)));
 }
 
-TEST(ConvertCommand, ctrlCEndsTheTableInProgressAndSaysSo)
+// Ctrl-C, and the signals of a closed terminal or a stopping system, which
+// count as closing the window does: a confirmed Cancel.
+class ConvertCommandSignal : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(ConvertCommandSignal, endsTheTableInProgressAndSaysSo)
 {
     REQUIRE_FIXTURES();
     const std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
@@ -298,7 +304,7 @@ TEST(ConvertCommand, ctrlCEndsTheTableInProgressAndSaysSo)
     while (!out.contains("Start processing table") && process.waitForReadyRead(30000))
         out += process.readAllStandardOutput();
     ASSERT_TRUE(out.contains("Start processing table")) << out.data();
-    ::kill(pid_t(process.processId()), SIGINT);
+    ::kill(pid_t(process.processId()), GetParam());
     ASSERT_TRUE(process.waitForFinished(60000));
     out += process.readAllStandardOutput();
     const QString log = QString::fromUtf8(out);
@@ -316,6 +322,9 @@ TEST(ConvertCommand, ctrlCEndsTheTableInProgressAndSaysSo)
     EXPECT_TRUE(script.isEmpty() || script.endsWith(";\r\n"));
     server->query(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(MariaDbClient::identifier(database)));
 }
+
+INSTANTIATE_TEST_SUITE_P(InterruptAndStop, ConvertCommandSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int> &info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST(ConvertCommand, progressBarOnATerminalOnly)
 {
