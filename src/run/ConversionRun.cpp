@@ -59,7 +59,12 @@ struct ConversionRun::State
     {
         if (!dumpOpen || !writeError.isEmpty())
             return;
-        const QByteArray line = statement.toUtf8() + ConversionRun::lineEnd.toLatin1();
+        // A script client runs a statement when it meets its ";", so a
+        // statement without one would swallow the next and fail with it.
+        QByteArray line = statement.toUtf8();
+        if (!statement.trimmed().endsWith(QLatin1Char(';')))
+            line += ';';
+        line += ConversionRun::lineEnd.toLatin1();
         if (dump.write(line) != line.size())
             writeError = dump.errorString();
     }

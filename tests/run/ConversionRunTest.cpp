@@ -135,8 +135,9 @@ protected:
     static QByteArray asDumpFile(const QStringList &statements)
     {
         QByteArray bytes;
+        // Every statement ends in ";", so that a script client can run the file.
         for (const QString &statement : statements)
-            bytes += statement.toUtf8() + "\r\n";
+            bytes += statement.toUtf8() + (statement.trimmed().endsWith(u';') ? "" : ";") + "\r\n";
         return bytes;
     }
 
@@ -393,6 +394,12 @@ TEST_F(ConversionRunTest, dumpFileIsUtf8WithCrLfAndEmptiedAtStart)
     EXPECT_FALSE(bytes.contains("LEFT FROM AN EARLIER RUN"));
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_EQ(bytes.count("\r\n"), observer.reported.size());
+    // The create statement has no ";" of its own; in the file it gets one.
+    const auto create = std::find_if(observer.reported.cbegin(), observer.reported.cend(),
+                                     [](const QString &s) { return s.startsWith(QLatin1String("Create table ")); });
+    ASSERT_NE(create, observer.reported.cend());
+    EXPECT_FALSE(create->trimmed().endsWith(u';'));
+    EXPECT_TRUE(bytes.contains(create->toUtf8() + ";\r\n"));
 }
 
 TEST_F(ConversionRunTest, dumpFileThatCannotBeCreatedIsLoggedAndShown)
