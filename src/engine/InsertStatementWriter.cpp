@@ -8,8 +8,8 @@
 #include "engine/SqlDialect.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -42,38 +42,91 @@ bool isNumericType(int adoType)
     }
 }
 
-bool isNumberText(const QString &text)
+// The decimal text of a number: [+-]digits[.digits] or [+-].digits, with an
+// optional exponent; a single line end may follow, as the pattern language
+// of the number rule has it. Written out by hand: it runs for every
+// currency and decimal value.
+bool isNumberText(QStringView text)
 {
-    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-    return number.match(text).hasMatch();
+    qsizetype n = text.size();
+    if (n > 0 && text[n - 1] == u'\n')
+        --n;
+    qsizetype i = 0;
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        return i - from;
+    };
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    const qsizetype whole = digits();
+    qsizetype fraction = 0;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        fraction = digits();
+    }
+    if (whole == 0 && fraction == 0)
+        return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == n;
 }
+
+// A short ASCII text built on the stack, so that a number or a date needs no
+// temporary string of its own before it joins the statement.
+struct AsciiBuffer
+{
+    char chars[64];
+    int size = 0;
+
+    QLatin1String view() const { return QLatin1String(chars, size); }
+    void put(char c) { chars[size++] = c; }
+    // n in decimal, padded on the left with zeros to width characters.
+    template<typename Integer>
+    void putNumber(Integer n, int width = 1)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        for (int pad = width - int(end - digits); pad > 0; --pad)
+            put('0');
+        for (const char *c = digits; c != end; ++c)
+            put(*c);
+    }
+};
 
 // The shortest text that reads back as the same value, in the C locale.
 template<typename Number>
-std::optional<QString> shortestText(Number value)
+bool shortestText(Number value, AsciiBuffer &out)
 {
     if (!std::isfinite(value))
-        return std::nullopt;
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return false;
+    const auto [end, error] = std::to_chars(out.chars, out.chars + sizeof out.chars, value);
     if (error != std::errc())
-        return std::nullopt;
-    return QString::fromLatin1(buffer, int(end - buffer));
+        return false;
+    out.size = int(end - out.chars);
+    return true;
 }
 
 // Servers read a number in double precision and narrow it to a single
 // afterwards, refusing a double beyond the single's range: the single's own
 // shortest text serves when it survives that road, else the shortest text of
 // its exact value as a double, which always does.
-std::optional<QString> singleText(float value)
+bool singleText(float value, AsciiBuffer &out)
 {
-    const std::optional<QString> text = shortestText(value);
-    if (!text)
-        return std::nullopt;
-    const double read = text->toDouble();
-    if (float(read) == value && std::fabs(read) <= double(std::numeric_limits<float>::max()))
-        return text;
-    return shortestText(double(value));
+    if (!shortestText(value, out))
+        return false;
+    double read = 0;
+    const auto parsed = std::from_chars(out.chars, out.chars + out.size, read);
+    if (parsed.ec == std::errc() && float(read) == value
+        && std::fabs(read) <= double(std::numeric_limits<float>::max()))
+        return true;
+    return shortestText(double(value), out);
 }
 
 // A date of the source as a date and time: day numbers count from day 0, the
@@ -118,48 +171,106 @@ std::optional<QDateTime> toDateTime(const QVariant &value)
     return std::nullopt;
 }
 
-QString twoDigits(int n)
+// 'YYYY-MM-DD HH:MM:SS' (the year with a sign when negative and more digits
+// when it has them), or only the date or the time of it.
+enum class DateParts { DateAndTime, Date, Time };
+
+void putDate(const QDateTime &date, DateParts parts, AsciiBuffer &out)
 {
-    return QString::number(n).rightJustified(2, QLatin1Char('0'));
+    if (parts != DateParts::Time) {
+        const QDate day = date.date();
+        const int year = day.year();
+        if (year < 0)
+            out.put('-');
+        out.putNumber(std::abs(year), 4);
+        out.put('-');
+        out.putNumber(day.month(), 2);
+        out.put('-');
+        out.putNumber(day.day(), 2);
+        if (parts == DateParts::Date)
+            return;
+        out.put(' ');
+    }
+    const QTime time = date.time();
+    out.putNumber(time.hour(), 2);
+    out.put(':');
+    out.putNumber(time.minute(), 2);
+    out.put(':');
+    out.putNumber(time.second(), 2);
+}
+
+// A literal that needs no escapes (digits, signs, points, dates) between quotes.
+void appendQuoted(QString &out, QLatin1String text)
+{
+    out.append(QLatin1Char('\''));
+    out.append(text);
+    out.append(QLatin1Char('\''));
 }
 
 } // namespace
 
+QString InsertStatementWriter::insertPrefix(const QString &tableName)
+{
+    return QStringLiteral("Insert into ") + tableName + QStringLiteral(" values");
+}
+
 QString InsertStatementWriter::GetInsertSQL(const Fields &fields, const QString &tableName, QString *problem) const
 {
-    QString statement = QStringLiteral("Insert into ") + tableName + QStringLiteral(" values(");
+    QString statement;
+    // One allocation for most rows: the last row's length is a good guess.
+    statement.reserve(std::max<qsizetype>(m_lastLength + m_lastLength / 4, 64 + tableName.size()));
+    statement += QStringLiteral("Insert into ");
+    statement += tableName;
+    statement += QStringLiteral(" values(");
     for (int i = 0; i < fields.count(); ++i) {
         if (i > 0)
             statement += QLatin1Char(',');
         QString valueProblem;
-        const QString literal = ConvFieldValue(fields.item(i), &valueProblem);
-        if (!valueProblem.isEmpty()) {
+        if (!appendFieldValue(statement, fields.item(i), &valueProblem)) {
             statement += QStringLiteral("''");
             if (problem && problem->isEmpty())
                 *problem = valueProblem;
-        } else {
-            statement += literal;
         }
     }
-    return statement + QStringLiteral(");");
+    statement += QStringLiteral(");");
+    m_lastLength = statement.size();
+    return statement;
 }
 
 QString InsertStatementWriter::ConvFieldValue(const Field &iField, QString *problem) const
 {
+    QString literal;
+    if (!appendFieldValue(literal, iField, problem))
+        return QString();
+    return literal;
+}
+
+bool InsertStatementWriter::appendFieldValue(QString &out, const Field &iField, QString *problem) const
+{
     const QVariant &value = iField.value();
-    if (value.isNull())
-        return QStringLiteral("NULL");
+    if (value.isNull()) {
+        out += QStringLiteral("NULL");
+        return true;
+    }
 
     const auto unwritable = [&](const QString &what) {
         if (problem)
             *problem = QStringLiteral("column %1: %2").arg(iField.name(), what);
-        return QString();
+        return false;
     };
-    const auto quoted = [&](const QString &text) { return m_dialect.quotedLiteral(text); };
+    const auto quotedFlag = [&](bool set) {
+        out += set ? QStringLiteral("'1'") : QStringLiteral("'0'");
+        return true;
+    };
+    AsciiBuffer text;
+    const auto quotedText = [&] {
+        appendQuoted(out, text.view());
+        return true;
+    };
 
     switch (iField.type()) {
     case Ado::adBoolean:
-        return quoted(value.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+        return quotedFlag(value.toBool());
     case Ado::adDate:
     case Ado::adDBTimeStamp:
     case Ado::adDBDate:
@@ -167,71 +278,75 @@ QString InsertStatementWriter::ConvFieldValue(const Field &iField, QString *prob
         const std::optional<QDateTime> date = toDateTime(value);
         if (!date || !date->isValid())
             return unwritable(QStringLiteral("'%1' is not a date").arg(value.toString()));
-        const QString text = ConvDate(*date);
-        if (iField.type() == Ado::adDBDate)
-            return quoted(text.left(text.indexOf(QLatin1Char(' '))));
-        if (iField.type() == Ado::adDBTime)
-            return quoted(text.mid(text.indexOf(QLatin1Char(' ')) + 1));
-        return quoted(text);
+        putDate(*date,
+                iField.type() == Ado::adDBDate   ? DateParts::Date
+                        : iField.type() == Ado::adDBTime ? DateParts::Time
+                                                         : DateParts::DateAndTime,
+                text);
+        return quotedText();
     }
     case Ado::adBinary:
     case Ado::adVarBinary:
     case Ado::adLongVarBinary:
-        return m_dialect.binaryLiteral(value.toByteArray());
+        m_dialect.appendBinaryLiteral(out, value.toByteArray());
+        return true;
     default:
         break;
     }
 
     switch (value.metaType().id()) {
     case QMetaType::Bool:
-        return quoted(value.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+        return quotedFlag(value.toBool());
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::SChar:
-    case QMetaType::Char:
-        return quoted(QString::number(value.toLongLong()));
+    case QMetaType::Char: {
+        text.putNumber(value.toLongLong());
+        return quotedText();
+    }
     case QMetaType::UInt:
     case QMetaType::UShort:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
     case QMetaType::UChar:
-        return quoted(QString::number(value.toULongLong()));
+        text.putNumber(value.toULongLong());
+        return quotedText();
     case QMetaType::Float:
-        if (const std::optional<QString> text = singleText(value.toFloat()))
-            return quoted(*text);
+        if (singleText(value.toFloat(), text))
+            return quotedText();
         return unwritable(QStringLiteral("%1 is not a finite number").arg(value.toFloat()));
     case QMetaType::Double:
-        if (const std::optional<QString> text = shortestText(value.toDouble()))
-            return quoted(*text);
+        if (shortestText(value.toDouble(), text))
+            return quotedText();
         return unwritable(QStringLiteral("%1 is not a finite number").arg(value.toDouble()));
     case QMetaType::QDateTime:
     case QMetaType::QDate:
     case QMetaType::QTime:
-        return quoted(ConvDate(*toDateTime(value)));
+        putDate(*toDateTime(value), DateParts::DateAndTime, text);
+        return quotedText();
     case QMetaType::QByteArray:
-        return m_dialect.binaryLiteral(value.toByteArray());
+        m_dialect.appendBinaryLiteral(out, value.toByteArray());
+        return true;
     case QMetaType::QString: {
-        const QString text = value.toString();
+        const QString &string = *static_cast<const QString *>(value.constData());
         // Exact decimal text of a number stays as it is, without the national prefix.
-        if (isNumericType(iField.type()) && isNumberText(text))
-            return quoted(text);
-        return m_dialect.textLiteral(text);
+        if (isNumericType(iField.type()) && isNumberText(string))
+            m_dialect.appendQuotedLiteral(out, string);
+        else
+            m_dialect.appendTextLiteral(out, string);
+        return true;
     }
     default:
-        return m_dialect.textLiteral(value.toString());
+        m_dialect.appendTextLiteral(out, value.toString());
+        return true;
     }
 }
 
 QString InsertStatementWriter::ConvDate(const QDateTime &date)
 {
-    const QDate day = date.date();
-    const QTime time = date.time();
-    const int year = day.year();
-    const QString yearText = (year < 0 ? QStringLiteral("-") : QString())
-            + QString::number(std::abs(year)).rightJustified(4, QLatin1Char('0'));
-    return yearText + QLatin1Char('-') + twoDigits(day.month()) + QLatin1Char('-') + twoDigits(day.day())
-            + QLatin1Char(' ') + twoDigits(time.hour()) + QLatin1Char(':') + twoDigits(time.minute())
-            + QLatin1Char(':') + twoDigits(time.second());
+    AsciiBuffer text;
+    putDate(date, DateParts::DateAndTime, text);
+    return QString(text.view());
 }

@@ -29,6 +29,16 @@ public:
     // value holds them, with no change of time zone.
     static QString ConvDate(const QDateTime &date);
 
+    // "Insert into " + tableName + " values": what every row statement of the
+    // table starts with, before its parenthesised literals.
+    static QString insertPrefix(const QString &tableName);
+
 private:
+    // Appends the literal to out; false, with nothing appended, when the
+    // value has none. Statements are built in place: they are written once
+    // per row, and temporary strings per value were most of their cost.
+    bool appendFieldValue(QString &out, const Field &iField, QString *problem) const;
+
     const SqlDialect &m_dialect;
+    mutable qsizetype m_lastLength = 0;
 };

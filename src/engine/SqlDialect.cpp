@@ -301,21 +301,67 @@ QString SqlDialect::quoteIdentifier(const QString &name) const
 
 QString SqlDialect::quotedLiteral(const QString &text) const
 {
-    QString inner = text;
-    if (m_doublesBackslashes)
-        inner.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+    QString literal;
+    appendQuotedLiteral(literal, text);
+    return literal;
 }
 
 QString SqlDialect::textLiteral(const QString &text) const
 {
-    return m_nationalPrefix + quotedLiteral(text);
+    QString literal;
+    appendTextLiteral(literal, text);
+    return literal;
 }
 
 QString SqlDialect::binaryLiteral(const QByteArray &bytes) const
 {
-    return m_binaryPrefix + QString::fromLatin1(bytes.toHex().toUpper()) + m_binarySuffix;
+    QString literal;
+    appendBinaryLiteral(literal, bytes);
+    return literal;
+}
+
+void SqlDialect::appendTextLiteral(QString &out, QStringView text) const
+{
+    out += m_nationalPrefix;
+    appendQuotedLiteral(out, text);
+}
+
+void SqlDialect::appendQuotedLiteral(QString &out, QStringView text) const
+{
+    out += QLatin1Char('\'');
+    // Runs without a quote (or backslash) are copied whole; most values are one run.
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\'' || (c == u'\\' && m_doublesBackslashes)) {
+            out.append(text.sliced(from, i + 1 - from));
+            out.append(QChar(c));
+            from = i + 1;
+        } else if (c == u'\r' && m_doublesBackslashes) {
+            // Where backslashes escape, a carriage return is written \r: a
+            // script client reads a raw one before a line feed as the end of
+            // a line and drops it, and the value would lose it on the way.
+            out.append(text.sliced(from, i - from));
+            out.append(QLatin1String("\\r"));
+            from = i + 1;
+        }
+    }
+    out.append(text.sliced(from));
+    out += QLatin1Char('\'');
+}
+
+void SqlDialect::appendBinaryLiteral(QString &out, const QByteArray &bytes) const
+{
+    static constexpr char16_t hexDigits[] = u"0123456789ABCDEF";
+    out += m_binaryPrefix;
+    const qsizetype start = out.size();
+    out.resize(start + 2 * bytes.size());
+    char16_t *hex = reinterpret_cast<char16_t *>(out.data()) + start;
+    for (const char byte : bytes) {
+        *hex++ = hexDigits[uchar(byte) >> 4];
+        *hex++ = hexDigits[uchar(byte) & 0xF];
+    }
+    out += m_binarySuffix;
 }
 
 QString SqlDialect::createDatabaseStatement(const QString &name) const

@@ -76,6 +76,11 @@ public:
     QString quotedLiteral(const QString &text) const;
     // Every byte in hexadecimal.
     QString binaryLiteral(const QByteArray &bytes) const;
+    // The same three, appended to a statement being built: one pass over the
+    // value and no temporary strings, as they run for every value of every row.
+    void appendTextLiteral(QString &out, QStringView text) const;
+    void appendQuotedLiteral(QString &out, QStringView text) const;
+    void appendBinaryLiteral(QString &out, const QByteArray &bytes) const;
 
     // The statements that create the target database if it is missing and
     // make it the connection's current database.

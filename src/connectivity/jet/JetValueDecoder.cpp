@@ -1,6 +1,9 @@
 #include "connectivity/jet/JetValueDecoder.h"
 
 #include <QtEndian>
+
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -18,18 +21,25 @@ QByteArray codePageName(quint16 codePage)
     return QByteArrayLiteral("windows-") + QByteArray::number(codePage);
 }
 
-QString withDecimalPoint(QString digits, int scale, bool negative)
+// digits (ASCII, most significant first) with a point before the last scale
+// of them, zeros in front where there are fewer, and the sign.
+QString withDecimalPoint(const char *digits, int count, int scale, bool negative)
 {
-    if (scale > 0) {
-        if (digits.size() <= scale)
-            digits.prepend(QString(scale - digits.size() + 1, QLatin1Char('0')));
-        digits.insert(digits.size() - scale, QLatin1Char('.'));
-    }
+    const int whole = std::max(count - scale, 1);
+    QString text(qsizetype(negative) + whole + (scale > 0 ? 1 + scale : 0), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
     if (negative)
-        digits.prepend(QLatin1Char('-'));
-    return digits;
+        *out++ = u'-';
+    // Position p counts from the most significant digit of the padded number.
+    const int padded = whole + scale;
+    for (int p = 0; p < padded; ++p) {
+        if (p == whole)
+            *out++ = u'.';
+        const int d = p - (padded - count);
+        *out++ = d >= 0 ? char16_t(digits[d]) : u'0';
+    }
+    return text;
 }
-
 } // namespace
 
 JetValueDecoder::JetValueDecoder(bool jet3, quint16 codePage)
@@ -65,7 +75,11 @@ QString JetValueDecoder::jet4Text(const char *data, qsizetype size)
     const auto *bytes = reinterpret_cast<const uchar *>(data);
     QString text;
     if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        text.reserve(size);
+        // Every byte after the marker gives at most one character: written
+        // through a pointer into that much room, then cut to what was written.
+        text.resize(size - 2);
+        char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
+        char16_t *out = begin;
         bool compressed = true;
         qsizetype i = 2;
         while (i < size) {
@@ -73,15 +87,16 @@ QString JetValueDecoder::jet4Text(const char *data, qsizetype size)
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                text.append(QChar(bytes[i]));
+                *out++ = char16_t(bytes[i]);
                 ++i;
             } else if (i + 1 < size) {
-                text.append(QChar(char16_t(bytes[i] | (bytes[i + 1] << 8))));
+                *out++ = char16_t(bytes[i] | (bytes[i + 1] << 8));
                 i += 2;
             } else {
                 break;
             }
         }
+        text.truncate(out - begin);
         return text;
     }
     text.resize(size / 2);
@@ -96,7 +111,9 @@ QString JetValueDecoder::currency(qint64 tenThousandths)
     const bool negative = tenThousandths < 0;
     // The magnitude as unsigned so that the most negative value has one too.
     const quint64 magnitude = negative ? quint64(0) - quint64(tenThousandths) : quint64(tenThousandths);
-    return withDecimalPoint(QString::number(magnitude), 4, negative);
+    char digits[24];
+    const int count = int(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+    return withDecimalPoint(digits, count, 4, negative);
 }
 
 QString JetValueDecoder::decimal(const uchar *stored17, int scale)
@@ -104,15 +121,15 @@ QString JetValueDecoder::decimal(const uchar *stored17, int scale)
     unsigned __int128 magnitude = 0;
     for (int word = 0; word < 4; ++word)
         magnitude = (magnitude << 32) | qFromLittleEndian<quint32>(stored17 + 1 + 4 * word);
-    QString digits;
-    if (magnitude == 0)
-        digits = QStringLiteral("0");
-    while (magnitude != 0) {
-        digits.prepend(QLatin1Char(char('0' + int(magnitude % 10))));
+    const bool negative = (stored17[0] & 0x80) != 0 && magnitude != 0;
+    // 2^128 has 39 digits; filled from the least significant end.
+    char digits[40];
+    int first = sizeof digits;
+    do {
+        digits[--first] = char('0' + int(magnitude % 10));
         magnitude /= 10;
-    }
-    const bool negative = (stored17[0] & 0x80) != 0 && digits != QLatin1String("0");
-    return withDecimalPoint(digits, qBound(0, scale, 38), negative);
+    } while (magnitude != 0);
+    return withDecimalPoint(digits + first, int(sizeof digits) - first, qBound(0, scale, 38), negative);
 }
 
 std::optional<QDateTime> JetValueDecoder::dateTime(double days)
