@@ -200,6 +200,15 @@ SqlDialect SqlDialect::mySql()
     d.m_binarySuffix = QStringLiteral("'");
     d.m_createDatabaseTemplate = QStringLiteral("CREATE DATABASE IF NOT EXISTS %2 CHARACTER SET utf8mb4");
     d.m_flushStatement = QStringLiteral("FLUSH TABLES");
+    // A thousand rows a statement takes the round trip and the commit off
+    // nearly every row; a million characters (at most 3 MiB of UTF-8) stay
+    // within the smallest max_allowed_packet servers ship with (4 MiB).
+    // InnoDB undoes a refused statement whole; MyISAM and Aria keep the rows
+    // before the refused one, so their tables get one statement per row.
+    d.m_rowBatching = {1000, 1000000,
+                       QStringLiteral("SELECT e.TRANSACTIONS FROM information_schema.TABLES t"
+                                      " JOIN information_schema.ENGINES e ON e.ENGINE = t.ENGINE"
+                                      " WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = %1")};
     return d;
 }
 
@@ -208,6 +217,13 @@ const SqlDialect &SqlDialect::of(DestinationKind kind)
     static const SqlDialect sqlServerDialect = sqlServer();
     static const SqlDialect mySqlDialect = mySql();
     return kind == DestinationKind::MySql ? mySqlDialect : sqlServerDialect;
+}
+
+QString SqlDialect::transactionalTableQuery(const QString &tableName) const
+{
+    if (m_rowBatching.maxRows <= 1 || m_rowBatching.transactionalQuery.isEmpty())
+        return QString();
+    return m_rowBatching.transactionalQuery.arg(quotedLiteral(tableName));
 }
 
 QString SqlDialect::GetTypeName(int adoType) const

@@ -49,7 +49,25 @@ public:
         QString apartType;          // a text type the server keeps out of the row
     };
 
+    // How the rows of a table may travel in multi-row insert statements,
+    // "Insert into t values(...),(...);", where the destination allows it.
+    // Only into a table whose engine undoes a refused statement whole, so
+    // that a refused batch leaves nothing behind and can be replayed row by
+    // row; transactionalQuery asks that of the server (%1: the table's name
+    // as a text literal), and answers "YES" when it holds.
+    struct RowBatching
+    {
+        int maxRows = 0;               // 0 or 1: every row its own statement
+        qsizetype maxCharacters = 0;   // of one batch statement, to stay within the server's packet
+        QString transactionalQuery;
+    };
+
     static const SqlDialect &of(DestinationKind kind);
+
+    const RowBatching &rowBatching() const { return m_rowBatching; }
+    // The query whose answer is "YES" when the table undoes a refused
+    // statement whole; empty when the dialect sends each row alone.
+    QString transactionalTableQuery(const QString &tableName) const;
 
     DestinationKind kind() const { return m_kind; }
 
@@ -113,4 +131,5 @@ private:
     QString m_createDatabaseTemplate;
     QString m_flushStatement;
     bool m_uniqueIndexesNeedNullFilter = false;
+    RowBatching m_rowBatching;
 };

@@ -10,4 +10,13 @@ public:
     virtual ~StatementTarget() = default;
     // Runs one statement. Returns the server's text when it refused it.
     virtual std::optional<QString> execute(const QString &sql) = 0;
+
+    // True when the destination may be sent the rows of a table in the
+    // dialect's multi-row statements instead of one statement per row. A
+    // destination whose every executed statement is watched (a test's) keeps
+    // the default.
+    virtual bool acceptsRowBatches() const { return false; }
+    // The first value of the first row of a query, as text; nothing when the
+    // query fails or gives no row.
+    virtual std::optional<QString> queryValue(const QString &) { return std::nullopt; }
 };

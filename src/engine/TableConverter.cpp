@@ -12,6 +12,7 @@
 #include "connectivity/converter/EventPump.h"
 #include "engine/IndexCatalogue.h"
 #include "engine/InsertStatementWriter.h"
+#include "engine/RowStatementRunner.h"
 #include "engine/SqlDialect.h"
 #include "engine/StatementTarget.h"
 #include "engine/StepRunner.h"
@@ -34,11 +35,32 @@ public:
     bool send(const QString &sql)
     {
         const bool accepted = execute(sql);
-        if (m_events) {
-            QString reported = sql;
-            m_handlers.run([&] { m_events->ExecuteInfo(reported); });
-        }
+        report(sql);
         return accepted;
+    }
+
+    // A row statement goes to the table's row runner, which runs it at once
+    // or with its batch, and is reported as it stands.
+    void sendRow(const QString &sql, RowStatementRunner &rows)
+    {
+        rows.add(sql);
+        report(sql);
+    }
+
+    // Runs one statement unless only a script is wanted, and counts it.
+    // Returns false when the server refused it.
+    bool execute(const QString &sql)
+    {
+        if (!m_executing)
+            return true;
+        ++m_result.statementsExecuted;
+        const std::optional<QString> refusal = m_destination.execute(sql);
+        if (!refusal)
+            return true;
+        ++m_result.statementsRefused;
+        if (m_result.firstRefusal.isEmpty())
+            m_result.firstRefusal = *refusal;
+        return false;
     }
 
     void progress(qint32 percentage)
@@ -57,19 +79,29 @@ public:
         return names.join(QLatin1Char(','));
     }
 
-private:
-    bool execute(const QString &sql)
+    // How many rows a statement may carry into this table: the dialect's
+    // batch where the destination takes batches and the server says the
+    // table undoes a refused statement whole, else one.
+    int rowsPerStatement(const QString &sourceName)
     {
-        if (!m_executing)
-            return true;
-        ++m_result.statementsExecuted;
-        const std::optional<QString> refusal = m_destination.execute(sql);
-        if (!refusal)
-            return true;
-        ++m_result.statementsRefused;
-        if (m_result.firstRefusal.isEmpty())
-            m_result.firstRefusal = *refusal;
-        return false;
+        if (!m_executing || !m_destination.acceptsRowBatches())
+            return 1;
+        const QString query = m_dialect.transactionalTableQuery(sourceName.toLower());
+        if (query.isEmpty())
+            return 1;
+        const std::optional<QString> answer = m_destination.queryValue(query);
+        return answer && answer->compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0
+                ? m_dialect.rowBatching().maxRows
+                : 1;
+    }
+
+private:
+    void report(const QString &sql)
+    {
+        if (m_events) {
+            QString reported = sql;
+            m_handlers.run([&] { m_events->ExecuteInfo(reported); });
+        }
     }
 
     StatementTarget &m_destination;
@@ -169,6 +201,9 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
 
     if (isTrue(WithData) && !(rows.eof() && rows.bof())) {
         const InsertStatementWriter writer(m_dialect);
+        RowStatementRunner rowRunner(m_destination, result, [&](const QString &sql) { return table.execute(sql); },
+                                     InsertStatementWriter::insertPrefix(tableName),
+                                     table.rowsPerStatement(sTableName), m_dialect.rowBatching().maxCharacters);
         const qint32 rowCount = rows.recordCount();
         qint32 rowsDone = 0;
         qint32 lastPercentage = 0;
@@ -181,8 +216,7 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
                 if (result.unwritableValues++ == 0)
                     result.firstUnwritableValue = QStringLiteral("row %1, %2").arg(result.rowsRead).arg(problem);
             }
-            if (table.send(insert))
-                ++result.rowsWritten;
+            table.sendRow(insert, rowRunner);
             ++rowsDone;
             const qint32 now = percentage(rowsDone, rowCount);
             if (now != lastPercentage) {
@@ -199,6 +233,9 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
                 break;
             }
         }
+        // Rows still kept for their batch land before the key and indexes,
+        // also when the copy was cancelled or stopped at an unreadable row.
+        rowRunner.finish();
     }
 
     for (const TableIndex::Kind kind :

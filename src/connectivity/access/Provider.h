@@ -38,4 +38,9 @@ public:
     virtual void execute(const QString &commandText) = 0;
     virtual std::unique_ptr<RowCursor> query(const QString &commandText) = 0;
     virtual std::unique_ptr<RowCursor> schema(Ado::Schema schema) = 0;
+
+    // True when a caller may send several rows in one insert statement and
+    // learn the outcome of that statement alone: each execute() is exactly
+    // one statement and the session is never silently replaced.
+    virtual bool acceptsRowBatches() const { return false; }
 };

@@ -2,6 +2,7 @@
 
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
+#include "connectivity/access/Provider.h"
 #include "connectivity/access/ProviderRegistry.h"
 #include "connectivity/access/ConnectionText.h"
 #include "connectivity/access/Recordset.h"
@@ -137,6 +138,26 @@ std::optional<QString> Cls_Convertion::execute(const QString &sql)
         return error.description();
     }
     return std::nullopt;
+}
+
+bool Cls_Convertion::acceptsRowBatches() const
+{
+    return m_destConn->state() != Ado::adStateClosed && m_destConn->provider().acceptsRowBatches();
+}
+
+std::optional<QString> Cls_Convertion::queryValue(const QString &sql)
+{
+    try {
+        Recordset rows;
+        rows.open(sql, *m_destConn);
+        std::optional<QString> value;
+        if (!rows.eof())
+            value = rows.fields().item(0).value().toString();
+        rows.close();
+        return value;
+    } catch (const DbError &) {
+        return std::nullopt;
+    }
 }
 
 qint32 Cls_Convertion::GetMySQLDatabases(QStringList &Dbname)

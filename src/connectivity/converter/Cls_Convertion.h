@@ -68,6 +68,8 @@ public:
 private:
     qint32 GetRecordCount(QString &name);
     std::optional<QString> execute(const QString &sql) override;
+    bool acceptsRowBatches() const override;
+    std::optional<QString> queryValue(const QString &sql) override;
 
     QString m_tableType;
     std::shared_ptr<Connection> m_sourceConn;

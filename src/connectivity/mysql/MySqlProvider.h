@@ -21,6 +21,8 @@ public:
     MySqlProvider();
     ~MySqlProvider() override;
 
+    bool acceptsRowBatches() const override { return true; }
+
 protected:
     void configure(QSqlDatabase &database, const ConnectionText &text) override;
     void afterOpen(QSqlDatabase &database) override;
