@@ -10,6 +10,7 @@
 #include "connectivity/access/DbError.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -123,6 +124,41 @@ TEST_P(JetDamagedFile, failsToOpenWithAClearMessageAndNoLibraryNoise)
 
 INSTANTIATE_TEST_SUITE_P(Cases, JetDamagedFile, testing::ValuesIn(damages()),
                          [](const testing::TestParamInfo<Damage> &info) { return std::string(info.param.name); });
+
+// A copy of testV1997.mdb with five bytes changed, one of them in the
+// property block of a catalogue row, on which libmdb's property parser loops
+// forever while it reads the catalogue. The open runs in a child process
+// with a time limit, so that a hang fails the test instead of the suite.
+TEST(JetDamagedProperties, catalogueRowWhoseParsingWouldLoopIsRefused)
+{
+    if (fixturesDir().isEmpty())
+        GTEST_SKIP() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
+    QByteArray bytes = readFile(fixture(QStringLiteral("testV1997.mdb")));
+    ASSERT_GT(bytes.size(), 50962);
+    const std::pair<int, uchar> changes[] = {{92, 0xAF}, {409, 0x65}, {36124, 0x90}, {41606, 0x09}, {50962, 0x24}};
+    for (const auto &[offset, value] : changes)
+        bytes[offset] = char(value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("looping properties.mdb"));
+    writeFile(path, bytes);
+
+    QProcess child;
+    child.start(QStringLiteral(JET_READ_ALL), {path});
+    ASSERT_TRUE(child.waitForStarted());
+    const bool finished = child.waitForFinished(60000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    ASSERT_TRUE(finished) << "opening " << path.toStdString() << " did not end";
+    const QString err = QString::fromUtf8(child.readAllStandardError()).trimmed();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 2) << err.toStdString();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("The database '%1' is damaged:").arg(path))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String("properties"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QLatin1Char('\n'))) << err.toStdString();
+    EXPECT_EQ(child.readAllStandardOutput(), QByteArray());
+}
 
 // Random damage: a few bytes changed anywhere in a copy, many copies. Each
 // copy is read whole by jet_read_all, which must end normally (read, or

@@ -4,9 +4,14 @@
 #include "connectivity/jet/JetCatalogueObject.h"
 #include "connectivity/jet/JetFileCheck.h"
 #include "connectivity/jet/JetOutputSilencer.h"
+#include "connectivity/jet/JetPropertyBlock.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QtEndian>
+#include <array>
+#include <cstdio>
+#include <cstring>
 
 #include <mdbtools.h>
 
@@ -22,6 +27,12 @@ constexpr int longValueFieldSize = 12;
 constexpr quint32 longValueInline = 0x80000000u;
 constexpr quint32 longValueSinglePage = 0x40000000u;
 constexpr quint32 longValueLengthMask = 0x3FFFFFFFu;
+// The largest length field of a chain of long-value rows; above it libmdb
+// knows no such value.
+constexpr quint32 longValueChainLimit = 0x0FFFFFFFu;
+// The catalogue columns libmdb reads for every object.
+const char *const catalogueColumns[] = {"Id", "Name", "Type", "Flags", "LvProp"};
+constexpr int propertyColumn = 4;
 
 MdbHandle *mdb(void *handle)
 {
@@ -71,6 +82,7 @@ std::shared_ptr<JetDatabase> JetDatabase::open(const QString &fileName, const QS
     database->checkCataloguePage();
     if (header.hasPassword() && !header.acceptsPassword(password))
         throw DbError(QStringLiteral("Not a valid password for the database %1.").arg(name));
+    database->checkCatalogueProperties();
     database->readCatalogue();
     return database;
 }
@@ -87,6 +99,167 @@ void JetDatabase::checkCataloguePage()
                                      "unencrypted copy in Access and open that.")
                               .arg(JetFileCheck::quoted(m_fileName), m_header.formatName()));
     throw DbError(damaged(QStringLiteral("its catalogue page cannot be read")));
+}
+
+// libmdb parses the property block of every catalogue row while it reads the
+// catalogue, trusting every length in it, and follows the block's chain of
+// rows to its end. This reads the same rows as libmdb and each block as libmdb
+// assembles it, and refuses the file where libmdb would loop or read outside
+// the block.
+void JetDatabase::checkCatalogueProperties()
+{
+    MdbHandle *handle = mdb(m_handle);
+    MdbCatalogEntry entry{};
+    entry.mdb = handle;
+    entry.object_type = MDB_TABLE;
+    entry.table_pg = cataloguePage;
+    std::snprintf(entry.object_name, sizeof entry.object_name, "%s", "MSysObjects");
+    JetCatalogueObject object;
+    object.name = QStringLiteral("MSysObjects");
+    object.kind = JetCatalogueObject::Table;
+    object.entry = &entry;
+    MdbTableDef *table = readTable(object, false);
+    struct Free {
+        MdbTableDef *table;
+        ~Free() { JetDatabase::freeTable(table); }
+    } freeLater{table};
+
+    // libmdb takes what it needs of each row from these columns by name; one
+    // that is missing leaves it reading what it never filled.
+    int columns[std::size(catalogueColumns)];
+    for (size_t c = 0; c < std::size(catalogueColumns); ++c) {
+        columns[c] = -1;
+        for (guint i = 0; i < table->columns->len; ++i) {
+            const auto *column = static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i));
+            if (std::strcmp(column->name, catalogueColumns[c]) == 0)
+                columns[c] = int(i);
+        }
+        if (columns[c] < 0)
+            throw DbError(damaged(QStringLiteral("its catalogue has no column '%1'")
+                                          .arg(QLatin1String(catalogueColumns[c]))));
+    }
+    const int lvProp = columns[propertyColumn];
+    if (table->num_cols > 256)
+        throw DbError(damaged(QStringLiteral("its catalogue has too many columns")));
+
+    const int pageSize = int(handle->fmt->pg_size);
+    const int rowCountOffset = handle->fmt->row_count_offset;
+    {
+        JetOutputSilencer quiet;
+        m_pageBufferUser = nullptr;
+        mdb_rewind_table(table);
+    }
+    for (int row = 0;; ++row) {
+        std::array<MdbField, 256> fields{};
+        int start = 0, end = 0;
+        {
+            JetOutputSilencer quiet;
+            m_pageBufferUser = nullptr;
+            if (!mdb_fetch_row(table))
+                break;
+            // The row mdb_fetch_row read is still on the page, one below cur_row.
+            const uchar *page = handle->pg_buf;
+            const int pageRow = int(table->cur_row) - 1;
+            const int rows = qFromLittleEndian<quint16>(page + rowCountOffset);
+            if (pageRow < 0 || pageRow >= rows || rowCountOffset + 2 + 2 * rows > pageSize)
+                throw DbError(damaged(QStringLiteral("its catalogue has a row that cannot be found on its page")));
+            start = int(qFromLittleEndian<quint16>(page + rowCountOffset + 2 + 2 * pageRow) & rowOffsetMask);
+            end = pageRow == 0 ? pageSize
+                               : int(qFromLittleEndian<quint16>(page + rowCountOffset + 2 * pageRow) & rowOffsetMask);
+            if (start >= end || end > pageSize
+                || mdb_crack_row(table, start, size_t(end - start), fields.data()) < 0)
+                throw DbError(damaged(QStringLiteral("its catalogue has a row whose fields cannot be read")));
+        }
+        const MdbField *field = nullptr;
+        for (guint i = 0; i < table->num_cols; ++i)
+            if (fields[i].colnum == lvProp)
+                field = &fields[i];
+        if (!field || field->is_null)
+            continue;
+        if (field->start < start || field->siz < 0 || field->start + field->siz > end)
+            throw DbError(damaged(QStringLiteral("its catalogue row %1 has properties outside the row").arg(row)));
+        const QByteArray block = catalogueProperties(handle->pg_buf + field->start, field->siz, row);
+        const QString wrong = JetPropertyBlock::problem(block);
+        if (!wrong.isEmpty())
+            throw DbError(damaged(QStringLiteral("the properties of its catalogue row %1 cannot be read: %2")
+                                          .arg(row)
+                                          .arg(wrong)));
+    }
+}
+
+// The property block of a catalogue row, assembled as libmdb assembles it:
+// an inline value is the rest of the field, a single-page value the whole row
+// it points to, a chain every row to its end, whatever the recorded length
+// says.
+QByteArray JetDatabase::catalogueProperties(const uchar *field, int fieldSize, int row)
+{
+    if (fieldSize < longValueFieldSize)
+        throw DbError(damaged(QStringLiteral("its catalogue row %1 has a property field of %2 bytes")
+                                      .arg(row)
+                                      .arg(fieldSize)));
+    const quint32 lengthField = qFromLittleEndian<quint32>(field);
+    const quint32 pageRow = qFromLittleEndian<quint32>(field + 4);
+    if (lengthField & longValueInline)
+        return QByteArray(reinterpret_cast<const char *>(field + longValueFieldSize),
+                          fieldSize - longValueFieldSize);
+    if (lengthField & longValueSinglePage)
+        return propertyRow(pageRow, row);
+    if (lengthField > longValueChainLimit)
+        throw DbError(damaged(QStringLiteral("its catalogue row %1 has properties of an unknown kind").arg(row)));
+    // The first row is read even when the link is zero, and its link is
+    // followed even when the row holds nothing else; every later row of four
+    // bytes or fewer ends the chain. A link seen before would repeat forever.
+    QByteArray block;
+    QSet<quint32> seen{pageRow};
+    QByteArray part = propertyRow(pageRow, row);
+    if (part.size() < 4)
+        return block;
+    quint32 link = qFromLittleEndian<quint32>(part.constData());
+    block.append(part.constData() + 4, part.size() - 4);
+    while (link != 0) {
+        if (seen.contains(link))
+            throw DbError(damaged(QStringLiteral("the properties of its catalogue row %1 are a chain of rows that "
+                                                 "leads back to itself")
+                                          .arg(row)));
+        seen.insert(link);
+        part = propertyRow(link, row);
+        if (part.size() <= 4)
+            break;
+        link = qFromLittleEndian<quint32>(part.constData());
+        block.append(part.constData() + 4, part.size() - 4);
+    }
+    return block;
+}
+
+// A row of a long-value page, found as libmdb finds it (no check of the page's
+// kind or row count, which libmdb does not make either).
+QByteArray JetDatabase::propertyRow(quint32 pageRow, int catalogueRow)
+{
+    MdbHandle *handle = mdb(m_handle);
+    const quint32 page = pageRow >> 8;
+    const int row = int(pageRow & 0xFF);
+    const int pageSize = int(handle->fmt->pg_size);
+    const QString what = QStringLiteral("the properties of its catalogue row %1 point to page %2, row %3, which "
+                                        "does not hold them")
+                                 .arg(catalogueRow)
+                                 .arg(page)
+                                 .arg(row);
+    // Page 0 is the header; libmdb reads it like any other.
+    if (qint64(page) >= m_pageCount)
+        throw DbError(damaged(what));
+    {
+        JetOutputSilencer quiet;
+        if (mdb_read_alt_pg(handle, page) != pageSize)
+            throw DbError(damaged(what));
+    }
+    const uchar *buffer = handle->alt_pg_buf;
+    const int rowCountOffset = handle->fmt->row_count_offset;
+    const int start = int(qFromLittleEndian<quint16>(buffer + rowCountOffset + 2 + 2 * row) & rowOffsetMask);
+    const int end = row == 0 ? pageSize
+                             : int(qFromLittleEndian<quint16>(buffer + rowCountOffset + 2 * row) & rowOffsetMask);
+    if (start >= pageSize || start > end || end > pageSize)
+        throw DbError(damaged(what));
+    return QByteArray(reinterpret_cast<const char *>(buffer + start), end - start);
 }
 
 void JetDatabase::readCatalogue()

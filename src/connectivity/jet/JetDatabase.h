@@ -64,6 +64,9 @@ public:
 private:
     JetDatabase(const QString &fileName, const JetFileHeader &header);
     void checkCataloguePage();
+    void checkCatalogueProperties();
+    QByteArray catalogueProperties(const uchar *field, int fieldSize, int row);
+    QByteArray propertyRow(quint32 pageRow, int catalogueRow);
     void readCatalogue();
     QByteArray readRowOfPage(quint32 pageRow);
 

@@ -6,6 +6,13 @@
 // goes out) and on exit (what libmdb wrote is dropped). The program is
 // single-threaded: another thread writing to either stream inside that window
 // would be silenced too. Silencers nest; only the outermost one redirects.
+//
+// A silencer is made around every row a cursor reads, so it is kept cheap:
+// /dev/null and a duplicate of each stream are opened once and kept, and a
+// silencer only checks that each stream is still the file it duplicated and
+// points the stream away and back. When the program has pointed a stream
+// elsewhere since (a test's capture, a redirection), the duplicate is made
+// anew, so the stream is always restored to what it was when the call began.
 #pragma once
 
 class JetOutputSilencer

@@ -74,10 +74,12 @@ bool JetTableCursor::fetch(QVariantList &values)
 {
     if (m_finished)
         return false;
+    // One silencer for the whole row: the calls inside (the fetch, taking the
+    // row apart, long values) nest in it and redirect nothing themselves.
+    JetOutputSilencer quietRow;
     auto *handle = static_cast<MdbHandle *>(m_database->handle());
     int fetched = 0;
     {
-        JetOutputSilencer quiet;
         // The scan continues on the page it left in the handle's buffer; if
         // anything read another page into it since, read ours back first.
         if (m_database->pageBufferUser() != this && m_table->cur_pg_num != 0
