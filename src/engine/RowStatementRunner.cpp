@@ -7,6 +7,9 @@
 #include "engine/StatementTarget.h"
 #include "engine/TableConversionResult.h"
 
+#include <algorithm>
+#include <utility>
+
 RowStatementRunner::RowStatementRunner(StatementTarget &destination, TableConversionResult &result,
                                        CountedRun runAlone, QString insertPrefix, int maxRows,
                                        qsizetype maxCharacters)
@@ -26,7 +29,7 @@ void RowStatementRunner::add(const QString &rowStatement)
     }
     const QStringView values = QStringView(rowStatement).sliced(m_prefix.size(), rowStatement.size() - m_prefix.size() - 1);
     if (!m_pending.isEmpty() && m_batch.size() + 1 + values.size() + 1 > m_maxCharacters)
-        finish();
+        startBatch();
     if (m_pending.isEmpty()) {
         m_batch += m_prefix;
     } else {
@@ -35,29 +38,48 @@ void RowStatementRunner::add(const QString &rowStatement)
     m_batch += values;
     m_pending.append(rowStatement);
     if (m_pending.size() >= m_maxRows || m_batch.size() + 1 >= m_maxCharacters)
-        finish();
+        startBatch();
 }
 
 void RowStatementRunner::finish()
 {
+    startBatch();
+    settleStarted();
+}
+
+void RowStatementRunner::startBatch()
+{
     if (m_pending.isEmpty())
         return;
+    settleStarted();
     if (m_pending.size() == 1) {
         runRow(m_pending.front());
     } else {
         m_batch += QLatin1Char(';');
-        if (!m_destination.execute(m_batch)) {
-            m_result.statementsExecuted += qint32(m_pending.size());
-            m_result.rowsWritten += m_pending.size();
-        } else {
-            // Nothing of a refused batch is left on the server: each row
-            // again on its own tells which ones the server refuses.
-            for (const QString &rowStatement : std::as_const(m_pending))
-                runRow(rowStatement);
-        }
+        m_destination.start(m_batch);
+        m_started.swap(m_pending);
     }
     m_pending.clear();
-    m_batch.resize(0);   // keeps the room for the next batch
+    // A new text rather than the old one emptied: the old may still be
+    // shared with what is on its way to the server.
+    m_batch = QString();
+    m_batch.reserve(m_maxCharacters > 0 ? std::min<qsizetype>(m_maxCharacters, 1 << 16) : 0);
+}
+
+void RowStatementRunner::settleStarted()
+{
+    if (m_started.isEmpty())
+        return;
+    const QStringList batch = std::exchange(m_started, QStringList());
+    if (!m_destination.awaitStarted()) {
+        m_result.statementsExecuted += qint32(batch.size());
+        m_result.rowsWritten += batch.size();
+        return;
+    }
+    // Nothing of a refused batch is left on the server: each row again on
+    // its own tells which ones the server refuses.
+    for (const QString &rowStatement : batch)
+        runRow(rowStatement);
 }
 
 void RowStatementRunner::runRow(const QString &rowStatement)

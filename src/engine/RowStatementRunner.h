@@ -5,7 +5,10 @@
 // as executed and written; a batch it refuses has left nothing behind (only
 // tables that undo a refused statement whole get batches) and is replayed
 // row by row, so every refused row is found, counted and described exactly
-// as if it had been sent alone, and every other row still lands.
+// as if it had been sent alone, and every other row still lands. A batch is
+// sent ahead and its outcome collected before the next one goes, so the
+// server inserts one batch while the next is being read and written, and
+// rows still land in their order.
 #pragma once
 
 #include <QString>
@@ -36,6 +39,10 @@ public:
 
 private:
     void runRow(const QString &rowStatement);
+    // Sends the current batch ahead, once the one before it is settled.
+    void startBatch();
+    // Collects the outcome of the batch sent ahead: counts it, or replays it.
+    void settleStarted();
 
     StatementTarget &m_destination;
     TableConversionResult &m_result;
@@ -45,4 +52,7 @@ private:
     const qsizetype m_maxCharacters;
     QStringList m_pending;   // the row statements of the current batch
     QString m_batch;         // their multi-row statement, without its closing ';'
+    // The batch sent ahead, whose outcome is not known yet: the server works
+    // on it while the next one is written. At most one is on its way.
+    QStringList m_started;
 };

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
 
 class StatementTarget
 {
@@ -19,4 +20,14 @@ public:
     // The first value of the first row of a query, as text; nothing when the
     // query fails or gives no row.
     virtual std::optional<QString> queryValue(const QString &) { return std::nullopt; }
+
+    // A statement whose outcome is collected later: the destination may work
+    // on it while the next one is being written. Nothing else is executed in
+    // between. By default it runs at once.
+    virtual void start(const QString &sql) { m_started = execute(sql); }
+    // The started statement's outcome: the server's text when it refused it.
+    virtual std::optional<QString> awaitStarted() { return std::exchange(m_started, std::nullopt); }
+
+private:
+    std::optional<QString> m_started;
 };

@@ -39,6 +39,26 @@ void Connection::execute(const QString &commandText, int)
     provider().execute(commandText);
 }
 
+void Connection::startExecute(const QString &commandText)
+{
+    m_startRefusal.reset();
+    try {
+        provider().startExecute(commandText);
+    } catch (const DbError &error) {
+        m_startRefusal = error;
+    }
+}
+
+void Connection::finishExecute()
+{
+    if (m_startRefusal) {
+        const DbError error = *m_startRefusal;
+        m_startRefusal.reset();
+        throw error;
+    }
+    provider().finishExecute();
+}
+
 std::unique_ptr<Recordset> Connection::openSchema(Ado::Schema schema)
 {
     auto recordset = std::make_unique<Recordset>();

@@ -4,8 +4,11 @@
 
 #include "connectivity/access/AdoConstants.h"
 
+#include "connectivity/access/DbError.h"
+
 #include <QString>
 #include <memory>
+#include <optional>
 
 class Provider;
 class Recordset;
@@ -33,6 +36,11 @@ public:
     void close();
     // Runs one statement; any result is released unread. Throws DbError.
     void execute(const QString &commandText, int options = -1);
+    // A statement sent ahead: startExecute() returns once it is sent (or, for
+    // a provider that cannot send ahead, once it ran); finishExecute() throws
+    // DbError when it was refused. Nothing else may run in between.
+    void startExecute(const QString &commandText);
+    void finishExecute();
     // A schema rowset (adSchemaTables, adSchemaIndexes). Throws DbError.
     std::unique_ptr<Recordset> openSchema(Ado::Schema schema);
 
@@ -43,4 +51,5 @@ private:
     QString m_connectionString;
     Ado::CursorLocation m_cursorLocation = Ado::adUseServer;
     std::unique_ptr<Provider> m_provider;
+    std::optional<DbError> m_startRefusal;   // a started statement refused at once
 };

@@ -43,4 +43,11 @@ public:
     // learn the outcome of that statement alone: each execute() is exactly
     // one statement and the session is never silently replaced.
     virtual bool acceptsRowBatches() const { return false; }
+    // Sends a statement without waiting for the server's answer, which
+    // finishExecute() then collects; nothing else may run on the provider in
+    // between. Lets a caller prepare its next statement while the server
+    // works on this one. By default the statement runs at once.
+    virtual void startExecute(const QString &commandText) { execute(commandText); }
+    // Throws DbError when the server refused the started statement.
+    virtual void finishExecute() {}
 };

@@ -140,6 +140,21 @@ std::optional<QString> Cls_Convertion::execute(const QString &sql)
     return std::nullopt;
 }
 
+void Cls_Convertion::start(const QString &sql)
+{
+    m_destConn->startExecute(sql);
+}
+
+std::optional<QString> Cls_Convertion::awaitStarted()
+{
+    try {
+        m_destConn->finishExecute();
+    } catch (const DbError &error) {
+        return error.description();
+    }
+    return std::nullopt;
+}
+
 bool Cls_Convertion::acceptsRowBatches() const
 {
     return m_destConn->state() != Ado::adStateClosed && m_destConn->provider().acceptsRowBatches();

@@ -70,6 +70,8 @@ private:
     std::optional<QString> execute(const QString &sql) override;
     bool acceptsRowBatches() const override;
     std::optional<QString> queryValue(const QString &sql) override;
+    void start(const QString &sql) override;
+    std::optional<QString> awaitStarted() override;
 
     QString m_tableType;
     std::shared_ptr<Connection> m_sourceConn;

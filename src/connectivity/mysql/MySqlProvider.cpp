@@ -34,6 +34,38 @@ void MySqlProvider::configure(QSqlDatabase &database, const ConnectionText &text
     database.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=30"));
 }
 
+MYSQL *MySqlProvider::handle()
+{
+    const QVariant handle = isOpen() ? database().driver()->handle() : QVariant();
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<MYSQL *>())
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    return *static_cast<MYSQL *const *>(handle.data());
+}
+
+void MySqlProvider::startExecute(const QString &commandText)
+{
+    MYSQL *mysql = handle();
+    const QByteArray statement = commandText.toUtf8();
+    if (mysql_send_query(mysql, statement.constData(), (unsigned long)statement.size()) != 0)
+        throw DbError(withoutSecret(QString::fromUtf8(mysql_error(mysql))));
+    m_started = true;
+}
+
+void MySqlProvider::finishExecute()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    MYSQL *mysql = handle();
+    if (mysql_read_query_result(mysql) != 0)
+        throw DbError(withoutSecret(QString::fromUtf8(mysql_error(mysql))));
+    // A statement that answers with rows: they are released unread, as execute() does.
+    if (mysql_field_count(mysql) != 0) {
+        if (MYSQL_RES *rows = mysql_store_result(mysql))
+            mysql_free_result(rows);
+    }
+}
+
 void MySqlProvider::afterOpen(QSqlDatabase &database)
 {
     // Qt's driver asks for several statements per text; one text is one

@@ -15,6 +15,8 @@
 
 #include "connectivity/qtsql/QtSqlProvider.h"
 
+struct st_mysql;
+
 class MySqlProvider : public QtSqlProvider
 {
 public:
@@ -22,8 +24,17 @@ public:
     ~MySqlProvider() override;
 
     bool acceptsRowBatches() const override { return true; }
+    // Through the client library's own send and read, which Qt's driver
+    // does not offer: the server runs one statement while the next is built.
+    void startExecute(const QString &commandText) override;
+    void finishExecute() override;
 
 protected:
     void configure(QSqlDatabase &database, const ConnectionText &text) override;
     void afterOpen(QSqlDatabase &database) override;
+
+private:
+    // The client library's handle of the open connection; throws DbError when closed.
+    st_mysql *handle();
+    bool m_started = false;
 };
