@@ -59,6 +59,13 @@ QByteArray setByte(QByteArray bytes, int offset, char value)
     return bytes;
 }
 
+QByteArray setBytes(QByteArray bytes, std::initializer_list<std::pair<int, uchar>> changes)
+{
+    for (const auto &[offset, value] : changes)
+        bytes[offset] = char(value);
+    return bytes;
+}
+
 const QList<Damage> &damages()
 {
     static const QList<Damage> list = {
@@ -81,6 +88,15 @@ const QList<Damage> &damages()
             {"version_jet3_on_jet4", "testV2000.mdb", [](QByteArray b) { return setByte(b, 0x14, 0); }, "catalogue"},
             {"signature_flipped", "nwind.mdb", [](QByteArray b) { return setByte(b, 5, 'X'); }, "not an Access database"},
             {"catalogue_page_type", "nwind.mdb", [](QByteArray b) { return setByte(b, 2048 * 2, 0x01); }, "catalogue"},
+            // Found by the random damage: libmdb crashed walking the
+            // catalogue's page map, and a table lost its name.
+            {"catalogue_page_map", "DateTestDatabase.mdb", [](QByteArray b) {
+                 return setBytes(b, {{8247, 0xC8}, {76239, 0x8A}, {94590, 0x7B}, {148394, 0xC4}, {164948, 0xFD},
+                                     {201516, 0xBA}, {219391, 0x71}, {233254, 0xD1}});
+             }, "page map"},
+            {"table_without_name", "testV1997.mdb", [](QByteArray b) {
+                 return setBytes(b, {{17184, 0x44}, {30055, 0xC8}, {37816, 0x5D}, {43599, 0x3A}, {113461, 0xF6}});
+             }, "without a name"},
     };
     return list;
 }

@@ -1,13 +1,35 @@
 // jet_read_all FILE [PASSWORD]: opens FILE with the Jet provider, lists its
 // catalogue and indexes and reads every value of every user table. Exit 0 when
 // all was read, 2 with the provider's message on stderr otherwise.
+//
+// It also stands between libmdb and its own property parser: every block
+// libmdb is about to parse while it reads a catalogue is checked as the
+// provider checks blocks before the catalogue is read. A block the check
+// would refuse reaching libmdb means the provider let through what it should
+// have stopped; the program then ends at once with exit status 3.
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/ConnectionText.h"
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/Recordset.h"
 #include "connectivity/access/SourceQuery.h"
+#include "connectivity/jet/JetPropertyBlock.h"
 
 #include <cstdio>
+#include <dlfcn.h>
+#include <unistd.h>
+
+extern "C" {
+typedef struct _GPtrArray GPtrArray;
+
+GPtrArray *mdb_kkd_to_props(void *mdb, void *kkd, size_t len)
+{
+    using Parse = GPtrArray *(*)(void *, void *, size_t);
+    static const auto parse = reinterpret_cast<Parse>(dlsym(RTLD_NEXT, "mdb_kkd_to_props"));
+    if (!parse || (kkd && !JetPropertyBlock::problem(QByteArray(static_cast<const char *>(kkd), qsizetype(len))).isEmpty()))
+        _exit(3);
+    return parse(mdb, kkd, len);
+}
+}
 
 int main(int argc, char *argv[])
 {

@@ -142,6 +142,8 @@ void JetDatabase::checkCatalogueProperties()
     if (table->num_cols > 256)
         throw DbError(damaged(QStringLiteral("its catalogue has too many columns")));
 
+    // libmdb's own reading of the catalogue walks the same page map.
+    checkPageMap(table, object.name);
     const int pageSize = int(handle->fmt->pg_size);
     const int rowCountOffset = handle->fmt->row_count_offset;
     {
@@ -276,6 +278,10 @@ void JetDatabase::readCatalogue()
         object.kind = entry->object_type;
         object.flags = quint32(entry->flags);
         object.entry = entry;
+        // A table or query without a name could be neither listed nor read.
+        if (object.name.isEmpty() && !object.tableType().isEmpty())
+            throw DbError(damaged(QStringLiteral("its catalogue lists a %1 without a name")
+                                          .arg(object.isTable() ? QStringLiteral("table") : QStringLiteral("query or linked table"))));
         m_catalogue.append(object);
     }
     // libmdb stops reading the catalogue quietly where the file is cut short;
@@ -335,6 +341,28 @@ void JetDatabase::freeTable(S_MdbTableDef *table)
     if (table) {
         JetOutputSilencer quiet;
         mdb_free_tabledef(table);
+    }
+}
+
+void JetDatabase::checkPageMap(const S_MdbTableDef *table, const QString &tableName) const
+{
+    // libmdb walks the table's page map to find its data pages. It trusts the
+    // map: a missing map crashes it and a map page outside the file ends the
+    // process. A map of another kind makes it read page by page to the end of
+    // the file, which is safe.
+    const QString unreadable = damaged(QStringLiteral("table '%1' has a page map that cannot be read").arg(tableName));
+    if (!table->usage_map || table->map_sz < 1)
+        throw DbError(unreadable);
+    const uchar *map = table->usage_map;
+    const qint64 size = qint64(table->map_sz);
+    if (map[0] == 0 && size < 5)
+        throw DbError(unreadable);
+    if (map[0] == 1) {
+        for (qint64 offset = 1; offset + 4 <= size; offset += 4) {
+            const quint32 page = qFromLittleEndian<quint32>(map + offset);
+            if (page != 0 && qint64(page) >= m_pageCount)
+                throw DbError(unreadable);
+        }
     }
 }
 

@@ -49,6 +49,9 @@ public:
     // freeTable().
     S_MdbTableDef *readTable(const JetCatalogueObject &object, bool withIndexes);
     static void freeTable(S_MdbTableDef *table);
+    // Throws DbError unless libmdb can walk the table's page map safely;
+    // call it before the first row is fetched.
+    void checkPageMap(const S_MdbTableDef *table, const QString &tableName) const;
 
     // The whole of a memo or OLE value from its 12-byte field in a row: kept
     // in the row, on one other page, or in a chain of pages. Throws DbError

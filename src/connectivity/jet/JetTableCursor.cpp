@@ -29,7 +29,8 @@ JetTableCursor::JetTableCursor(std::shared_ptr<JetDatabase> database, const JetC
         m_scales.append(JetColumnTypes::scale(column));
     }
     m_recordCount = qint32(qMin<quint64>(m_table->num_rows, quint64(std::numeric_limits<qint32>::max())));
-    checkPageMap();
+    if (m_recordCount != 0)
+        m_database->checkPageMap(m_table, m_name);
     JetOutputSilencer quiet;
     mdb_rewind_table(m_table);
 }
@@ -39,30 +40,6 @@ JetTableCursor::~JetTableCursor()
     if (m_database->pageBufferUser() == this)
         m_database->setPageBufferUser(nullptr);
     JetDatabase::freeTable(m_table);
-}
-
-void JetTableCursor::checkPageMap() const
-{
-    // libmdb walks the table's page map to find its data pages. It trusts the
-    // map: a missing map crashes it and a map page outside the file ends the
-    // process. A map of another kind makes it read page by page to the end of
-    // the file, which is safe.
-    const QString unreadable = QStringLiteral("has a page map that cannot be read");
-    if (m_recordCount == 0)
-        return;
-    if (!m_table->usage_map || m_table->map_sz < 1)
-        throw DbError(damaged(unreadable));
-    const uchar *map = m_table->usage_map;
-    const qint64 size = qint64(m_table->map_sz);
-    if (map[0] == 0 && size < 5)
-        throw DbError(damaged(unreadable));
-    if (map[0] == 1) {
-        for (qint64 offset = 1; offset + 4 <= size; offset += 4) {
-            const quint32 page = qFromLittleEndian<quint32>(map + offset);
-            if (page != 0 && qint64(page) >= m_database->pageCount())
-                throw DbError(damaged(unreadable));
-        }
-    }
 }
 
 QString JetTableCursor::damaged(const QString &what) const

@@ -26,7 +26,6 @@ public:
     bool fetch(QVariantList &values) override;
 
 private:
-    void checkPageMap() const;
     void decodeCurrentRow(QVariantList &values);
     QString damaged(const QString &what) const;
 
