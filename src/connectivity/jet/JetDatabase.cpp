@@ -246,9 +246,12 @@ QByteArray JetDatabase::propertyRow(quint32 pageRow, int catalogueRow)
                                  .arg(catalogueRow)
                                  .arg(page)
                                  .arg(row);
-    // Page 0 is the header; libmdb reads it like any other.
+    // Page 0 is the header; libmdb reads it like any other. A page past the
+    // end of a cut file gives libmdb nothing to parse, as it gives us nothing:
+    // the file still opens, so that the tables the cut spared can be saved,
+    // and each table the cut reached fails on its own.
     if (qint64(page) >= m_pageCount)
-        throw DbError(damaged(what));
+        return QByteArray();
     {
         JetOutputSilencer quiet;
         if (mdb_read_alt_pg(handle, page) != pageSize)
