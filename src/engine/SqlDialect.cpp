@@ -353,12 +353,13 @@ void SqlDialect::appendQuotedLiteral(QString &out, QStringView text) const
             out.append(text.sliced(from, i + 1 - from));
             out.append(QChar(c));
             from = i + 1;
-        } else if (c == u'\r' && m_doublesBackslashes) {
-            // Where backslashes escape, a carriage return is written \r: a
-            // script client reads a raw one before a line feed as the end of
-            // a line and drops it, and the value would lose it on the way.
+        } else if (m_doublesBackslashes && (c == u'\r' || c == u'\n' || c == u'\0')) {
+            // Where backslashes escape, line breaks and NUL are written as
+            // escapes: a script client drops a raw carriage return before a
+            // line feed and refuses a raw NUL, and a raw line feed would split
+            // the statement's line in the dump file.
             out.append(text.sliced(from, i - from));
-            out.append(QLatin1String("\\r"));
+            out.append(c == u'\r' ? QLatin1String("\\r") : c == u'\n' ? QLatin1String("\\n") : QLatin1String("\\0"));
             from = i + 1;
         }
     }

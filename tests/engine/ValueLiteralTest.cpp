@@ -46,6 +46,15 @@ QString insertOf(DestinationKind kind, const RowCase &c, QString *problem = null
     return writer.GetInsertSQL(rowOf(c.types, c.values), QStringLiteral("customers"), problem);
 }
 
+// A NUL inside text reaches a MySQL script client as the escape \0, which
+// it reads back as NUL; raw, the client refuses the statement.
+TEST(TextLiteral, nulIsEscapedOnMySql)
+{
+    const QString text = QString::fromUtf16(u"a\0b", 3);
+    EXPECT_EQ(SqlDialect::of(DestinationKind::MySql).textLiteral(text), QStringLiteral("'a\\0b'"));
+    EXPECT_EQ(SqlDialect::of(DestinationKind::SqlServer).textLiteral(text), QStringLiteral("N'") + text + QLatin1Char('\''));
+}
+
 class InsertStatement : public testing::TestWithParam<RowCase> {};
 
 TEST_P(InsertStatement, mySqlStatementOfTheRow)
@@ -96,9 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                 RowCase{"backslashesDoubledOnMySqlOnly", {adLongVarWChar}, {QStringLiteral("C:\\dir\\'x")},
                         "Insert into customers values('C:\\\\dir\\\\''x');",
                         "Insert into customers values(N'C:\\dir\\''x');"},
-                RowCase{"carriageReturnEscapedOnMySqlOnly", {adLongVarWChar}, {QStringLiteral("a\r\nb\r")},
-                        "Insert into customers values('a\\r\nb\\r');",
-                        "Insert into customers values(N'a\r\nb\r');"},
+                RowCase{"lineBreaksEscapedOnMySqlOnly", {adLongVarWChar}, {QStringLiteral("a\r\nb\r\nc\n")},
+                        "Insert into customers values('a\\r\\nb\\r\\nc\\n');",
+                        "Insert into customers values(N'a\r\nb\r\nc\n');"},
                 RowCase{"extremeWholeNumbers", {adBigInt, adBigInt, adUnsignedBigInt},
                         {std::numeric_limits<qint64>::min(), qint64(-7), std::numeric_limits<quint64>::max()},
                         "Insert into customers values('-9223372036854775808','-7','18446744073709551615');",
