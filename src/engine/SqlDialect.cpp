@@ -150,6 +150,8 @@ SqlDialect SqlDialect::sqlServer()
     d.m_quoteOpen = u'[';
     d.m_quoteClose = u']';
     d.m_nationalPrefix = QStringLiteral("N");
+    d.m_characterFunction = QStringLiteral("NCHAR");
+    d.m_longTextType = QStringLiteral("nvarchar(max)");
     d.m_binaryPrefix = QStringLiteral("0x");
     d.m_createDatabaseTemplate = QStringLiteral("if not exists(select * from sys.databases where name = %1)  create database %2");
     d.m_uniqueIndexesNeedNullFilter = true;
@@ -336,10 +338,50 @@ QString SqlDialect::binaryLiteral(const QByteArray &bytes) const
     return literal;
 }
 
+namespace {
+
+bool isLineBreakOrNul(QChar c)
+{
+    return c == u'\r' || c == u'\n' || c == u'\0';
+}
+
+// The length of the run at from that holds no line break or NUL.
+qsizetype plainRun(QStringView text, qsizetype from)
+{
+    qsizetype end = from;
+    while (end < text.size() && !isLineBreakOrNul(text[end]))
+        ++end;
+    return end - from;
+}
+
+} // namespace
+
 void SqlDialect::appendTextLiteral(QString &out, QStringView text) const
 {
-    out += m_nationalPrefix;
-    appendQuotedLiteral(out, text);
+    const qsizetype first = plainRun(text, 0);
+    if (m_characterFunction.isEmpty() || first == text.size()) {
+        out += m_nationalPrefix;
+        appendQuotedLiteral(out, text);
+        return;
+    }
+    // Raw line breaks would split the statement's line in the dump file, and
+    // a script client need not hand a carriage return inside a literal on:
+    // CAST(N'a' AS nvarchar(max))+NCHAR(13)+NCHAR(10)+N'b'
+    out += QStringLiteral("CAST(") + m_nationalPrefix;
+    appendQuotedLiteral(out, text.first(first));
+    out += QStringLiteral(" AS ") + m_longTextType + QLatin1Char(')');
+    for (qsizetype from = first; from < text.size();) {
+        if (isLineBreakOrNul(text[from])) {
+            out += QLatin1Char('+') + m_characterFunction + QLatin1Char('(')
+                    + QString::number(text[from].unicode()) + QLatin1Char(')');
+            ++from;
+            continue;
+        }
+        const qsizetype run = plainRun(text, from);
+        out += QLatin1Char('+') + m_nationalPrefix;
+        appendQuotedLiteral(out, text.sliced(from, run));
+        from += run;
+    }
 }
 
 void SqlDialect::appendQuotedLiteral(QString &out, QStringView text) const

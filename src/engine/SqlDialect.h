@@ -125,6 +125,12 @@ private:
     QChar m_quoteClose;
     QString m_nationalPrefix;        // before a text literal's opening quote
     bool m_doublesBackslashes = false;
+    // Where no escape can write a line break or NUL inside a literal, text
+    // holding one is joined from pieces and calls of this function (with the
+    // character's code), the first piece cast to the long text type so that
+    // the joined value is not cut at the short type's length.
+    QString m_characterFunction;
+    QString m_longTextType;
     QString m_binaryPrefix;
     QString m_binarySuffix;
     // %1 the database name as a text literal, %2 as an identifier.

@@ -46,13 +46,14 @@ QString insertOf(DestinationKind kind, const RowCase &c, QString *problem = null
     return writer.GetInsertSQL(rowOf(c.types, c.values), QStringLiteral("customers"), problem);
 }
 
-// A NUL inside text reaches a MySQL script client as the escape \0, which
-// it reads back as NUL; raw, the client refuses the statement.
-TEST(TextLiteral, nulIsEscapedOnMySql)
+// A NUL inside text reaches a script client as an escape or a character
+// call, which the server reads back as NUL; raw, a client refuses it.
+TEST(TextLiteral, nulIsNeverWrittenRaw)
 {
     const QString text = QString::fromUtf16(u"a\0b", 3);
     EXPECT_EQ(SqlDialect::of(DestinationKind::MySql).textLiteral(text), QStringLiteral("'a\\0b'"));
-    EXPECT_EQ(SqlDialect::of(DestinationKind::SqlServer).textLiteral(text), QStringLiteral("N'") + text + QLatin1Char('\''));
+    EXPECT_EQ(SqlDialect::of(DestinationKind::SqlServer).textLiteral(text),
+              QStringLiteral("CAST(N'a' AS nvarchar(max))+NCHAR(0)+N'b'"));
 }
 
 class InsertStatement : public testing::TestWithParam<RowCase> {};
@@ -107,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                         "Insert into customers values(N'C:\\dir\\''x');"},
                 RowCase{"lineBreaksEscapedOnMySqlOnly", {adLongVarWChar}, {QStringLiteral("a\r\nb\r\nc\n")},
                         "Insert into customers values('a\\r\\nb\\r\\nc\\n');",
-                        "Insert into customers values(N'a\r\nb\r\nc\n');"},
+                        "Insert into customers values(CAST(N'a' AS nvarchar(max))+NCHAR(13)+NCHAR(10)+N'b'+NCHAR(13)+NCHAR(10)+N'c'+NCHAR(10));"},
+                RowCase{"lineBreakFirstAndQuotesAroundIt", {adLongVarWChar}, {QStringLiteral("\n'x'\r")},
+                        "Insert into customers values('\\n''x''\\r');",
+                        "Insert into customers values(CAST(N'' AS nvarchar(max))+NCHAR(10)+N'''x'''+NCHAR(13));"},
                 RowCase{"extremeWholeNumbers", {adBigInt, adBigInt, adUnsignedBigInt},
                         {std::numeric_limits<qint64>::min(), qint64(-7), std::numeric_limits<quint64>::max()},
                         "Insert into customers values('-9223372036854775808','-7','18446744073709551615');",

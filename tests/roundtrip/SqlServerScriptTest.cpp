@@ -89,8 +89,39 @@ std::optional<QList<Literal>> valuesOf(const QString &statement)
         }
         return std::nullopt;
     };
+    // Text with line breaks: CAST(N'a' AS nvarchar(max))+NCHAR(13)+N'b'
+    static const QString castStart = QStringLiteral("CAST(N'");
+    static const QString castEnd = QStringLiteral(" AS nvarchar(max))");
+    static const QRegularExpression characterCall(QStringLiteral(R"(^\+NCHAR\((\d+)\))"));
+    const auto joinedText = [&](qsizetype &at) -> std::optional<QString> {
+        at += castStart.size() - 1;
+        std::optional<QString> text = quotedText(at);
+        if (!text || statement.mid(at, castEnd.size()) != castEnd)
+            return std::nullopt;
+        at += castEnd.size();
+        while (true) {
+            const QRegularExpressionMatch call = characterCall.match(QStringView(statement).sliced(at));
+            if (call.hasMatch()) {
+                *text += QChar(call.captured(1).toUShort());
+                at += call.capturedLength();
+            } else if (statement.mid(at, 3) == QLatin1String("+N'")) {
+                at += 2;
+                const std::optional<QString> piece = quotedText(at);
+                if (!piece)
+                    return std::nullopt;
+                *text += *piece;
+            } else {
+                return text;
+            }
+        }
+    };
     while (true) {
-        if (statement.mid(i, 4) == QLatin1String("NULL")) {
+        if (statement.mid(i, castStart.size()) == castStart) {
+            const std::optional<QString> text = joinedText(i);
+            if (!text)
+                return std::nullopt;
+            values.append({Literal::National, *text});
+        } else if (statement.mid(i, 4) == QLatin1String("NULL")) {
             values.append({Literal::Null, QString()});
             i += 4;
         } else if (statement.mid(i, 2) == QLatin1String("N'")) {
@@ -203,6 +234,8 @@ TEST_P(SqlServerScript, everyStatementIsSqlServersAndHoldsTheSourceValues)
         Fields &fields = rows.fields();
         qint64 inserts = 0;
         for (const QString &statement : std::as_const(holder.reported)) {
+            // One statement, one line of the script.
+            EXPECT_FALSE(statement.contains(u'\n') || statement.contains(u'\r')) << statement.left(400).toStdString();
             if (!statement.startsWith(QLatin1String("Insert"))) {
                 const bool known = dropShape.match(statement).hasMatch() || createShape.match(statement).hasMatch()
                         || keyShape.match(statement).hasMatch() || indexShape.match(statement).hasMatch();
