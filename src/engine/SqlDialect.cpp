@@ -358,8 +358,8 @@ qsizetype plainRun(QStringView text, qsizetype from)
 
 void SqlDialect::appendTextLiteral(QString &out, QStringView text) const
 {
-    const qsizetype first = plainRun(text, 0);
-    if (m_characterFunction.isEmpty() || first == text.size()) {
+    const qsizetype first = m_characterFunction.isEmpty() ? text.size() : plainRun(text, 0);
+    if (first == text.size()) {
         out += m_nationalPrefix;
         appendQuotedLiteral(out, text);
         return;
