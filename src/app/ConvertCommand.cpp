@@ -159,7 +159,7 @@ int runConvertCommand(const QStringList &args)
     }
 
     if (options.server) {
-        const ServerAddress &server = *options.server;
+        const ServerUrl &server = *options.server;
         messages.setContext(QStringLiteral("could not connect to %1@%2:%3")
                                     .arg(server.user, server.host)
                                     .arg(server.port));

@@ -135,7 +135,7 @@ std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QSt
                 if (options.server)
                     return failed(error, QStringLiteral("--server is given twice"));
                 QString why;
-                const ServerAddress address = ServerAddress::parse(*given, &why);
+                const ServerUrl address = ServerUrl::parse(*given, &why);
                 if (address.host.isEmpty())
                     return failed(error, why);
                 options.server = address;

@@ -3,7 +3,7 @@
 // database, so that a mistyped option never starts a run.
 #pragma once
 
-#include "app/ServerAddress.h"
+#include "app/ServerUrl.h"
 #include "engine/DestinationKind.h"
 
 #include <QString>
@@ -15,7 +15,7 @@ struct ConvertOptions
     QString source;
     QString dumpFile;                       // empty: no dump file
     bool dumpFileIsDefault = false;         // named after the source, not by the user
-    std::optional<ServerAddress> server;    // none: no server
+    std::optional<ServerUrl> server;        // none: no server
     QStringList tables;                     // empty: every user table
     bool structureOnly = false;             // "Copy Only Structure"
     bool keepTables = false;                // "Drop Table(s)" unchecked

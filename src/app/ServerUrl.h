@@ -1,13 +1,15 @@
 // The destination server of `tabvault convert --server`, written
 // KIND://USER@HOST[:PORT]/DATABASE. A password has no place in it: an
 // argument is readable by every user of the machine in the process list.
+// Named apart from the providers' ServerAddress (a "Data Source" host,port):
+// two classes of one name in one program would share their inline members.
 #pragma once
 
 #include "engine/DestinationKind.h"
 
 #include <QString>
 
-struct ServerAddress
+struct ServerUrl
 {
     DestinationKind kind = DestinationKind::SqlServer;
     QString user;
@@ -17,6 +19,6 @@ struct ServerAddress
 
     // The address; on failure its host is empty and error says why. A
     // missing port is the kind's usual one.
-    static ServerAddress parse(const QString &text, QString *error);
+    static ServerUrl parse(const QString &text, QString *error);
     static qint32 defaultPort(DestinationKind kind);
 };

@@ -1,12 +1,12 @@
 // The --server address as users write it: each part where it belongs, the
 // kind's usual port when none is given.
-#include "app/ServerAddress.h"
+#include "app/ServerUrl.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(ServerAddress, readsEachPartAndDefaultsThePort)
+TEST(ServerUrl, readsEachPartAndDefaultsThePort)
 {
     struct Case { const char *text; DestinationKind kind; const char *user; const char *host; int port; const char *database; };
     const Case cases[] = {
@@ -21,7 +21,7 @@ TEST(ServerAddress, readsEachPartAndDefaultsThePort)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         QString error = QStringLiteral("unset");
-        const ServerAddress address = ServerAddress::parse(QString::fromUtf8(c.text), &error);
+        const ServerUrl address = ServerUrl::parse(QString::fromUtf8(c.text), &error);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         EXPECT_EQ(address.kind, c.kind);
         EXPECT_EQ(address.user, QString::fromUtf8(c.user));
@@ -31,14 +31,14 @@ TEST(ServerAddress, readsEachPartAndDefaultsThePort)
     }
 }
 
-TEST(ServerAddress, refusesWhatItCannotUseAndNeverEchoesAPassword)
+TEST(ServerUrl, refusesWhatItCannotUseAndNeverEchoesAPassword)
 {
     for (const char *text : {"", "mssql:/sa@h/db", "oracle://sa@h/db", "mssql://@h/db", "mssql://sa@/db",
                              "mssql://sa@h/", "mssql://sa@h/a/b", "mssql://sa@h:0/db", "mssql://sa@h:x/db",
                              "mysql://u@[::1/d", "mysql://u@[::1]x/d", "mysql://u:hunter2@h/d"}) {
         SCOPED_TRACE(text);
         QString error;
-        const ServerAddress address = ServerAddress::parse(QString::fromUtf8(text), &error);
+        const ServerUrl address = ServerUrl::parse(QString::fromUtf8(text), &error);
         EXPECT_TRUE(address.host.isEmpty());
         EXPECT_FALSE(error.isEmpty());
         EXPECT_FALSE(error.contains(QLatin1String("hunter2"))) << error.toStdString();

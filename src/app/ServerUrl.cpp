@@ -1,29 +1,29 @@
-#include "app/ServerAddress.h"
+#include "app/ServerUrl.h"
 
 namespace {
 
-ServerAddress failed(QString *error, const QString &why)
+ServerUrl failed(QString *error, const QString &why)
 {
     if (error)
         *error = why;
-    return ServerAddress();
+    return ServerUrl();
 }
 
 } // namespace
 
-qint32 ServerAddress::defaultPort(DestinationKind kind)
+qint32 ServerUrl::defaultPort(DestinationKind kind)
 {
     return kind == DestinationKind::MySql ? 3306 : 1433;
 }
 
-ServerAddress ServerAddress::parse(const QString &text, QString *error)
+ServerUrl ServerUrl::parse(const QString &text, QString *error)
 {
     const QString form = QStringLiteral("KIND://USER@HOST[:PORT]/DATABASE");
     const qsizetype schemeEnd = text.indexOf(QLatin1String("://"));
     if (schemeEnd < 0)
         return failed(error, QStringLiteral("--server '%1' is not of the form %2").arg(text, form));
 
-    ServerAddress address;
+    ServerUrl address;
     const QString kind = text.left(schemeEnd).toLower();
     if (kind == QLatin1String("mssql"))
         address.kind = DestinationKind::SqlServer;
