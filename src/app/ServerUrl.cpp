@@ -11,11 +11,6 @@ ServerUrl failed(QString *error, const QString &why)
 
 } // namespace
 
-qint32 ServerUrl::defaultPort(DestinationKind kind)
-{
-    return kind == DestinationKind::MySql ? 3306 : 1433;
-}
-
 ServerUrl ServerUrl::parse(const QString &text, QString *error)
 {
     const QString form = QStringLiteral("KIND://USER@HOST[:PORT]/DATABASE");

@@ -20,5 +20,4 @@ struct ServerUrl
     // The address; on failure its host is empty and error says why. A
     // missing port is the kind's usual one.
     static ServerUrl parse(const QString &text, QString *error);
-    static qint32 defaultPort(DestinationKind kind);
 };

@@ -156,8 +156,3 @@ QString DestinationPage::defaultDumpFile()
     return QDir::toNativeSeparators(QDir::homePath()
                                     + QStringLiteral("/varnok-acess-to-msql-conversion.sql"));
 }
-
-qint32 DestinationPage::defaultPort(DestinationKind kind)
-{
-    return kind == DestinationKind::MySql ? 3306 : 1433;
-}

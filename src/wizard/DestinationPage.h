@@ -46,7 +46,6 @@ public:
     // A chosen dump file name, given the ending ".sql" unless it has it.
     static QString withSqlEnding(const QString &fileName);
     static QString defaultDumpFile();
-    static qint32 defaultPort(DestinationKind kind);
 
     QGroupBox *FraMySQL;
     QLabel *LblServerType;
