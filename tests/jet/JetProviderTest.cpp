@@ -405,7 +405,7 @@ class JetQueryText : public testing::TestWithParam<QueryCase> {};
 
 TEST_P(JetQueryText, isReadAsTheOneSelect)
 {
-    EXPECT_EQ(JetProvider::tableOfQuery(QString::fromUtf8(GetParam().query)), GetParam().table) << GetParam().query;
+    EXPECT_EQ(SourceQuery::tableOf(QString::fromUtf8(GetParam().query)), GetParam().table) << GetParam().query;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JetQueryText, testing::Values(

@@ -1,11 +1,10 @@
 #include "connectivity/jet/JetProvider.h"
 
 #include "connectivity/access/DbError.h"
+#include "connectivity/access/SourceQuery.h"
 #include "connectivity/jet/JetCatalogueRowsets.h"
 #include "connectivity/jet/JetDatabase.h"
 #include "connectivity/jet/JetTableCursor.h"
-
-#include <QRegularExpression>
 
 JetProvider::JetProvider() = default;
 JetProvider::~JetProvider() = default;
@@ -40,38 +39,10 @@ void JetProvider::execute(const QString &)
     throw DbError(QStringLiteral("The Access source is opened read-only; it runs no statements."));
 }
 
-std::optional<QString> JetProvider::tableOfQuery(const QString &commandText)
-{
-    static const QRegularExpression head(QStringLiteral("^\\s*select\\s+\\*\\s+from\\s*\\["),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = head.match(commandText);
-    if (!match.hasMatch())
-        return std::nullopt;
-    QString name;
-    qsizetype i = match.capturedEnd();
-    for (;; ++i) {
-        if (i >= commandText.size())
-            return std::nullopt;
-        const QChar c = commandText[i];
-        if (c != QLatin1Char(']')) {
-            name.append(c);
-        } else if (i + 1 < commandText.size() && commandText[i + 1] == QLatin1Char(']')) {
-            name.append(c);
-            ++i;
-        } else {
-            break;
-        }
-    }
-    const QStringView rest = QStringView(commandText).mid(i + 1).trimmed();
-    if (name.isEmpty() || !(rest.isEmpty() || rest == QLatin1String(";")))
-        return std::nullopt;
-    return name;
-}
-
 std::unique_ptr<RowCursor> JetProvider::query(const QString &commandText)
 {
     JetDatabase &db = database();
-    const std::optional<QString> name = tableOfQuery(commandText);
+    const std::optional<QString> name = SourceQuery::tableOf(commandText);
     if (!name)
         throw DbError(QStringLiteral("Syntax error in query: the Access source reads only "
                                      "\"select * from [table]\", not \"%1\".")

@@ -6,7 +6,7 @@
 
 #include "connectivity/access/Provider.h"
 
-#include <optional>
+#include <memory>
 
 class JetDatabase;
 
@@ -22,9 +22,6 @@ public:
     void execute(const QString &commandText) override;
     std::unique_ptr<RowCursor> query(const QString &commandText) override;
     std::unique_ptr<RowCursor> schema(Ado::Schema schema) override;
-
-    // The table a query reads, or nothing when it is not the one query.
-    static std::optional<QString> tableOfQuery(const QString &commandText);
 
 private:
     JetDatabase &database();

@@ -1,9 +1,9 @@
 #include "connectivity/memory/MemoryProvider.h"
 
 #include "connectivity/access/DbError.h"
+#include "connectivity/access/SourceQuery.h"
 #include "connectivity/memory/MemoryDatabase.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -90,12 +90,10 @@ std::unique_ptr<RowCursor> MemoryProvider::query(const QString &commandText)
             rows.append({name});
         return std::make_unique<MemoryCursor>(QList<ColumnInfo>{textColumn(QStringLiteral("Database"))}, rows);
     }
-    static const QRegularExpression selectAll(QStringLiteral(R"(^select \* from \[((?:[^\]]|\]\])*)\]$)"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = selectAll.match(commandText);
-    if (!match.hasMatch())
+    const std::optional<QString> tableName = SourceQuery::tableOf(commandText);
+    if (!tableName)
         throw DbError(QStringLiteral("Syntax error in FROM clause."));
-    const QString name = match.captured(1).replace(QStringLiteral("]]"), QStringLiteral("]"));
+    const QString &name = *tableName;
     const MemoryTable *table = db.table(name);
     if (!table)
         throw DbError(QStringLiteral("The Microsoft Jet database engine cannot find the input table or query '%1'.").arg(name));
