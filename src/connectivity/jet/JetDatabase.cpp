@@ -5,6 +5,7 @@
 #include "connectivity/jet/JetFileCheck.h"
 #include "connectivity/jet/JetOutputSilencer.h"
 #include "connectivity/jet/JetPropertyBlock.h"
+#include "connectivity/jet/JetRowSpan.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -21,7 +22,6 @@ namespace {
 constexpr int cataloguePage = 2;
 constexpr uchar tableDefinitionPage = 0x02;
 constexpr uchar dataPage = 0x01;
-constexpr quint32 rowOffsetMask = 0x1FFF;
 // Memo and OLE fields: a 12-byte reference in the row.
 constexpr int longValueFieldSize = 12;
 constexpr quint32 longValueInline = 0x80000000u;
@@ -165,9 +165,9 @@ void JetDatabase::checkCatalogueProperties()
             const int rows = qFromLittleEndian<quint16>(page + rowCountOffset);
             if (pageRow < 0 || pageRow >= rows || rowCountOffset + 2 + 2 * rows > pageSize)
                 throw DbError(damaged(QStringLiteral("its catalogue has a row that cannot be found on its page")));
-            start = int(qFromLittleEndian<quint16>(page + rowCountOffset + 2 + 2 * pageRow) & rowOffsetMask);
-            end = pageRow == 0 ? pageSize
-                               : int(qFromLittleEndian<quint16>(page + rowCountOffset + 2 * pageRow) & rowOffsetMask);
+            const JetRowSpan span = JetRowSpan::of(page, rowCountOffset, pageRow, pageSize);
+            start = span.start;
+            end = span.end;
             if (start >= end || end > pageSize
                 || mdb_crack_row(table, start, size_t(end - start), fields.data()) < 0)
                 throw DbError(damaged(QStringLiteral("its catalogue has a row whose fields cannot be read")));
@@ -259,9 +259,7 @@ QByteArray JetDatabase::propertyRow(quint32 pageRow, int catalogueRow)
     }
     const uchar *buffer = handle->alt_pg_buf;
     const int rowCountOffset = handle->fmt->row_count_offset;
-    const int start = int(qFromLittleEndian<quint16>(buffer + rowCountOffset + 2 + 2 * row) & rowOffsetMask);
-    const int end = row == 0 ? pageSize
-                             : int(qFromLittleEndian<quint16>(buffer + rowCountOffset + 2 * row) & rowOffsetMask);
+    const auto [start, end] = JetRowSpan::of(buffer, rowCountOffset, row, pageSize);
     if (start >= pageSize || start > end || end > pageSize)
         throw DbError(damaged(what));
     return QByteArray(reinterpret_cast<const char *>(buffer + start), end - start);
@@ -390,9 +388,7 @@ QByteArray JetDatabase::readRowOfPage(quint32 pageRow)
     const int rows = qFromLittleEndian<quint16>(buffer + rowCountOffset);
     if (buffer[0] != dataPage || row >= rows || rowCountOffset + 2 + 2 * rows > pageSize)
         throw DbError(damaged(what));
-    const int start = int(qFromLittleEndian<quint16>(buffer + rowCountOffset + 2 + 2 * row) & rowOffsetMask);
-    const int end = row == 0 ? pageSize
-                             : int(qFromLittleEndian<quint16>(buffer + rowCountOffset + 2 * row) & rowOffsetMask);
+    const auto [start, end] = JetRowSpan::of(buffer, rowCountOffset, row, pageSize);
     if (start < rowCountOffset + 2 + 2 * rows || start > end || end > pageSize)
         throw DbError(damaged(what));
     return QByteArray(reinterpret_cast<const char *>(buffer + start), end - start);

@@ -4,18 +4,13 @@
 #include "connectivity/jet/JetColumnTypes.h"
 #include "connectivity/jet/JetDatabase.h"
 #include "connectivity/jet/JetOutputSilencer.h"
+#include "connectivity/jet/JetRowSpan.h"
 
 #include <QtEndian>
 #include <array>
 #include <cstring>
 
 #include <mdbtools.h>
-
-namespace {
-
-constexpr quint32 rowOffsetMask = 0x1FFF;
-
-} // namespace
 
 JetTableCursor::JetTableCursor(std::shared_ptr<JetDatabase> database, const JetCatalogueObject &table)
     : m_database(std::move(database)), m_name(table.name)
@@ -97,9 +92,7 @@ void JetTableCursor::decodeCurrentRow(QVariantList &values)
     const int rows = qFromLittleEndian<quint16>(page + rowCountOffset);
     if (row < 0 || row >= rows || rowCountOffset + 2 + 2 * rows > pageSize)
         throw DbError(damaged(QStringLiteral("has a row that cannot be found on its page")));
-    const int start = int(qFromLittleEndian<quint16>(page + rowCountOffset + 2 + 2 * row) & rowOffsetMask);
-    const int end = row == 0 ? pageSize
-                             : int(qFromLittleEndian<quint16>(page + rowCountOffset + 2 * row) & rowOffsetMask);
+    const auto [start, end] = JetRowSpan::of(page, rowCountOffset, row, pageSize);
     if (start >= end || end > pageSize)
         throw DbError(damaged(QStringLiteral("has a row that cannot be found on its page")));
 
