@@ -123,7 +123,6 @@ QHash<int, SqlDialect::ColumnType> typeTable(
 SqlDialect SqlDialect::sqlServer()
 {
     SqlDialect d;
-    d.m_kind = DestinationKind::SqlServer;
     d.m_types = typeTable({
             {{Ado::adSmallInt}, {QStringLiteral("smallint")}},
             {{Ado::adInteger}, {QStringLiteral("int")}},
@@ -161,7 +160,6 @@ SqlDialect SqlDialect::sqlServer()
 SqlDialect SqlDialect::mySql()
 {
     SqlDialect d;
-    d.m_kind = DestinationKind::MySql;
     d.m_types = typeTable({
             {{Ado::adSmallInt}, {QStringLiteral("smallint")}},
             {{Ado::adInteger}, {QStringLiteral("int")}},
@@ -328,13 +326,6 @@ QString SqlDialect::textLiteral(const QString &text) const
 {
     QString literal;
     appendTextLiteral(literal, text);
-    return literal;
-}
-
-QString SqlDialect::binaryLiteral(const QByteArray &bytes) const
-{
-    QString literal;
-    appendBinaryLiteral(literal, bytes);
     return literal;
 }
 

@@ -69,8 +69,6 @@ public:
     // statement whole; empty when the dialect sends each row alone.
     QString transactionalTableQuery(const QString &tableName) const;
 
-    DestinationKind kind() const { return m_kind; }
-
     // The type table's name for an ADO data type number, without sizes.
     QString GetTypeName(int adoType) const;
     // The destination column type of a source field, sizes included.
@@ -92,10 +90,9 @@ public:
     QString textLiteral(const QString &text) const;
     // The same escapes without the national prefix, for numbers and dates.
     QString quotedLiteral(const QString &text) const;
-    // Every byte in hexadecimal.
-    QString binaryLiteral(const QByteArray &bytes) const;
-    // The same three, appended to a statement being built: one pass over the
-    // value and no temporary strings, as they run for every value of every row.
+    // The same two, and a binary literal (every byte in hexadecimal),
+    // appended to a statement being built: one pass over the value and no
+    // temporary strings, as they run for every value of every row.
     void appendTextLiteral(QString &out, QStringView text) const;
     void appendQuotedLiteral(QString &out, QStringView text) const;
     void appendBinaryLiteral(QString &out, const QByteArray &bytes) const;
@@ -116,7 +113,6 @@ private:
     static SqlDialect sqlServer();
     static SqlDialect mySql();
 
-    DestinationKind m_kind = DestinationKind::SqlServer;
     QHash<int, ColumnType> m_types;
     ColumnType m_otherType;
     RowBudget m_rowBudget;
