@@ -180,8 +180,9 @@ TEST_P(RowBatching, everyRefusedRowIsCountedAndEveryOtherRowLands)
                 << events.reportedRows[id - 1].left(80).toStdString();
 
     EXPECT_EQ(server.multiRowStatements > 0, c.expectBatches);
-    if (!c.expectBatches)
+    if (!c.expectBatches) {
         EXPECT_EQ(server.insertStatements, sent);
+    }
     EXPECT_LE(server.longestStatement, std::max<qsizetype>(SqlDialect::of(DestinationKind::MySql).rowBatching().maxCharacters,
                                                            c.memoLength + 100));
 }
