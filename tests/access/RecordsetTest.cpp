@@ -13,12 +13,15 @@ protected:
     void SetUp() override
     {
         auto db = std::make_shared<MemoryDatabase>();
-        db->tables.append(MemoryTable{QStringLiteral("T"), QStringLiteral("TABLE"),
-                                      {ColumnInfo{QStringLiteral("ID"), Ado::adInteger, 4},
-                                       ColumnInfo{QStringLiteral("Name"), Ado::adVarWChar, 50}},
-                                      {{1, QStringLiteral("a")}, {2, QVariant()}}});
-        db->tables.append(MemoryTable{QStringLiteral("Empty"), QStringLiteral("TABLE"),
-                                      {ColumnInfo{QStringLiteral("ID"), Ado::adInteger, 4}}, {}});
+        MemoryTable t;
+        t.name = QStringLiteral("T");
+        t.columns = {ColumnInfo{QStringLiteral("ID"), Ado::adInteger, 4},
+                     ColumnInfo{QStringLiteral("Name"), Ado::adVarWChar, 50}};
+        t.rows = {{1, QStringLiteral("a")}, {2, QVariant()}};
+        MemoryTable empty;
+        empty.name = QStringLiteral("Empty");
+        empty.columns = {ColumnInfo{QStringLiteral("ID"), Ado::adInteger, 4}};
+        db->tables = {t, empty};
         MemoryDatabase::publish(QStringLiteral("recordset"), db);
         connection.open(QStringLiteral("Provider=Tabvault.Memory;Data Source=recordset"));
     }

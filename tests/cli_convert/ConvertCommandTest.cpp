@@ -137,9 +137,10 @@ TEST(ConvertCommand, sourcesThatCannotBeReadGiveAClearError)
         EXPECT_TRUE(result.err.contains(QLatin1String(c.error))) << text(result.err);
         EXPECT_EQ(result.err.count(QLatin1Char('\n')), 1) << text(result.err);
         EXPECT_FALSE(result.out.contains(QLatin1String("was successed converted"))) << text(result.out);
-        if (c.exitCode == 1)
+        if (c.exitCode == 1) {
             EXPECT_TRUE(result.out.contains(QLatin1String("] Table 'Orders' failed: could not read the source table: ")))
                     << text(result.out);
+        }
         QFile::remove(dump);
     }
 }

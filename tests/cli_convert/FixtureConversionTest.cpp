@@ -114,7 +114,7 @@ protected:
 
 TEST_P(FixtureConversion, scriptInEachDialectHoldsEveryRow)
 {
-    for (const QString dialect : {QStringLiteral("mssql"), QStringLiteral("mysql")}) {
+    for (const QString &dialect : {QStringLiteral("mssql"), QStringLiteral("mysql")}) {
         SCOPED_TRACE(text(dialect));
         const QString dump = folder.filePath(dialect + QStringLiteral(".sql"));
         const TabvaultResult result = TabvaultProcess::run(
@@ -129,8 +129,9 @@ TEST_P(FixtureConversion, scriptInEachDialectHoldsEveryRow)
         const QByteArray script = readAll(dump);
         EXPECT_EQ(insertCount(script), totalRows);
         EXPECT_EQ(QString::fromUtf8(script).toUtf8(), script) << "the script is not UTF-8";
-        if (!tables.isEmpty())
+        if (!tables.isEmpty()) {
             EXPECT_TRUE(script.endsWith(";\r\n"));
+        }
     }
 }
 
