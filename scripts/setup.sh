@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ pkg-config
+    cmake make g++ pkg-config
     qt6-base-dev libqt6sql6-mysql libqt6sql6-odbc libgl-dev
     mdbtools mdbtools-dev
     unixodbc unixodbc-dev tdsodbc
