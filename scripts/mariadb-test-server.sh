@@ -25,15 +25,17 @@ start)
         admin=$(id -un)
         install_opt=(--auth-root-socket-user="$admin")
     fi
+    # Names are not resolved: the logins are by address and socket, and a
+    # machine without a hosts entry for its own name still gets a server.
     if ! mariadb-install-db --no-defaults --datadir="$dir/data" "${install_opt[@]}" \
-        --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1; then
+        --auth-root-authentication-method=socket --skip-test-db --skip-name-resolve >"$dir/install.log" 2>&1; then
         echo "mariadb-test-server: mariadb-install-db failed:" >&2
         tail -n 20 "$dir/install.log" >&2
         exit 1
     fi
     mariadbd --no-defaults --datadir="$dir/data" "${user_opt[@]}" \
         --socket="$dir/mysqld.sock" --port="$port" --bind-address=127.0.0.1 \
-        --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" \
+        --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" --skip-name-resolve \
         --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \
         --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
         --lower-case-table-names=0 >/dev/null 2>&1 &
