@@ -28,7 +28,7 @@ start)
     # Names are not resolved: the logins are by address and socket, and a
     # machine without a hosts entry for its own name still gets a server.
     if ! mariadb-install-db --no-defaults --datadir="$dir/data" "${install_opt[@]}" \
-        --auth-root-authentication-method=socket --skip-test-db --skip-name-resolve >"$dir/install.log" 2>&1; then
+        --auth-root-authentication-method=socket --skip-test-db --skip-name-resolve --force >"$dir/install.log" 2>&1; then
         echo "mariadb-test-server: mariadb-install-db failed:" >&2
         tail -n 20 "$dir/install.log" >&2
         exit 1
