@@ -16,7 +16,7 @@
 // library is static, so its resources must be pulled in by hand.
 static void initAboutResources()
 {
-    Q_INIT_RESOURCE(about);
+    Q_INIT_RESOURCE(artwork);
 }
 
 frmAbout::frmAbout(UrlOpener &urlOpener, QWidget *parent)
@@ -36,7 +36,7 @@ frmAbout::frmAbout(UrlOpener &urlOpener, QWidget *parent)
     title->setFont(titleFont);
 
     auto *icon = new QLabel(this);
-    icon->setPixmap(QPixmap(QStringLiteral(":/about/tabvault.png")));
+    icon->setPixmap(QPixmap(QStringLiteral(":/artwork/tabvault.png")));
 
     auto *blurb = new QLabel(tr("Moves the tables of a Microsoft Access database into a SQL server, "
                                 "or writes them out as a SQL script."), this);
@@ -113,7 +113,7 @@ QUrl frmAbout::productPage()
 void frmAbout::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.drawTiledPixmap(rect(), QPixmap(QStringLiteral(":/about/background.png")));
+    painter.drawTiledPixmap(rect(), QPixmap(QStringLiteral(":/artwork/background.png")));
     QDialog::paintEvent(event);
 }
 

@@ -35,7 +35,7 @@
 // library is static, so its resources must be pulled in by hand.
 static void initWizardResources()
 {
-    Q_INIT_RESOURCE(wizard);
+    Q_INIT_RESOURCE(artwork);
 }
 
 namespace {
@@ -50,7 +50,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.drawTiledPixmap(rect(), QPixmap(QStringLiteral(":/wizard/background.png")));
+        painter.drawTiledPixmap(rect(), QPixmap(QStringLiteral(":/artwork/background.png")));
     }
 };
 
@@ -88,7 +88,7 @@ Frm_Conversion::Frm_Conversion(const WizardServices &services, QWidget *parent)
 
     setObjectName(QStringLiteral("Frm_Conversion"));
     setWindowTitle(applicationTitle());
-    setWindowIcon(QIcon(QStringLiteral(":/wizard/tabvault.png")));
+    setWindowIcon(QIcon(QStringLiteral(":/artwork/tabvault.png")));
 
     // The menu bar.
     File = menuBar()->addMenu(tr("&File"));
@@ -110,7 +110,7 @@ Frm_Conversion::Frm_Conversion(const WizardServices &services, QWidget *parent)
 
     PicWelcome = new QLabel(central);
     PicWelcome->setObjectName(QStringLiteral("PicWelcome"));
-    PicWelcome->setPixmap(QPixmap(QStringLiteral(":/wizard/welcome.png")));
+    PicWelcome->setPixmap(QPixmap(QStringLiteral(":/artwork/welcome.png")));
     PicWelcome->setAutoFillBackground(true);
     QPalette white = PicWelcome->palette();
     white.setColor(QPalette::Window, Qt::white);
