@@ -5,6 +5,8 @@
 // nothing of it was refused, unread or left out of the dump file.
 #include "run/ConversionRun.h"
 
+#include "run/LogText.h"
+
 #include "connectivity/converter/Cls_Convertion.h"
 #include "run/RunClock.h"
 #include "run/RunObserver.h"
@@ -92,29 +94,21 @@ struct ConversionRun::State
 namespace {
 
 // A server's or provider's text may span lines; a log line may not.
-QString oneLine(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text.trimmed();
-}
-
 // Why a table failed, or nothing when it did not.
 QString tableFailure(const TableConversionResult &result, bool dumpIncomplete)
 {
     QStringList reasons;
     if (!result.readError.isEmpty())
-        reasons.append(QStringLiteral("could not read the source table: ") + oneLine(result.readError));
+        reasons.append(QStringLiteral("could not read the source table: ") + LogText::oneLine(result.readError));
     if (result.statementsRefused > 0)
         reasons.append(QStringLiteral("%1 of %2 statements refused by the server, first: %3")
                                .arg(result.statementsRefused)
                                .arg(result.statementsExecuted)
-                               .arg(oneLine(result.firstRefusal)));
+                               .arg(LogText::oneLine(result.firstRefusal)));
     if (result.unwritableValues > 0)
         reasons.append(QStringLiteral("%1 values have no literal in the destination and were written empty, first: %2")
                                .arg(result.unwritableValues)
-                               .arg(oneLine(result.firstUnwritableValue)));
+                               .arg(LogText::oneLine(result.firstUnwritableValue)));
     if (dumpIncomplete)
         reasons.append(QStringLiteral("not all of its statements reached the dump file"));
     return reasons.join(QStringLiteral("; "));
