@@ -3,7 +3,7 @@
 // source 'x.mdb': <the provider's text>" reads on its own.
 #pragma once
 
-#include "connectivity/converter/MessagePresenter.h"
+#include "converter/MessagePresenter.h"
 
 class ConsoleMessages : public MessagePresenter
 {

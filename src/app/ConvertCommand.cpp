@@ -10,7 +10,7 @@
 #include "app/InterruptPump.h"
 #include "app/PasswordInput.h"
 #include "app/TerminalProgressBar.h"
-#include "connectivity/converter/Cls_Convertion.h"
+#include "converter/Cls_Convertion.h"
 #include "run/ConversionRun.h"
 #include "run/SystemRunClock.h"
 

@@ -1,7 +1,7 @@
 #include "app/InterruptPump.h"
 
 #include "app/InterruptFlag.h"
-#include "connectivity/converter/Cls_Convertion.h"
+#include "converter/Cls_Convertion.h"
 
 void InterruptPump::processPendingEvents()
 {

@@ -3,7 +3,7 @@
 // converter's EndProgress, as a confirmed Cancel does in the wizard.
 #pragma once
 
-#include "connectivity/converter/EventPump.h"
+#include "engine/EventPump.h"
 
 class Cls_Convertion;
 

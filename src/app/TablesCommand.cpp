@@ -5,9 +5,9 @@
 #include "app/Commands.h"
 
 #include "app/PasswordInput.h"
-#include "connectivity/converter/Cls_Convertion.h"
-#include "connectivity/converter/EventPump.h"
-#include "connectivity/converter/MessagePresenter.h"
+#include "converter/Cls_Convertion.h"
+#include "engine/EventPump.h"
+#include "converter/MessagePresenter.h"
 
 #include <cstdio>
 

@@ -1,5 +1,6 @@
 // The tabvault executable: the wizard without arguments, otherwise a command.
 #include "app/Commands.h"
+#include "app/StandardProviders.h"
 
 #include <QStringList>
 #include <cstdio>
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
 
+    registerStandardProviders();
     if (args.isEmpty())
         return runWizard(argc, argv);
     const QString command = args.takeFirst();

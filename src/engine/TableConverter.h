@@ -4,7 +4,7 @@
 // cancel flag is found True. Rows stream: only the current row is held.
 #pragma once
 
-#include "connectivity/converter/VbBoolean.h"
+#include "engine/VbBoolean.h"
 #include "engine/TableConversionResult.h"
 
 #include <QString>

@@ -7,7 +7,7 @@
 
 #include "run/LogText.h"
 
-#include "connectivity/converter/Cls_Convertion.h"
+#include "converter/Cls_Convertion.h"
 #include "run/RunClock.h"
 #include "run/RunObserver.h"
 

@@ -4,7 +4,7 @@
 // and builds the time-stamped log.
 #pragma once
 
-#include "connectivity/converter/ConversionEvents.h"
+#include "engine/ConversionEvents.h"
 #include "run/RunSettings.h"
 
 class Cls_Convertion;

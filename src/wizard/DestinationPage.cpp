@@ -1,6 +1,6 @@
 #include "wizard/DestinationPage.h"
 
-#include "connectivity/converter/Cls_Convertion.h"
+#include "converter/Cls_Convertion.h"
 #include "wizard/WizardDialogs.h"
 
 #include <QComboBox>

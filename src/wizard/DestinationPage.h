@@ -5,7 +5,7 @@
 // when Next leaves it in the scenarios that use the server.
 #pragma once
 
-#include "connectivity/converter/VbBoolean.h"
+#include "engine/VbBoolean.h"
 #include "engine/DestinationKind.h"
 
 #include <QFrame>

@@ -3,7 +3,7 @@
 #include "about/ApplicationTitle.h"
 #include "about/DesktopUrlOpener.h"
 #include "about/frmAbout.h"
-#include "connectivity/converter/Cls_Convertion.h"
+#include "converter/Cls_Convertion.h"
 #include "run/ConversionRun.h"
 #include "wizard/DestinationPage.h"
 #include "wizard/HelpWindow.h"

@@ -5,7 +5,7 @@
 // conversion when the user leaves the table selection page.
 #pragma once
 
-#include "connectivity/converter/VbBoolean.h"
+#include "engine/VbBoolean.h"
 #include "run/RunObserver.h"
 #include "wizard/WizardServices.h"
 

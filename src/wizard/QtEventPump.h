@@ -2,7 +2,7 @@
 // window repaints and how Cancel reaches a run that holds the UI thread.
 #pragma once
 
-#include "connectivity/converter/EventPump.h"
+#include "engine/EventPump.h"
 
 class QtEventPump : public EventPump
 {

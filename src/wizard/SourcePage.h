@@ -3,7 +3,7 @@
 // dump file, or both). OpenSource is the page's check when Next leaves it.
 #pragma once
 
-#include "connectivity/converter/VbBoolean.h"
+#include "engine/VbBoolean.h"
 
 #include <QGroupBox>
 #include <array>

@@ -1,6 +1,6 @@
 #include "wizard/TablesPage.h"
 
-#include "connectivity/converter/Cls_Convertion.h"
+#include "converter/Cls_Convertion.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

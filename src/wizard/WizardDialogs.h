@@ -3,7 +3,7 @@
 // A MessagePresenter too, so that the converter's failures reach the same boxes.
 #pragma once
 
-#include "connectivity/converter/MessagePresenter.h"
+#include "converter/MessagePresenter.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/Recordset.h"
-#include "connectivity/memory/MemoryDatabase.h"
+#include "memory/MemoryDatabase.h"
 
 #include <gtest/gtest.h>
 

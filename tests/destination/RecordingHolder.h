@@ -2,8 +2,8 @@
 // messages it would show, and how often it let window events be processed.
 #pragma once
 
-#include "connectivity/converter/EventPump.h"
-#include "connectivity/converter/MessagePresenter.h"
+#include "engine/EventPump.h"
+#include "converter/MessagePresenter.h"
 
 #include <QStringList>
 

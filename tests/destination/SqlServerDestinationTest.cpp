@@ -9,7 +9,7 @@
 #include "connectivity/access/ConnectionText.h"
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/Recordset.h"
-#include "connectivity/converter/Cls_Convertion.h"
+#include "converter/Cls_Convertion.h"
 #include "connectivity/sqlserver/SqlServerOdbcDriver.h"
 #include "engine/SqlDialect.h"
 

@@ -6,9 +6,9 @@
 // names, and either undoes a refused statement whole or keeps the rows
 // before the refused one, as non-transactional tables do.
 #include "connectivity/access/Connection.h"
-#include "connectivity/converter/ConversionEvents.h"
-#include "connectivity/converter/EventPump.h"
-#include "connectivity/memory/MemoryDatabase.h"
+#include "engine/ConversionEvents.h"
+#include "engine/EventPump.h"
+#include "memory/MemoryDatabase.h"
 #include "engine/SqlDialect.h"
 #include "engine/StatementTarget.h"
 #include "engine/TableConverter.h"

@@ -4,11 +4,11 @@
 // failures, names and streaming.
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
-#include "connectivity/converter/Cls_Convertion.h"
-#include "connectivity/converter/ConversionEvents.h"
-#include "connectivity/converter/EventPump.h"
-#include "connectivity/converter/MessagePresenter.h"
-#include "connectivity/memory/MemoryDatabase.h"
+#include "converter/Cls_Convertion.h"
+#include "engine/ConversionEvents.h"
+#include "engine/EventPump.h"
+#include "converter/MessagePresenter.h"
+#include "memory/MemoryDatabase.h"
 
 #include "QtPrinters.h"
 

@@ -4,9 +4,9 @@
 // text as it is.
 #pragma once
 
-#include "connectivity/converter/ConversionEvents.h"
-#include "connectivity/converter/EventPump.h"
-#include "connectivity/converter/MessagePresenter.h"
+#include "engine/ConversionEvents.h"
+#include "engine/EventPump.h"
+#include "converter/MessagePresenter.h"
 
 #include <QList>
 #include <QString>

@@ -10,8 +10,8 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/Recordset.h"
-#include "connectivity/converter/Cls_Convertion.h"
-#include "connectivity/memory/MemoryDatabase.h"
+#include "converter/Cls_Convertion.h"
+#include "memory/MemoryDatabase.h"
 
 #include <QCoreApplication>
 

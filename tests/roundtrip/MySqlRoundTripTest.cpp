@@ -10,7 +10,7 @@
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/Recordset.h"
 #include "connectivity/access/SourceQuery.h"
-#include "connectivity/converter/Cls_Convertion.h"
+#include "converter/Cls_Convertion.h"
 
 #include <QCoreApplication>
 #include <QMap>

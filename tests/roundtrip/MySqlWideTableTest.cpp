@@ -6,8 +6,8 @@
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/Recordset.h"
-#include "connectivity/converter/Cls_Convertion.h"
-#include "connectivity/memory/MemoryDatabase.h"
+#include "converter/Cls_Convertion.h"
+#include "memory/MemoryDatabase.h"
 
 #include <QCoreApplication>
 

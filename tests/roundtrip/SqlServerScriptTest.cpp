@@ -8,7 +8,7 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/Recordset.h"
 #include "connectivity/access/SourceQuery.h"
-#include "connectivity/converter/Cls_Convertion.h"
+#include "converter/Cls_Convertion.h"
 
 #include <QRegularExpression>
 

@@ -3,10 +3,10 @@
 // their order, what reaches the dump file, the flags each table gets, and how
 // cancelling and failures show.
 #include "connectivity/access/Connection.h"
-#include "connectivity/converter/Cls_Convertion.h"
-#include "connectivity/converter/EventPump.h"
-#include "connectivity/converter/MessagePresenter.h"
-#include "connectivity/memory/MemoryDatabase.h"
+#include "converter/Cls_Convertion.h"
+#include "engine/EventPump.h"
+#include "converter/MessagePresenter.h"
+#include "memory/MemoryDatabase.h"
 #include "engine/SqlDialect.h"
 #include "run/ConversionRun.h"
 #include "run/RunClock.h"

@@ -3,7 +3,7 @@
 // port and against the live MariaDB server.
 #include "support/WizardHarness.h"
 
-#include "connectivity/converter/Cls_Convertion.h"
+#include "converter/Cls_Convertion.h"
 #include "wizard/DestinationPage.h"
 #include "wizard/SourcePage.h"
 

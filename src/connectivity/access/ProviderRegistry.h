@@ -1,20 +1,29 @@
-// The providers this build knows, by the names a connection text gives them.
+// The providers a program offers, by the names a connection text gives them.
+// The access layer knows no provider: the program registers the ones it ships
+// where it is composed (src/app), and a test executable adds its doubles.
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class Provider;
 
 namespace ProviderRegistry {
 
+// The names the converter's connection texts use. Only the names live here;
+// which provider answers to a name is decided by registration.
 inline const QString jetProviderName = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
 inline const QString sqlServerProviderName = QStringLiteral("sqloledb");
 inline const QString mySqlProviderName = QStringLiteral("MySQL");
-inline const QString memoryProviderName = QStringLiteral("Tabvault.Memory");
 
-// A new, closed provider; names compare without regard to case. Throws
-// DbError for a name no provider answers to.
+using Factory = std::function<std::unique_ptr<Provider>()>;
+
+// Makes name (compared without regard to case) answer with factory's
+// providers; registering a name again replaces its factory.
+void registerProvider(const QString &name, Factory factory);
+
+// A new, closed provider. Throws DbError for a name no provider answers to.
 std::unique_ptr<Provider> create(const QString &name);
 
 } // namespace ProviderRegistry

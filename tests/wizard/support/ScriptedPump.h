@@ -3,7 +3,7 @@
 // run that holds the thread, as a user's click would.
 #pragma once
 
-#include "connectivity/converter/EventPump.h"
+#include "engine/EventPump.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
-#include "connectivity/memory/MemoryProvider.h"
+#include "memory/MemoryProvider.h"
 
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/SourceQuery.h"
-#include "connectivity/memory/MemoryDatabase.h"
+#include "memory/MemoryDatabase.h"
 
 
 namespace {

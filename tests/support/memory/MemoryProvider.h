@@ -8,6 +8,8 @@ class MemoryDatabase;
 class MemoryProvider : public Provider
 {
 public:
+    static inline const QString providerName = QStringLiteral("Tabvault.Memory");
+
     MemoryProvider();
     ~MemoryProvider() override;
 

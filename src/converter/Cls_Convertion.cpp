@@ -1,4 +1,4 @@
-#include "connectivity/converter/Cls_Convertion.h"
+#include "converter/Cls_Convertion.h"
 
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
@@ -7,8 +7,8 @@
 #include "connectivity/access/ConnectionText.h"
 #include "connectivity/access/Recordset.h"
 #include "connectivity/access/SourceQuery.h"
-#include "connectivity/converter/EventPump.h"
-#include "connectivity/converter/MessagePresenter.h"
+#include "engine/EventPump.h"
+#include "converter/MessagePresenter.h"
 #include "engine/SqlDialect.h"
 #include "engine/TableConverter.h"
 

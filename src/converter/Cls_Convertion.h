@@ -6,7 +6,7 @@
 // two small interfaces its holder provides; it knows nothing of widgets.
 #pragma once
 
-#include "connectivity/converter/VbBoolean.h"
+#include "engine/VbBoolean.h"
 #include "engine/DestinationKind.h"
 #include "engine/StatementTarget.h"
 #include "engine/TableConversionResult.h"

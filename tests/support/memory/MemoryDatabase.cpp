@@ -1,4 +1,4 @@
-#include "connectivity/memory/MemoryDatabase.h"
+#include "memory/MemoryDatabase.h"
 
 #include <QHash>
 
