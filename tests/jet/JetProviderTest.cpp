@@ -10,7 +10,9 @@
 #include "connectivity/access/SourceQuery.h"
 #include "connectivity/jet/JetProvider.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace MdbToolsReference;
 
@@ -357,6 +359,39 @@ TEST(JetCursors, interleavedOnOneFileEachKeepTheirPlace)
         connection.openSchema(Ado::adSchemaIndexes);
     }
     EXPECT_EQ(interleaved, alone);
+}
+
+// The cursor keeps libmdb quiet while it reads, but what the program itself
+// writes between two rows (the log, a progress bar) reaches its stream.
+TEST(JetCursors, leaveWhatTheProgramWritesBetweenRowsAlone)
+{
+    REQUIRE_FIXTURES();
+    Connection connection;
+    connection.open(jetText(fixture(QStringLiteral("compIndexTestV2000.mdb"))));
+    Recordset rows;
+    rows.open(QStringLiteral("select * from [Table1]"), connection);
+
+    std::FILE *capture = std::tmpfile();
+    ASSERT_NE(capture, nullptr);
+    std::fflush(stdout);
+    const int savedStdout = ::dup(STDOUT_FILENO);
+    ::dup2(::fileno(capture), STDOUT_FILENO);
+    int written = 0;
+    for (; !rows.eof(); rows.moveNext()) {
+        std::printf("row %d\n", ++written);
+        std::fflush(stdout);
+    }
+    ::dup2(savedStdout, STDOUT_FILENO);
+    ::close(savedStdout);
+
+    std::rewind(capture);
+    int lines = 0;
+    char line[64];
+    while (std::fgets(line, sizeof line, capture))
+        EXPECT_EQ(QByteArray(line), QByteArray("row ") + QByteArray::number(++lines) + '\n');
+    std::fclose(capture);
+    EXPECT_EQ(written, 512);
+    EXPECT_EQ(lines, written);
 }
 
 TEST(JetCursors, outliveTheirConnection)

@@ -7,7 +7,8 @@
 // single-threaded: another thread writing to either stream inside that window
 // would be silenced too. Silencers nest; only the outermost one redirects.
 //
-// A silencer is made around every row a cursor reads, so it is kept cheap:
+// A table cursor makes one around each run of rows it reads ahead, and the
+// catalogue reads make their own, so it is kept cheap:
 // /dev/null and a duplicate of each stream are opened once and kept, and a
 // silencer only checks that each stream is still the file it duplicated and
 // points the stream away and back. When the program has pointed a stream

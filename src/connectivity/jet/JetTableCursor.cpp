@@ -42,13 +42,53 @@ QString JetTableCursor::damaged(const QString &what) const
     return m_database->damaged(QStringLiteral("table '%1' %2").arg(m_name, what));
 }
 
+namespace {
+
+// Enough rows that the silencer's cost vanishes beside theirs; few enough
+// long-value bytes that rows of large memos stay a handful.
+constexpr std::size_t rowsAhead = 64;
+constexpr qsizetype longValueBytesAhead = 1 << 20;
+
+} // namespace
+
 bool JetTableCursor::fetch(QVariantList &values)
+{
+    if (m_ahead.empty())
+        readAhead();
+    if (m_ahead.empty())
+        return false;
+    RowAhead row = std::move(m_ahead.front());
+    m_ahead.pop_front();
+    if (row.failure)
+        std::rethrow_exception(row.failure);
+    values = std::move(row.values);
+    return true;
+}
+
+void JetTableCursor::readAhead()
+{
+    // One silencer for all the rows: the calls inside (the fetch, taking the
+    // row apart, long values) nest in it and redirect nothing themselves.
+    JetOutputSilencer quietRows;
+    m_longValueBytes = 0;
+    while (m_ahead.size() < rowsAhead && m_longValueBytes < longValueBytesAhead) {
+        RowAhead row;
+        try {
+            if (!fetchFromFile(row.values))
+                return;
+        } catch (...) {
+            row.failure = std::current_exception();
+            m_ahead.push_back(std::move(row));
+            return;   // the rows behind a failure are read when it has been met
+        }
+        m_ahead.push_back(std::move(row));
+    }
+}
+
+bool JetTableCursor::fetchFromFile(QVariantList &values)
 {
     if (m_finished)
         return false;
-    // One silencer for the whole row: the calls inside (the fetch, taking the
-    // row apart, long values) nest in it and redirect nothing themselves.
-    JetOutputSilencer quietRow;
     auto *handle = static_cast<MdbHandle *>(m_database->handle());
     int fetched = 0;
     {
@@ -167,10 +207,16 @@ void JetTableCursor::decodeCurrentRow(QVariantList &values)
         case MDB_TEXT: values[i] = decoder.text(chars, size); break;
         case MDB_MEMO: {
             const QByteArray bytes = m_database->readLongValue(data, size);
+            m_longValueBytes += bytes.size();
             values[i] = decoder.text(bytes.constData(), bytes.size());
             break;
         }
-        case MDB_OLE: values[i] = m_database->readLongValue(data, size); break;
+        case MDB_OLE: {
+            const QByteArray bytes = m_database->readLongValue(data, size);
+            m_longValueBytes += bytes.size();
+            values[i] = bytes;
+            break;
+        }
         case MDB_REPID: need(JetValueDecoder::guidBytes); values[i] = JetValueDecoder::guid(data); break;
         case MDB_NUMERIC:
             need(JetValueDecoder::decimalBytes);

@@ -1,12 +1,19 @@
-// The rows of one Access table, read from the file as the cursor moves: each
-// fetch asks libmdb for the next row (mdb_fetch_row) and decodes its fields
-// from the page, so only the current row is in memory. The count comes from
-// the table's definition; a scan that yields fewer or more rows than that
-// throws rather than lose or invent a row in silence.
+// The rows of one Access table, read from the file as the cursor moves: libmdb
+// gives the next row (mdb_fetch_row) and its fields are decoded from the
+// page. Rows are read a few dozen ahead, under one silencer of libmdb's
+// output: pointing the streams away and back costs more than reading a row,
+// and the program must be free to write between rows. The rows ahead are
+// bounded in number and in long-value bytes, so memory does not grow with
+// the table. The count comes from the table's definition; a scan that yields
+// fewer or more rows than that throws rather than lose or invent a row in
+// silence. A row that cannot be read throws when the cursor reaches it, after
+// every row before it; the next fetch goes on behind it, as the scan does.
 #pragma once
 
 #include "connectivity/access/Provider.h"
 
+#include <deque>
+#include <exception>
 #include <memory>
 
 class JetDatabase;
@@ -26,6 +33,15 @@ public:
     bool fetch(QVariantList &values) override;
 
 private:
+    // A row read ahead, or the failure that stands in its place.
+    struct RowAhead
+    {
+        QVariantList values;
+        std::exception_ptr failure;
+    };
+
+    void readAhead();
+    bool fetchFromFile(QVariantList &values);
     void decodeCurrentRow(QVariantList &values);
     QString damaged(const QString &what) const;
 
@@ -38,4 +54,6 @@ private:
     qint32 m_recordCount = 0;
     qint64 m_rowsRead = 0;
     bool m_finished = false;
+    std::deque<RowAhead> m_ahead;
+    qsizetype m_longValueBytes = 0;   // read by decodeCurrentRow, for the bound on rows ahead
 };
