@@ -40,15 +40,17 @@ while (($#)); do
     shift
 done
 
-for tool in mdb-schema mdb-export mdb-tables mdb-count mariadb /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
+# A fresh machine and clone: the packages first, then a build tree of our own.
+for tool in cmake mdb-schema mdb-export mdb-tables mdb-count mariadb /usr/bin/time; do
+    command -v "$tool" >/dev/null || { "$root/scripts/setup.sh"; break; }
 done
 
 echo "== building (Release) in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$build.cmake.log" 2>&1 \
-    || { cat "$build.cmake.log" >&2; exit 1; }
-cmake --build "$build" --target tabvault tabvault-benchgen -j"$(nproc)" >"$build.build.log" 2>&1 \
-    || { tail -30 "$build.build.log" >&2; exit 1; }
+mkdir -p "$build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$build/configure.log" 2>&1 \
+    || { cat "$build/configure.log" >&2; exit 1; }
+cmake --build "$build" --target tabvault tabvault-benchgen -j"$(nproc)" >"$build/build.log" 2>&1 \
+    || { tail -30 "$build/build.log" >&2; exit 1; }
 tabvault="$build/src/app/tabvault"
 benchgen="$build/bench/generator/tabvault-benchgen"
 
