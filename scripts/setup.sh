@@ -10,6 +10,7 @@ packages=(
     mariadb-server mariadb-client libmariadb-dev
     libgtest-dev libgmock-dev
     time python3
+    groff-base
 )
 
 missing=()

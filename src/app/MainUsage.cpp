@@ -7,7 +7,12 @@ QString mainUsage()
             "       tabvault tables FILE     list the user tables of an Access file with their row counts\n"
             "       tabvault convert SOURCE  convert an Access file to a SQL script or a server\n"
             "                                (tabvault convert --help for its options)\n"
+            "       tabvault --help | --version\n"
+            "\n"
+            "  -h, --help   this text\n"
+            "  --version    print the program's version\n"
             "\n"
             "A database password is read from TABVAULT_SOURCE_PASSWORD, or asked for\n"
-            "without echo with --ask-password; never from an argument.\n");
+            "without echo when the command's --ask-password is given; never from an\n"
+            "argument. See man tabvault for all of it.\n");
 }

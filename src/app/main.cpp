@@ -2,6 +2,8 @@
 #include "app/Commands.h"
 #include "app/StandardProviders.h"
 
+#include "ApplicationVersion.h"
+
 #include <QStringList>
 #include <cstdio>
 
@@ -21,6 +23,10 @@ int main(int argc, char *argv[])
         return runConvertCommand(args);
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
         std::fputs(qPrintable(mainUsage()), stdout);
+        return 0;
+    }
+    if (command == QLatin1String("--version")) {
+        std::printf("tabvault %s\n", applicationVersion);
         return 0;
     }
     std::fprintf(stderr, "tabvault: unknown command '%s'; see tabvault --help\n", qPrintable(command));
