@@ -1,6 +1,7 @@
 #include "about/frmAbout.h"
 
 #include "about/ApplicationTitle.h"
+#include "ApplicationVersion.h"
 #include "about/UrlOpener.h"
 
 #include <QFrame>
@@ -35,6 +36,10 @@ frmAbout::frmAbout(UrlOpener &urlOpener, QWidget *parent)
     titleFont.setBold(true);
     title->setFont(titleFont);
 
+    lblVersion = new QLabel(tr("Version %1").arg(QLatin1String(applicationVersion)), this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblVersion->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     auto *icon = new QLabel(this);
     icon->setPixmap(QPixmap(QStringLiteral(":/artwork/tabvault.png")));
 
@@ -67,9 +72,14 @@ frmAbout::frmAbout(UrlOpener &urlOpener, QWidget *parent)
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setAutoDefault(false);
 
+    auto *titleAndVersion = new QVBoxLayout;
+    titleAndVersion->setSpacing(0);
+    titleAndVersion->addWidget(title);
+    titleAndVersion->addWidget(lblVersion);
+
     auto *head = new QHBoxLayout;
     head->addWidget(icon);
-    head->addWidget(title, 1);
+    head->addLayout(titleAndVersion, 1);
 
     auto *addresses = new QGridLayout;
     addresses->addWidget(supportCaption, 0, 0);

@@ -19,6 +19,7 @@ public:
     static QString supportAddress();
     static QUrl productPage();
 
+    QLabel *lblVersion;   // "Version X.Y.Z", under the title
     QLabel *Label1;
     QPushButton *cmdOK;
     QPushButton *Command1;

@@ -1,6 +1,8 @@
 #include "wizard/DestinationPage.h"
 
 #include "converter/Cls_Convertion.h"
+#include "engine/DestinationKindName.h"
+#include "wizard/DestinationTexts.h"
 #include "wizard/WizardDialogs.h"
 
 #include <QComboBox>
@@ -22,32 +24,33 @@ DestinationPage::DestinationPage(WizardDialogs &dialogs, QWidget *parent)
     setObjectName(QStringLiteral("fra_progress_1"));
     setFrameShape(QFrame::NoFrame);
 
-    FraMySQL = new QGroupBox(tr("Provide necessary information to establish connection with MSSQL server "), this);
-    FraMySQL->setObjectName(QStringLiteral("FraMySQL"));
-
-    LblServerType = new QLabel(tr("Server &type:"), FraMySQL);
+    // The kind stands above both frames: it is the server's kind where a
+    // server is written to and the script's dialect where only a script is,
+    // so every conversion type can reach it.
+    LblServerType = new QLabel(serverTypeCaption(), this);
     LblServerType->setObjectName(QStringLiteral("LblServerType"));
-    CboServerType = new QComboBox(FraMySQL);
+    CboServerType = new QComboBox(this);
     CboServerType->setObjectName(QStringLiteral("CboServerType"));
-    CboServerType->addItem(tr("Microsoft SQL Server"), int(DestinationKind::SqlServer));
-    CboServerType->addItem(tr("MySQL / MariaDB"), int(DestinationKind::MySql));
+    for (const DestinationKind kind : DestinationKindName::all())
+        CboServerType->addItem(DestinationKindName::listed(kind), int(kind));
     LblServerType->setBuddy(CboServerType);
+
+    FraMySQL = new QGroupBox(DestinationTexts::connectionFrame(m_kind), this);
+    FraMySQL->setObjectName(QStringLiteral("FraMySQL"));
 
     const QString captions[5] = {tr("Server/Host:"), tr("Port:"), tr("Username:"), tr("Password:"),
                                  tr("Database:")};
     const QString defaults[5] = {QStringLiteral("local"), QString::number(defaultPort(m_kind)),
                                  QStringLiteral("sa"), QString(), QStringLiteral("test")};
     auto *grid = new QGridLayout(FraMySQL);
-    grid->addWidget(LblServerType, 0, 0);
-    grid->addWidget(CboServerType, 0, 1);
     for (int i = 0; i < 5; ++i) {
         LblMySQLInfo[i] = new QLabel(captions[i], FraMySQL);
         LblMySQLInfo[i]->setObjectName(QStringLiteral("LblMySQLInfo_%1").arg(i));
         TxtMySQLInfo[i] = new QLineEdit(defaults[i], FraMySQL);
         TxtMySQLInfo[i]->setObjectName(QStringLiteral("TxtMySQLInfo_%1").arg(i));
         LblMySQLInfo[i]->setBuddy(TxtMySQLInfo[i]);
-        grid->addWidget(LblMySQLInfo[i], i + 1, 0);
-        grid->addWidget(TxtMySQLInfo[i], i + 1, 1);
+        grid->addWidget(LblMySQLInfo[i], i, 0);
+        grid->addWidget(TxtMySQLInfo[i], i, 1);
     }
     TxtMySQLInfo[3]->setEchoMode(QLineEdit::Password);
     TxtMySQLInfo[3]->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));   // U+2022
@@ -63,8 +66,13 @@ DestinationPage::DestinationPage(WizardDialogs &dialogs, QWidget *parent)
     dumpRow->addWidget(TxtDestDumpFile, 1);
     dumpRow->addWidget(CmdSaveDumpFile);
 
+    auto *kindRow = new QHBoxLayout;
+    kindRow->addWidget(LblServerType);
+    kindRow->addWidget(CboServerType, 1);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(kindRow);
     layout->addWidget(FraMySQL);
     layout->addWidget(FraDumpFile);
     layout->addStretch(1);
@@ -97,8 +105,21 @@ void DestinationPage::serverTypeChanged()
     // A port the user typed stays; only the other kind's default follows the type.
     if (TxtMySQLInfo[1]->text().trimmed() == QString::number(defaultPort(previous)))
         TxtMySQLInfo[1]->setText(QString::number(defaultPort(m_kind)));
+    FraMySQL->setTitle(DestinationTexts::connectionFrame(m_kind));
     if (m_converter)
         m_converter->setDestinationKind(m_kind);
+    emit destinationKindChanged(m_kind);
+}
+
+void DestinationPage::setScenario(qint16 scenario)
+{
+    m_scenario = scenario;
+    LblServerType->setText(serverTypeCaption());
+}
+
+QString DestinationPage::serverTypeCaption() const
+{
+    return m_scenario == 1 ? tr("SQL &dialect of the script:") : tr("Server &type:");
 }
 
 VbBoolean DestinationPage::OpenDestination()

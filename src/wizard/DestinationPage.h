@@ -1,7 +1,8 @@
 // Page 1 of the wizard, the frame fra_progress(1): where the conversion goes.
-// FraMySQL holds the server connection (server type, host, port, user name,
-// password, database), FraDumpFile the path of the dump file; the scenario
-// decides which of the two takes input. OpenDestination is the page's check
+// Above both frames the kind of the destination: the server's type, or the
+// script's dialect where only a script is written. FraMySQL holds the server
+// connection (host, port, user name, password, database), FraDumpFile the path
+// of the dump file; the scenario decides which of the two takes input. OpenDestination is the page's check
 // when Next leaves it in the scenarios that use the server.
 #pragma once
 
@@ -33,6 +34,9 @@ public:
 
     DestinationKind destinationKind() const;
     void setDestinationKind(DestinationKind kind);
+    // The conversion type chosen on the source page: where only a script is
+    // written, the kind is offered as the script's dialect.
+    void setScenario(qint16 scenario);
 
     // Opens the server connection from the page's texts; true when it is open.
     // A port text that is not a whole 32-bit number opens nothing.
@@ -57,10 +61,15 @@ public:
     QLineEdit *TxtDestDumpFile;
     QPushButton *CmdSaveDumpFile;
 
+signals:
+    void destinationKindChanged(DestinationKind kind);
+
 private:
     void serverTypeChanged();
+    QString serverTypeCaption() const;
 
     WizardDialogs &m_dialogs;
     Cls_Convertion *m_converter = nullptr;
     DestinationKind m_kind = DestinationKind::SqlServer;
+    qint16 m_scenario = 0;
 };

@@ -6,6 +6,7 @@
 #include "converter/Cls_Convertion.h"
 #include "run/ConversionRun.h"
 #include "wizard/DestinationPage.h"
+#include "wizard/DestinationTexts.h"
 #include "wizard/HelpWindow.h"
 #include "run/SystemRunClock.h"
 #include "wizard/ProgressPage.h"
@@ -198,6 +199,7 @@ Frm_Conversion::Frm_Conversion(const WizardServices &services, QWidget *parent)
     connect(Exit, &QAction::triggered, this, &QWidget::close);
     connect(About, &QAction::triggered, this, &Frm_Conversion::showAbout);
     connect(m_sourcePage, &SourcePage::scenarioChosen, this, [this](qint16 chosen) { scenario = chosen; });
+    connect(m_destinationPage, &DestinationPage::destinationKindChanged, this, &Frm_Conversion::nameDestination);
 
     setFixedSize(windowWidth, windowHeight);
     if (const QScreen *screen = this->screen())
@@ -249,6 +251,7 @@ void Frm_Conversion::cmdNextClick()
                 m_destinationPage->FraDumpFile->setEnabled(false);
             else if (scenario == 1)
                 m_destinationPage->FraMySQL->setEnabled(false);
+            m_destinationPage->setScenario(scenario);
             break;
         case 1:
             if (scenario == 0) {
@@ -263,7 +266,8 @@ void Frm_Conversion::cmdNextClick()
                 const bool opened = isTrue(m_destinationPage->OpenDestination());
                 passed = haveDumpFile && opened;
                 if (!passed)
-                    m_services.dialogs->warning(tr("Please check MSSQL connection and destination dump file name"));
+                    m_services.dialogs->warning(
+                            DestinationTexts::checkConnectionAndDumpFile(m_destinationPage->destinationKind()));
             }
             break;
         default:
@@ -409,6 +413,13 @@ void Frm_Conversion::RunConversion()
     QString shown = outcome.log;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     TxtMessage->setPlainText(shown);
+}
+
+void Frm_Conversion::nameDestination(DestinationKind kind)
+{
+    m_sourcePage->nameDestination(kind);
+    m_tablesPage->nameDestination(kind);
+    m_progressPage->nameDestination(kind);
 }
 
 void Frm_Conversion::tableStarting(const QString &name)

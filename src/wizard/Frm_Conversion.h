@@ -5,6 +5,7 @@
 // conversion when the user leaves the table selection page.
 #pragma once
 
+#include "engine/DestinationKind.h"
 #include "engine/VbBoolean.h"
 #include "run/RunObserver.h"
 #include "wizard/WizardServices.h"
@@ -85,6 +86,8 @@ private:
     void releaseConverter();
     void showHelp();
     void showAbout();
+    // Every text that names the destination's kind follows the chosen kind.
+    void nameDestination(DestinationKind kind);
 
     // RunObserver: the window's side of the run.
     void tableStarting(const QString &name) override;

@@ -1,5 +1,7 @@
 #include "wizard/ProgressPage.h"
 
+#include "wizard/DestinationTexts.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -10,8 +12,7 @@ ProgressPage::ProgressPage(QWidget *parent)
     setObjectName(QStringLiteral("fra_progress_3"));
     setFrameShape(QFrame::NoFrame);
 
-    Label4 = new QLabel(tr("Varnok Database conversion is in progress. Please wait until wizard "
-                           "completes converting your MS access database into MSSQL data source."), this);
+    Label4 = new QLabel(DestinationTexts::conversionInProgress(DestinationKind::SqlServer), this);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setWordWrap(true);
 
@@ -32,4 +33,9 @@ ProgressPage::ProgressPage(QWidget *parent)
     layout->addWidget(LblProgressStatus);
     layout->addWidget(Pbar);
     layout->addStretch(1);
+}
+
+void ProgressPage::nameDestination(DestinationKind kind)
+{
+    Label4->setText(DestinationTexts::conversionInProgress(kind));
 }

@@ -2,6 +2,8 @@
 // on, with the table in progress and the share of its rows copied.
 #pragma once
 
+#include "engine/DestinationKind.h"
+
 #include <QFrame>
 
 class QLabel;
@@ -13,6 +15,9 @@ class ProgressPage : public QFrame
 
 public:
     explicit ProgressPage(QWidget *parent = nullptr);
+
+    // The line above the table in progress names the destination's kind.
+    void nameDestination(DestinationKind kind);
 
     QLabel *Label4;
     QLabel *LblProgressStatus;

@@ -1,6 +1,7 @@
 #include "wizard/SourcePage.h"
 
 #include "converter/Cls_Convertion.h"
+#include "wizard/DestinationTexts.h"
 #include "wizard/WizardDialogs.h"
 
 #include <QButtonGroup>
@@ -46,7 +47,7 @@ SourcePage::SourcePage(WizardDialogs &dialogs, QWidget *parent)
     Label3 = new QLabel(tr("Database Conversion Types"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
 
-    OptScenario[0] = new QRadioButton(tr("Convert Directly to MSSQL"), this);
+    OptScenario[0] = new QRadioButton(DestinationTexts::convertDirectly(DestinationKind::SqlServer), this);
     OptScenario[0]->setObjectName(QStringLiteral("contype_0"));
     OptScenario[1] = new QRadioButton(tr("Create Dump"), this);
     OptScenario[1]->setObjectName(QStringLiteral("OptScenario_1"));
@@ -105,6 +106,11 @@ void SourcePage::browse()
             tr("Microsoft Access Database (*.mdb *.accdb);;All Files (*)"));
     if (!fileName.isEmpty())
         TxtSourceDB->setText(fileName);
+}
+
+void SourcePage::nameDestination(DestinationKind kind)
+{
+    OptScenario[0]->setText(DestinationTexts::convertDirectly(kind));
 }
 
 void SourcePage::usePasswordClicked()

@@ -3,6 +3,7 @@
 // dump file, or both). OpenSource is the page's check when Next leaves it.
 #pragma once
 
+#include "engine/DestinationKind.h"
 #include "engine/VbBoolean.h"
 
 #include <QGroupBox>
@@ -30,6 +31,8 @@ public:
     VbBoolean OpenSource();
     // Browse: picks the source file; the File menu's Open runs it too.
     void browse();
+    // The first conversion type names the destination's kind.
+    void nameDestination(DestinationKind kind);
 
     QLabel *Label1;
     QLineEdit *TxtSourceDB;

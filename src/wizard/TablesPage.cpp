@@ -1,6 +1,7 @@
 #include "wizard/TablesPage.h"
 
 #include "converter/Cls_Convertion.h"
+#include "wizard/DestinationTexts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ TablesPage::TablesPage(QWidget *parent)
     setObjectName(QStringLiteral("fra_progress_2"));
     setFrameShape(QFrame::NoFrame);
 
-    Label2 = new QLabel(tr("Select MS Access table(s) to convert into MSSQL Database  format"), this);
+    Label2 = new QLabel(DestinationTexts::tablesHeading(DestinationKind::SqlServer), this);
     Label2->setObjectName(QStringLiteral("Label2"));
 
     LstTables = new QListWidget(this);
@@ -52,11 +53,17 @@ void TablesPage::FillTableList()
     QStringList catalogue;
     const qint32 n = m_converter ? m_converter->GetSourceTables(catalogue) : 0;
     LstTables->clear();
+    m_rowCounts.clear();
     for (qint32 i = 1; i <= n && i < catalogue.size(); ++i) {
         const QString &entry = catalogue.at(i);
         if (entry.isEmpty())
             continue;
-        auto *item = new QListWidgetItem(tableNameOf(entry), LstTables);
+        const QString name = tableNameOf(entry);
+        bool counted = false;
+        const qint64 rows = entry.mid(name.size() + 1).toLongLong(&counted);
+        if (counted)
+            m_rowCounts.insert(name, rows);
+        auto *item = new QListWidgetItem(name, LstTables);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -76,6 +83,16 @@ QList<RunTableEntry> TablesPage::entries() const
         result.append({item->text(), item->checkState() == Qt::Checked});
     }
     return result;
+}
+
+qint64 TablesPage::rowCountOf(const QString &tableName) const
+{
+    return m_rowCounts.value(tableName, -1);
+}
+
+void TablesPage::nameDestination(DestinationKind kind)
+{
+    Label2->setText(DestinationTexts::tablesHeading(kind));
 }
 
 QString TablesPage::tableNameOf(const QString &catalogueEntry)

@@ -3,9 +3,11 @@
 // rebuilt every time the wizard arrives here from the destination page.
 #pragma once
 
+#include "engine/DestinationKind.h"
 #include "run/RunSettings.h"
 
 #include <QFrame>
+#include <QHash>
 
 class Cls_Convertion;
 class QCheckBox;
@@ -29,6 +31,11 @@ public:
 
     // The entries as the run reads them: the table name and its check, in list order.
     QList<RunTableEntry> entries() const;
+    // The row count the catalogue gave for a listed table, for the progress
+    // of the run; -1 when it gave none.
+    qint64 rowCountOf(const QString &tableName) const;
+    // The heading names the destination's kind.
+    void nameDestination(DestinationKind kind);
     // The table name of a catalogue entry "name:count". The count follows the
     // last colon, so a name that holds colons of its own stays whole.
     static QString tableNameOf(const QString &catalogueEntry);
@@ -41,4 +48,5 @@ public:
 
 private:
     Cls_Convertion *m_converter = nullptr;
+    QHash<QString, qint64> m_rowCounts;
 };

@@ -15,6 +15,7 @@ class AboutDialogTest : public QObject
 
 private slots:
     void showsTheTitleAndTheSupportAddress();
+    void showsTheBuildsVersionUnderTheTitle();
     void orderNowOpensThePageEveryTimeAndStaysOpen();
     void closes_data();
     void closes();
@@ -32,6 +33,21 @@ void AboutDialogTest::showsTheTitleAndTheSupportAddress()
     QVERIFY(dialog.cmdOK->isDefault());
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint));
+}
+
+void AboutDialogTest::showsTheBuildsVersionUnderTheTitle()
+{
+    CountingUrlOpener urls;
+    frmAbout dialog(urls);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The version of the build, the same that tabvault --version prints.
+    QCOMPARE(dialog.lblVersion->text(), QStringLiteral("Version " TABVAULT_VERSION));
+    QVERIFY(dialog.lblVersion->isVisible());
+    const QLabel *title = dialog.findChild<QLabel *>(QStringLiteral("lblTitle"));
+    QVERIFY(title);
+    QVERIFY(dialog.lblVersion->geometry().top() >= title->geometry().bottom());
+    QVERIFY(dialog.lblVersion->geometry().bottom() < dialog.Label1->geometry().top());
 }
 
 void AboutDialogTest::orderNowOpensThePageEveryTimeAndStaysOpen()

@@ -20,6 +20,9 @@ namespace {
 
 const QString dumpMessage = QStringLiteral("You should enter the destination dump file name");
 const QString bothMessage = QStringLiteral("Please check MSSQL connection and destination dump file name");
+// The same refusal where the server type is MySQL / MariaDB: it names that kind.
+const QString bothMessageMySql =
+        QStringLiteral("Please check MySQL / MariaDB connection and destination dump file name");
 
 // A loopback port that nothing listens on.
 QString closedPort()
@@ -179,24 +182,31 @@ void DestinationPageTest::portText()
 void DestinationPageTest::nextChecksTheScenario_data()
 {
     QTest::addColumn<int>("scenario");
+    QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("dumpFile");
     QTest::addColumn<QStringList>("seen");   // the dialogs, in order
     const QString refused = QStringLiteral("critical");   // the provider's reason, whatever its words
-    QTest::newRow("server: refused") << 0 << closedPort() << "/tmp/x.sql" << QStringList{refused};
-    QTest::newRow("server: port of letters") << 0 << "abc" << "/tmp/x.sql" << QStringList{};
-    QTest::newRow("server: empty port") << 0 << "" << "/tmp/x.sql" << QStringList{};
-    QTest::newRow("dump: empty name") << 1 << "abc" << "" << QStringList{"warning: " + dumpMessage};
-    QTest::newRow("both: refused") << 2 << closedPort() << "/tmp/x.sql"
-                                   << QStringList{refused, "warning: " + bothMessage};
-    QTest::newRow("both: empty name, server still tried") << 2 << closedPort() << ""
-                                                         << QStringList{refused, "warning: " + bothMessage};
-    QTest::newRow("both: port of letters") << 2 << "abc" << "/tmp/x.sql" << QStringList{"warning: " + bothMessage};
+    const int mySql = int(DestinationKind::MySql);
+    const int sqlServer = int(DestinationKind::SqlServer);
+    QTest::newRow("server: refused") << 0 << mySql << closedPort() << "/tmp/x.sql" << QStringList{refused};
+    QTest::newRow("server: port of letters") << 0 << mySql << "abc" << "/tmp/x.sql" << QStringList{};
+    QTest::newRow("server: empty port") << 0 << mySql << "" << "/tmp/x.sql" << QStringList{};
+    QTest::newRow("dump: empty name") << 1 << mySql << "abc" << "" << QStringList{"warning: " + dumpMessage};
+    QTest::newRow("both: refused") << 2 << mySql << closedPort() << "/tmp/x.sql"
+                                   << QStringList{refused, "warning: " + bothMessageMySql};
+    QTest::newRow("both: empty name, server still tried") << 2 << mySql << closedPort() << ""
+                                                         << QStringList{refused, "warning: " + bothMessageMySql};
+    QTest::newRow("both: port of letters") << 2 << mySql << "abc" << "/tmp/x.sql"
+                                           << QStringList{"warning: " + bothMessageMySql};
+    QTest::newRow("both: port of letters, SQL Server") << 2 << sqlServer << "abc" << "/tmp/x.sql"
+                                                       << QStringList{"warning: " + bothMessage};
 }
 
 void DestinationPageTest::nextChecksTheScenario()
 {
     QFETCH(int, scenario);
+    QFETCH(int, kind);
     QFETCH(QString, port);
     QFETCH(QString, dumpFile);
     QFETCH(QStringList, seen);
@@ -205,7 +215,7 @@ void DestinationPageTest::nextChecksTheScenario()
     WizardHarness h;
     reachDestination(h, scenario);
     DestinationPage *page = h.w().destinationPage();
-    page->setDestinationKind(DestinationKind::MySql);
+    page->setDestinationKind(DestinationKind(kind));
     page->TxtMySQLInfo[0]->setText(QStringLiteral("127.0.0.1"));
     page->TxtMySQLInfo[1]->setText(port);
     page->TxtDestDumpFile->setText(dumpFile);
