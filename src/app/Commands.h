@@ -8,4 +8,5 @@
 QString mainUsage();
 int runTablesCommand(const QStringList &args);
 int runConvertCommand(const QStringList &args);
-int runWizard(int argc, char *argv[]);
+// The wizard, with sourceFile chosen on its source page unless it is empty.
+int runWizard(int argc, char *argv[], const QString &sourceFile);

@@ -3,7 +3,8 @@
 QString mainUsage()
 {
     return QStringLiteral(
-            "Usage: tabvault                 open the conversion wizard\n"
+            "Usage: tabvault [FILE]          open the conversion wizard, with the Access file\n"
+            "                                FILE chosen as its source when given\n"
             "       tabvault tables FILE     list the user tables of an Access file with their row counts\n"
             "       tabvault convert SOURCE  convert an Access file to a SQL script or a server\n"
             "                                (tabvault convert --help for its options)\n"

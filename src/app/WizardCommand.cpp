@@ -1,18 +1,17 @@
-// tabvault without arguments: the wizard. The program runs while its main
+// tabvault without a command: the wizard. The program runs while its main
 // window is open; closing the window ends it.
 #include "app/Commands.h"
+#include "app/WizardStart.h"
 
-#include "about/ApplicationTitle.h"
 #include "wizard/Frm_Conversion.h"
 
 #include <QApplication>
 #include <QIcon>
 
-int runWizard(int argc, char *argv[])
+int runWizard(int argc, char *argv[], const QString &sourceFile)
 {
     QApplication app(argc, argv);
-    Frm_Conversion window;
-    QApplication::setWindowIcon(window.windowIcon());
-    window.show();
+    const std::unique_ptr<Frm_Conversion> window = openWizard(sourceFile);
+    QApplication::setWindowIcon(window->windowIcon());
     return app.exec();
 }

@@ -1,5 +1,7 @@
-// The tabvault executable: the wizard without arguments, otherwise a command.
+// The tabvault executable: the wizard without arguments or with an Access
+// file, otherwise a command.
 #include "app/Commands.h"
+#include "app/MainArguments.h"
 #include "app/StandardProviders.h"
 
 #include "ApplicationVersion.h"
@@ -14,21 +16,23 @@ int main(int argc, char *argv[])
         args.append(QString::fromLocal8Bit(argv[i]));
 
     registerStandardProviders();
-    if (args.isEmpty())
-        return runWizard(argc, argv);
-    const QString command = args.takeFirst();
-    if (command == QLatin1String("tables"))
-        return runTablesCommand(args);
-    if (command == QLatin1String("convert"))
-        return runConvertCommand(args);
-    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+    const MainArguments arguments = MainArguments::parse(args);
+    switch (arguments.action) {
+    case MainArguments::Action::Wizard:
+        return runWizard(argc, argv, arguments.sourceFile);
+    case MainArguments::Action::Tables:
+        return runTablesCommand(arguments.commandArguments);
+    case MainArguments::Action::Convert:
+        return runConvertCommand(arguments.commandArguments);
+    case MainArguments::Action::Help:
         std::fputs(qPrintable(mainUsage()), stdout);
         return 0;
-    }
-    if (command == QLatin1String("--version")) {
+    case MainArguments::Action::Version:
         std::printf("tabvault %s\n", applicationVersion);
         return 0;
+    case MainArguments::Action::Refused:
+        break;
     }
-    std::fprintf(stderr, "tabvault: unknown command '%s'; see tabvault --help\n", qPrintable(command));
+    std::fprintf(stderr, "tabvault: %s\n", qPrintable(arguments.error));
     return 2;
 }

@@ -1,5 +1,5 @@
-// tabvault run with no command, as a user runs it: --version, --help, and a
-// word that is no command.
+// tabvault run with no command, as a user runs it: --version, --help, and
+// words that open no window.
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -56,6 +56,14 @@ TEST(MainCommandLine, aWordThatIsNoCommandIsRefused)
     EXPECT_EQ(typo.exitCode, 2);
     EXPECT_EQ(typo.out, QString());
     EXPECT_TRUE(typo.err.contains(QStringLiteral("unknown command 'convrt'"))) << typo.err.toStdString();
+}
+
+// Two files would be two windows; the program says so and opens none.
+TEST(MainCommandLine, twoAccessFilesOpenNoWindow)
+{
+    const Output two = tabvault({QStringLiteral("a.mdb"), QStringLiteral("b.mdb")});
+    EXPECT_EQ(two.exitCode, 2);
+    EXPECT_TRUE(two.err.contains(QStringLiteral("the wizard opens one Access file"))) << two.err.toStdString();
 }
 
 } // namespace
