@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev
     time python3
     groff-base
+    nodejs npm
 )
 
 missing=()

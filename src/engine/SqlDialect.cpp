@@ -154,6 +154,9 @@ SqlDialect SqlDialect::sqlServer()
     d.m_binaryPrefix = QStringLiteral("0x");
     d.m_createDatabaseTemplate = QStringLiteral("if not exists(select * from sys.databases where name = %1)  create database %2");
     d.m_uniqueIndexesNeedNullFilter = true;
+    // SQL Server creates a filtered index, and later inserts into its table,
+    // only with QUOTED_IDENTIFIER on, which a script client does not set.
+    d.m_filteredIndexSetting = QStringLiteral("SET QUOTED_IDENTIFIER ON;");
     return d;
 }
 

@@ -107,6 +107,9 @@ public:
     // True when a unique index counts Nulls as equal values, so that it must
     // leave rows with Nulls out to accept what the source accepts.
     bool uniqueIndexesNeedNullFilter() const { return m_uniqueIndexesNeedNullFilter; }
+    // The session setting a filtered index needs, sent before the first one
+    // of a table; empty when the dialect needs none.
+    const QString &filteredIndexSetting() const { return m_filteredIndexSetting; }
 
 private:
     SqlDialect() = default;
@@ -133,5 +136,6 @@ private:
     QString m_createDatabaseTemplate;
     QString m_flushStatement;
     bool m_uniqueIndexesNeedNullFilter = false;
+    QString m_filteredIndexSetting;
     RowBatching m_rowBatching;
 };

@@ -238,6 +238,7 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         rowRunner.finish();
     }
 
+    bool filteredIndexSettingSent = false;
     for (const TableIndex::Kind kind :
          {TableIndex::Kind::PrimaryKey, TableIndex::Kind::Unique, TableIndex::Kind::Plain}) {
         for (const TableIndex &index : indexes) {
@@ -259,8 +260,12 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
                     if (isNullableColumn(fields, indexes, column))
                         filters.append(table.name(column) + QStringLiteral(" IS NOT NULL"));
                 }
-                if (!filters.isEmpty())
+                if (!filters.isEmpty()) {
                     statement += QStringLiteral(" WHERE ") + filters.join(QStringLiteral(" AND "));
+                    if (!filteredIndexSettingSent && !m_dialect.filteredIndexSetting().isEmpty())
+                        table.send(m_dialect.filteredIndexSetting());
+                    filteredIndexSettingSent = true;
+                }
             }
             table.send(statement);
         }

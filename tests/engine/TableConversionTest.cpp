@@ -385,6 +385,7 @@ TEST_P(TableConversion, namesThatAreNotPlainOrReservedAreQuotedEverywhere)
                                     QStringLiteral("Create table [order details]( [order id] int NOT NULL ,  [order] int ,  [unit]]price] decimal(19,4) ) "),
                                     QStringLiteral("Insert into [order details] values('10248','1','14.0000');"),
                                     QStringLiteral("ALTER TABLE [order details] ADD PRIMARY KEY ([order id])"),
+                                    QStringLiteral("SET QUOTED_IDENTIFIER ON;"),
                                     QStringLiteral("CREATE UNIQUE INDEX [Order] ON [order details]([order]) WHERE [order] IS NOT NULL")}));
 }
 
@@ -420,7 +421,14 @@ TEST_P(TableConversion, keyThenUniqueAndPlainIndexesAfterTheRows)
             {QStringLiteral("T"), QStringLiteral("EmailRegion"), false, true, QStringLiteral("Code")},
     };
     convert(QStringLiteral("T"));
-    const QStringList reported = recorder.reported();
+    QStringList reported = recorder.reported();
+    // SQL Server creates a filtered index only with QUOTED_IDENTIFIER on,
+    // which a script client leaves off: the setting comes right before it.
+    if (!mySql()) {
+        ASSERT_GE(reported.size(), 5);
+        EXPECT_EQ(reported[4], QStringLiteral("SET QUOTED_IDENTIFIER ON;"));
+        reported.removeAt(4);
+    }
     ASSERT_EQ(reported.size(), 6);
     EXPECT_EQ(reported[1], pick("Create table t( id int NOT NULL ,  code varchar(10) NOT NULL ,  email varchar(50) ,  region varchar(50) ) ",
                                 "Create table t( id int NOT NULL ,  code nvarchar(10) NOT NULL ,  email nvarchar(50) ,  region nvarchar(50) ) "));

@@ -29,6 +29,7 @@ QRegularExpression anchored(const QString &pattern)
 
 const QString column = QStringLiteral(" %1 %2(?: NOT NULL)?").arg(name, typeName);
 const QRegularExpression dropShape = anchored(QStringLiteral("Drop table if exists %1;").arg(name));
+const QRegularExpression settingShape = anchored(QStringLiteral("SET QUOTED_IDENTIFIER ON;"));
 const QRegularExpression createShape =
         anchored(QStringLiteral(R"(Create table %1\(%2(?: , %2)* \) )").arg(name, column));
 const QRegularExpression keyShape =
@@ -237,7 +238,8 @@ TEST_P(SqlServerScript, everyStatementIsSqlServersAndHoldsTheSourceValues)
             // One statement, one line of the script.
             EXPECT_FALSE(statement.contains(u'\n') || statement.contains(u'\r')) << statement.left(400).toStdString();
             if (!statement.startsWith(QLatin1String("Insert"))) {
-                const bool known = dropShape.match(statement).hasMatch() || createShape.match(statement).hasMatch()
+                const bool known = dropShape.match(statement).hasMatch() || settingShape.match(statement).hasMatch()
+                        || createShape.match(statement).hasMatch()
                         || keyShape.match(statement).hasMatch() || indexShape.match(statement).hasMatch();
                 EXPECT_TRUE(known) << statement.toStdString();
                 for (const QString &bareName : bareNames(statement))
