@@ -11,8 +11,13 @@ packages=(
     libgtest-dev libgmock-dev
     time python3
     groff-base
-    nodejs npm
 )
+# The SQL Server script checker of the tests runs on node and npm. A machine
+# that already has both (from another build of node, which brings its own npm
+# and conflicts with Debian's) keeps them.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
