@@ -137,7 +137,10 @@ SqlDialect SqlDialect::sqlServer()
             {{Ado::adUnsignedSmallInt}, {QStringLiteral("int")}},
             {{Ado::adUnsignedInt, Ado::adBigInt}, {QStringLiteral("bigint")}},
             {{Ado::adUnsignedBigInt}, {QStringLiteral("decimal(20,0)")}},
-            {{Ado::adBinary, Ado::adVarBinary, Ado::adLongVarBinary}, {QStringLiteral("varbinary(max)")}},
+            // Binary columns keep their size, so that they can be indexed.
+            {{Ado::adBinary, Ado::adVarBinary},
+             SqlDialect::ColumnType::sizedUpTo(QStringLiteral("varbinary"), 8000, QStringLiteral("varbinary(max)"), 1)},
+            {{Ado::adLongVarBinary}, {QStringLiteral("varbinary(max)")}},
             {{Ado::adChar, Ado::adWChar}, {QStringLiteral("nchar"), SizeRule::DefinedSize}},
             {{Ado::adDBDate}, {QStringLiteral("date")}},
             {{Ado::adDBTime}, {QStringLiteral("time")}},
@@ -157,6 +160,10 @@ SqlDialect SqlDialect::sqlServer()
     // SQL Server creates a filtered index, and later inserts into its table,
     // only with QUOTED_IDENTIFIER on, which a script client does not set.
     d.m_filteredIndexSetting = QStringLiteral("SET QUOTED_IDENTIFIER ON;");
+    d.m_serverName = QStringLiteral("SQL Server");
+    d.m_unindexableTypes = {QStringLiteral("nvarchar(max)"), QStringLiteral("varchar(max)"),
+                            QStringLiteral("varbinary(max)"), QStringLiteral("ntext"), QStringLiteral("text"),
+                            QStringLiteral("image")};
     return d;
 }
 
@@ -181,7 +188,9 @@ SqlDialect SqlDialect::mySql()
             {{Ado::adUnsignedInt}, {QStringLiteral("int unsigned")}},
             {{Ado::adBigInt}, {QStringLiteral("bigint")}},
             {{Ado::adUnsignedBigInt}, {QStringLiteral("bigint unsigned")}},
-            {{Ado::adBinary, Ado::adVarBinary}, {QStringLiteral("blob")}},
+            // Up to 255 bytes, which InnoDB keeps in the row and indexes whole.
+            {{Ado::adBinary, Ado::adVarBinary},
+             SqlDialect::ColumnType::sizedUpTo(QStringLiteral("varbinary"), 255, QStringLiteral("blob"), 1)},
             {{Ado::adLongVarBinary}, {QStringLiteral("longblob")}},
             {{Ado::adChar, Ado::adWChar}, {QStringLiteral("char"), SizeRule::DefinedSize}},
             {{Ado::adDBDate}, {QStringLiteral("date")}},
@@ -203,6 +212,11 @@ SqlDialect SqlDialect::mySql()
     d.m_binarySuffix = QStringLiteral("'");
     d.m_createDatabaseTemplate = QStringLiteral("CREATE DATABASE IF NOT EXISTS %2 CHARACTER SET utf8mb4");
     d.m_flushStatement = QStringLiteral("FLUSH TABLES");
+    d.m_serverName = QStringLiteral("MySQL");
+    // These need a prefix length in an index, which would index only part of each value.
+    d.m_unindexableTypes = {QStringLiteral("tinytext"), QStringLiteral("text"), QStringLiteral("mediumtext"),
+                            QStringLiteral("longtext"), QStringLiteral("tinyblob"), QStringLiteral("blob"),
+                            QStringLiteral("mediumblob"), QStringLiteral("longblob")};
     // A thousand rows a statement takes the round trip and the commit off
     // nearly every row; a million characters (at most 3 MiB of UTF-8) stay
     // within the smallest max_allowed_packet servers ship with (4 MiB).
@@ -242,6 +256,8 @@ QString SqlDialect::ConvFieldType(const Field &iField) const
     case SizeRule::None:
         return name;
     case SizeRule::DefinedSize:
+        if (type.maxSize > 0 && (iField.definedSize() <= 0 || iField.definedSize() > type.maxSize))
+            return type.whenUnknown;
         return name + QLatin1Char('(') + QString::number(iField.definedSize()) + QLatin1Char(')');
     case SizeRule::PrecisionScale:
         if (iField.precision() <= 0)
@@ -270,15 +286,18 @@ QStringList SqlDialect::columnTypes(const Fields &fields, const QStringList &ind
         types << ConvFieldType(field);
         if (budget.declaredBytes <= 0)
             continue;
-        if (m_types.value(field.type(), m_otherType).size != SizeRule::DefinedSize) {
+        const ColumnType &type = m_types.value(field.type(), m_otherType);
+        if (type.size != SizeRule::DefinedSize || !types.last().endsWith(QLatin1Char(')'))) {
             declared += budget.apartBytes;
             page += budget.apartBytes;
             continue;
         }
-        const int bytes = std::max(0, field.definedSize()) * budget.bytesPerCharacter + 2;
+        const int bytes = std::max(0, field.definedSize()) * (type.bytesPerUnit > 0 ? type.bytesPerUnit : budget.bytesPerCharacter) + 2;
         declared += bytes;
         page += inPage(bytes);
-        if (!indexedColumns.contains(field.name(), Qt::CaseInsensitive) && bytes > budget.apartBytes)
+        // Only text may move to the text type kept apart.
+        if (type.bytesPerUnit == 0 && !indexedColumns.contains(field.name(), Qt::CaseInsensitive)
+            && bytes > budget.apartBytes)
             movable.append({i, bytes});
     }
     if (budget.declaredBytes <= 0)
@@ -302,6 +321,13 @@ QStringList SqlDialect::columnTypes(const Fields &fields, const QStringList &ind
             moveApart(sized);
     }
     return types;
+}
+
+QString SqlDialect::indexRefusal(const QString &columnType) const
+{
+    if (!m_unindexableTypes.contains(columnType.toLower()))
+        return QString();
+    return QStringLiteral("%1 cannot index a column of type %2").arg(m_serverName, columnType);
 }
 
 bool SqlDialect::isReservedWord(const QString &name) const

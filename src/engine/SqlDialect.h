@@ -29,10 +29,22 @@ public:
         ColumnType() = default;
         ColumnType(QString typeName, SizeRule sizeRule = SizeRule::None, QString unknownPrecisionText = QString())
             : name(std::move(typeName)), size(sizeRule), whenUnknown(std::move(unknownPrecisionText)) {}
+        // A sized type up to maxSize, the full type text otherwise (a size
+        // beyond it or none at all); bytesPerUnit what one unit of the size
+        // takes in a row, 0 for the dialect's bytes per character.
+        static ColumnType sizedUpTo(QString typeName, int maxSize, QString otherwise, int bytesPerUnit = 0)
+        {
+            ColumnType type(std::move(typeName), SizeRule::DefinedSize, std::move(otherwise));
+            type.maxSize = maxSize;
+            type.bytesPerUnit = bytesPerUnit;
+            return type;
+        }
 
         QString name;
         SizeRule size = SizeRule::None;
-        QString whenUnknown;   // the full type text when the precision is unknown
+        QString whenUnknown;   // the full type text when the precision (or a size within maxSize) is unknown
+        int maxSize = 0;       // 0: any size
+        int bytesPerUnit = 0;
     };
 
     // What a server lets a row hold, where it limits that: a limit on the
@@ -79,6 +91,10 @@ public:
     // type kept apart, so that the table can be created at all and every
     // value still fits.
     QStringList columnTypes(const Fields &fields, const QStringList &indexedColumns) const;
+
+    // Why the server cannot index a column of this type (as columnTypes
+    // writes it), or nothing when it can.
+    QString indexRefusal(const QString &columnType) const;
 
     bool isReservedWord(const QString &name) const;
     // A name as it stands in a statement: a plain identifier that is not a
@@ -137,5 +153,7 @@ private:
     QString m_flushStatement;
     bool m_uniqueIndexesNeedNullFilter = false;
     QString m_filteredIndexSetting;
+    QString m_serverName;
+    QSet<QString> m_unindexableTypes;   // lower case, as columnTypes writes them
     RowBatching m_rowBatching;
 };

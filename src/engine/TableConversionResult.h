@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct TableConversionResult
 {
@@ -23,9 +24,16 @@ struct TableConversionResult
     // The closing flush was refused. It changes no data, so the table does not
     // fail for it, but the run may say so.
     bool flushRefused = false;
+    // What the log should say of the table although nothing was lost (a
+    // column whose values are copies of what Access computed, a row count
+    // its definition gets wrong), each naming the column where there is one.
+    QStringList warnings;
+    // What the destination does not get (an index its server cannot create
+    // on the column's type), each with the reason: the table fails for it.
+    QStringList notCarriedOver;
 
     bool failed() const
     {
-        return statementsRefused > 0 || !readError.isEmpty() || unwritableValues > 0;
+        return statementsRefused > 0 || !readError.isEmpty() || unwritableValues > 0 || !notCarriedOver.isEmpty();
     }
 };

@@ -137,6 +137,24 @@ bool isNullableColumn(const Fields &fields, const QList<TableIndex> &indexes, co
     return true;
 }
 
+// Why the server cannot create the index on the types its columns got, or
+// nothing when it can.
+QString unindexableColumn(const Fields &fields, const QStringList &types, const TableIndex &index,
+                          const SqlDialect &dialect)
+{
+    for (const QString &column : index.columns) {
+        for (int i = 0; i < fields.count(); ++i) {
+            if (fields.item(i).name().compare(column, Qt::CaseInsensitive) != 0)
+                continue;
+            const QString refusal = dialect.indexRefusal(types[i]);
+            if (!refusal.isEmpty())
+                return QStringLiteral("column '%1': %2").arg(fields.item(i).name(), refusal);
+            break;
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 TableConverter::TableConverter(Connection &source, StatementTarget &destination, ConversionEvents *events,
@@ -244,6 +262,15 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         for (const TableIndex &index : indexes) {
             if (index.kind != kind)
                 continue;
+            const QString refusal = unindexableColumn(fields, types, index, m_dialect);
+            if (!refusal.isEmpty()) {
+                result.notCarriedOver.append(
+                        QStringLiteral("%1 '%2' not created: %3")
+                                .arg(kind == TableIndex::Kind::PrimaryKey ? QStringLiteral("primary key")
+                                                                          : QStringLiteral("index"),
+                                     index.name, refusal));
+                continue;
+            }
             const QString columns = table.columnList(index.columns);
             if (kind == TableIndex::Kind::PrimaryKey) {
                 table.send(QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" ADD PRIMARY KEY (") + columns

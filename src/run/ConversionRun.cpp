@@ -109,6 +109,8 @@ QString tableFailure(const TableConversionResult &result, bool dumpIncomplete)
         reasons.append(QStringLiteral("%1 values have no literal in the destination and were written empty, first: %2")
                                .arg(result.unwritableValues)
                                .arg(LogText::oneLine(result.firstUnwritableValue)));
+    for (const QString &loss : result.notCarriedOver)
+        reasons.append(LogText::oneLine(loss));
     if (dumpIncomplete)
         reasons.append(QStringLiteral("not all of its statements reached the dump file"));
     return reasons.join(QStringLiteral("; "));
@@ -186,6 +188,9 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                 state.outcome.cancelled = true;
                 state.append(lineEnd + timePrefix() + QStringLiteral(" Canceled by user .....") + lineEnd);
             } else {
+                for (const QString &warning : result.warnings)
+                    state.append(timePrefix() + QStringLiteral(" Table '") + name + QStringLiteral("': warning: ")
+                                 + LogText::oneLine(warning) + lineEnd);
                 const QString failure = tableFailure(result, dumpBroke);
                 if (failure.isEmpty()) {
                     ++state.outcome.tablesConverted;

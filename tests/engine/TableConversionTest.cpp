@@ -568,4 +568,39 @@ TEST_P(TableConversion, rowsAreReadAndWrittenOneAtATime)
     EXPECT_LE(counter.maxAhead, 1);
 }
 
+// A server cannot index its long text and binary types: such an index is left
+// out and named with the reason, the key and the other indexes still come,
+// and the table is not taken for converted.
+TEST_P(TableConversion, anIndexOnATypeTheServerCannotIndexIsLeftOutAndNamed)
+{
+    source->tables.append(tableOf(QStringLiteral("T"),
+                                      {column(QStringLiteral("ID"), adInteger, 4, false),
+                                       column(QStringLiteral("Notes"), adLongVarWChar, 0),
+                                       column(QStringLiteral("Photo"), adLongVarBinary, 0),
+                                       column(QStringLiteral("Tag"), adVarBinary, 16)},
+                                      {{1, QStringLiteral("n"), QByteArray("p"), QByteArray("t")}}));
+    source->indexRows = {
+            {QStringLiteral("T"), QStringLiteral("PrimaryKey"), true, true, QStringLiteral("ID")},
+            {QStringLiteral("T"), QStringLiteral("ByNotes"), false, false, QStringLiteral("Notes")},
+            {QStringLiteral("T"), QStringLiteral("ByPhoto"), false, true, QStringLiteral("Photo")},
+            {QStringLiteral("T"), QStringLiteral("ByTag"), false, false, QStringLiteral("Tag")},
+    };
+    const TableConversionResult result = convert(QStringLiteral("T"));
+    EXPECT_TRUE(result.failed());
+    ASSERT_EQ(result.notCarriedOver.size(), 2) << result.notCarriedOver.join(u'|').toStdString();
+    EXPECT_EQ(result.notCarriedOver[0],
+              pick("index 'ByPhoto' not created: column 'Photo': MySQL cannot index a column of type longblob",
+                   "index 'ByPhoto' not created: column 'Photo': SQL Server cannot index a column of type varbinary(max)"));
+    EXPECT_EQ(result.notCarriedOver[1],
+              pick("index 'ByNotes' not created: column 'Notes': MySQL cannot index a column of type mediumtext",
+                   "index 'ByNotes' not created: column 'Notes': SQL Server cannot index a column of type nvarchar(max)"));
+    for (const QString &sql : recorder.executed()) {
+        EXPECT_FALSE(sql.contains(QLatin1String("ByNotes")) || sql.contains(QLatin1String("ByPhoto")))
+                << sql.toStdString();
+    }
+    const QStringList reported = recorder.reported();
+    EXPECT_TRUE(reported.contains(QStringLiteral("ALTER TABLE t ADD PRIMARY KEY (id)")));
+    EXPECT_TRUE(reported.contains(QStringLiteral("CREATE INDEX ByTag ON t(tag)")));
+}
+
 } // namespace

@@ -26,7 +26,7 @@ const FixtureFacts knownFixtures[] = {
 
 // Column kinds whose conversion is being built: their scripts do not pass yet.
 const char *const notYetConverted[] = {
-        "binIdxTestV2010.accdb", "calcFieldTestV2010.accdb", "complexDataTestV2010.accdb",
+        "calcFieldTestV2010.accdb", "complexDataTestV2010.accdb",
         "extDateTestV2019.accdb", "unsupportedFieldsTestV2007.accdb",
 };
 
