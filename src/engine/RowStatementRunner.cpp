@@ -12,9 +12,10 @@
 
 RowStatementRunner::RowStatementRunner(StatementTarget &destination, TableConversionResult &result,
                                        CountedRun runAlone, QString insertPrefix, int maxRows,
-                                       qsizetype maxCharacters)
+                                       const SqlDialect::RowBatching &batching)
     : m_destination(destination), m_result(result), m_runAlone(std::move(runAlone)),
-      m_prefix(std::move(insertPrefix)), m_maxRows(maxRows), m_maxCharacters(maxCharacters)
+      m_prefix(std::move(insertPrefix)), m_maxRows(maxRows), m_maxCharacters(batching.maxCharacters),
+      m_transaction(destination, batching, maxRows > 1)
 {
 }
 
@@ -43,16 +44,23 @@ void RowStatementRunner::add(const QString &rowStatement)
 
 void RowStatementRunner::finish()
 {
-    startBatch();
+    startBatch(true);
     settleStarted();
+    commit();
 }
 
-void RowStatementRunner::startBatch()
+void RowStatementRunner::startBatch(bool last)
 {
     if (m_pending.isEmpty())
         return;
     settleStarted();
-    if (m_pending.size() == 1) {
+    // A last batch with no transaction open is one statement, undone whole
+    // when refused: a transaction around it would only add round trips.
+    if (!last)
+        m_transaction.beginIfClosed();
+    // A lone row inside a transaction is a batch of one: it lands with the
+    // transaction, not when the server accepts it.
+    if (m_pending.size() == 1 && !m_transaction.isOpen()) {
         runRow(m_pending.front());
     } else {
         m_batch += QLatin1Char(';');
@@ -70,16 +78,64 @@ void RowStatementRunner::settleStarted()
 {
     if (m_started.isEmpty())
         return;
-    const QStringList batch = std::exchange(m_started, QStringList());
+    QStringList batch = std::exchange(m_started, QStringList());
     if (!m_destination.awaitStarted()) {
-        m_result.statementsExecuted += qint32(batch.size());
-        m_result.rowsWritten += batch.size();
+        if (!m_transaction.isOpen()) {
+            countLanded(batch);
+            return;
+        }
+        m_transaction.keep(std::move(batch));
+        if (m_transaction.isFull())
+            commit();
         return;
     }
+    // What the transaction held before the refusal is undone with it and
+    // goes again first, so that rows land in their order.
+    sendAgain(m_transaction.rollBack());
     // Nothing of a refused batch is left on the server: each row again on
     // its own tells which ones the server refuses.
-    for (const QString &rowStatement : batch)
+    for (const QString &rowStatement : std::as_const(batch))
         runRow(rowStatement);
+}
+
+void RowStatementRunner::countLanded(const QStringList &batch)
+{
+    m_result.statementsExecuted += qint32(batch.size());
+    m_result.rowsWritten += batch.size();
+}
+
+void RowStatementRunner::sendAgain(const QList<QStringList> &batches)
+{
+    for (const QStringList &batch : batches) {
+        if (batch.size() == 1) {
+            runRow(batch.front());
+            continue;
+        }
+        QString statement = m_prefix;
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            if (i > 0)
+                statement += QLatin1Char(',');
+            statement += QStringView(batch[i]).sliced(m_prefix.size(), batch[i].size() - m_prefix.size() - 1);
+        }
+        statement += QLatin1Char(';');
+        if (!m_destination.execute(statement)) {
+            countLanded(batch);
+            continue;
+        }
+        for (const QString &rowStatement : batch)
+            runRow(rowStatement);
+    }
+}
+
+void RowStatementRunner::commit()
+{
+    const RowTransaction::Outcome outcome = m_transaction.commit();
+    if (!outcome.landed) {
+        sendAgain(outcome.batches);
+        return;
+    }
+    for (const QStringList &batch : outcome.batches)
+        countLanded(batch);
 }
 
 void RowStatementRunner::runRow(const QString &rowStatement)

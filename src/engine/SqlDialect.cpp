@@ -164,6 +164,13 @@ SqlDialect SqlDialect::sqlServer()
     d.m_unindexableTypes = {QStringLiteral("nvarchar(max)"), QStringLiteral("varchar(max)"),
                             QStringLiteral("varbinary(max)"), QStringLiteral("ntext"), QStringLiteral("text"),
                             QStringLiteral("image")};
+    // A thousand rows is the most one INSERT … VALUES may carry; a million
+    // characters (2 MB of UTF-16) stay far within a batch's 256 MB. A
+    // multi-row statement is undone whole when refused, in every table. A
+    // transaction of five batches spares the log flush of each statement
+    // while it keeps what a refusal sends again small.
+    d.m_rowBatching = {1000, 1000000, QString(), 5000, QStringLiteral("BEGIN TRANSACTION;"),
+                       QStringLiteral("COMMIT TRANSACTION;"), QStringLiteral("ROLLBACK TRANSACTION;")};
     return d;
 }
 
@@ -225,7 +232,8 @@ SqlDialect SqlDialect::mySql()
     d.m_rowBatching = {1000, 1000000,
                        QStringLiteral("SELECT e.TRANSACTIONS FROM information_schema.TABLES t"
                                       " JOIN information_schema.ENGINES e ON e.ENGINE = t.ENGINE"
-                                      " WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = %1")};
+                                      " WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = %1"),
+                       0, QString(), QString(), QString()};
     return d;
 }
 

@@ -67,11 +67,21 @@ public:
     // that a refused batch leaves nothing behind and can be replayed row by
     // row; transactionalQuery asks that of the server (%1: the table's name
     // as a text literal), and answers "YES" when it holds.
+    //
+    // Where every table undoes a refused statement whole, transactionalQuery
+    // is empty and every table gets batches. Where the server commits each
+    // statement to its log, batches travel inside explicit transactions of
+    // about transactionRows rows (0: none), opened, committed and rolled
+    // back by the three statements given.
     struct RowBatching
     {
         int maxRows = 0;               // 0 or 1: every row its own statement
         qsizetype maxCharacters = 0;   // of one batch statement, to stay within the server's packet
         QString transactionalQuery;
+        qsizetype transactionRows = 0;
+        QString beginTransaction;
+        QString commitTransaction;
+        QString rollbackTransaction;
     };
 
     static const SqlDialect &of(DestinationKind kind);

@@ -84,11 +84,12 @@ public:
     // table undoes a refused statement whole, else one.
     int rowsPerStatement(const QString &sourceName)
     {
-        if (!m_executing || !m_destination.acceptsRowBatches())
+        const SqlDialect::RowBatching &batching = m_dialect.rowBatching();
+        if (!m_executing || !m_destination.acceptsRowBatches() || batching.maxRows <= 1)
             return 1;
+        if (batching.transactionalQuery.isEmpty())
+            return batching.maxRows;   // every table of the server undoes a refused statement whole
         const QString query = m_dialect.transactionalTableQuery(sourceName.toLower());
-        if (query.isEmpty())
-            return 1;
         const std::optional<QString> answer = m_destination.queryValue(query);
         return answer && answer->compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0
                 ? m_dialect.rowBatching().maxRows
@@ -221,7 +222,7 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         const InsertStatementWriter writer(m_dialect);
         RowStatementRunner rowRunner(m_destination, result, [&](const QString &sql) { return table.execute(sql); },
                                      InsertStatementWriter::insertPrefix(tableName),
-                                     table.rowsPerStatement(sTableName), m_dialect.rowBatching().maxCharacters);
+                                     table.rowsPerStatement(sTableName), m_dialect.rowBatching());
         const qint32 rowCount = rows.recordCount();
         qint32 rowsDone = 0;
         qint32 lastPercentage = 0;

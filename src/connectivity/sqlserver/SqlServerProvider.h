@@ -12,6 +12,10 @@ public:
     SqlServerProvider();
     ~SqlServerProvider() override;
 
+    // Each execute() is one statement text, whose outcome the driver gives
+    // alone, and the connection is never replaced behind the caller's back.
+    bool acceptsRowBatches() const override { return true; }
+
     // The ODBC connection string for a connection text; throws DbError when
     // the text names no server or holds a value the driver cannot be given.
     static QString odbcConnectionString(const ConnectionText &text);

@@ -1,0 +1,377 @@
+#include "TdsTestServer.h"
+
+#include <QByteArray>
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Message types of the packet header.
+constexpr quint8 sqlBatchMessage = 0x01;
+constexpr quint8 attentionMessage = 0x06;
+constexpr quint8 replyMessage = 0x04;
+constexpr quint8 login7Message = 0x10;
+constexpr quint8 preLoginMessage = 0x12;
+constexpr quint8 endOfMessage = 0x01;
+constexpr int packetSize = 4096;
+
+// Tokens of a reply.
+constexpr quint8 colMetadataToken = 0x81;
+constexpr quint8 errorToken = 0xAA;
+constexpr quint8 loginAckToken = 0xAD;
+constexpr quint8 rowToken = 0xD1;
+constexpr quint8 envChangeToken = 0xE3;
+constexpr quint8 doneToken = 0xFD;
+constexpr quint16 doneError = 0x0002;
+constexpr quint16 doneCount = 0x0010;
+constexpr quint16 doneAttention = 0x0020;
+
+// Latin1_General_CI_AS, the collation of the answers' text.
+const QByteArray collation = QByteArray::fromHex("0904D00034");
+
+// A reply being built, little-endian as TDS wants its numbers.
+struct Tokens
+{
+    QByteArray bytes;
+
+    void byte(quint8 b) { bytes.append(char(b)); }
+    void u16(quint16 v) { byte(quint8(v)); byte(quint8(v >> 8)); }
+    void u32(quint32 v) { u16(quint16(v)); u16(quint16(v >> 16)); }
+    void u64(quint64 v) { u32(quint32(v)); u32(quint32(v >> 32)); }
+    void utf16(const QString &text) { bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2); }
+    // B_VARCHAR: a count of characters in one byte, then the characters.
+    void shortText(const QString &text) { byte(quint8(text.size())); utf16(text); }
+    // A token whose length (two bytes) follows its type and covers what comes next.
+    void sized(quint8 token, const QByteArray &body) { byte(token); u16(quint16(body.size())); bytes.append(body); }
+
+    void done(quint16 status, quint64 rows) { byte(doneToken); u16(status); u16(0); u64(rows); }
+    void envChange(quint8 type, const QString &now, const QString &before)
+    {
+        Tokens body;
+        body.byte(type);
+        body.shortText(now);
+        body.shortText(before);
+        sized(envChangeToken, body.bytes);
+    }
+    void error(qint32 number, const QString &message)
+    {
+        Tokens body;
+        body.u32(quint32(number));
+        body.byte(1);    // state
+        body.byte(16);   // class: an error of the statement
+        body.u16(quint16(message.size()));
+        body.utf16(message);
+        body.shortText(QStringLiteral("tabvault-tds-double"));
+        body.shortText(QString());
+        body.u32(1);     // line
+        sized(errorToken, body.bytes);
+    }
+};
+
+bool receiveAll(int fd, char *into, size_t length)
+{
+    size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::recv(fd, into + got, length - got, 0);
+        if (n <= 0)
+            return false;
+        got += size_t(n);
+    }
+    return true;
+}
+
+// One whole message: its packets up to the one marked end of message.
+std::optional<QByteArray> readMessage(int fd, quint8 &type)
+{
+    QByteArray body;
+    for (;;) {
+        unsigned char header[8];
+        if (!receiveAll(fd, reinterpret_cast<char *>(header), sizeof header))
+            return std::nullopt;
+        type = header[0];
+        const int length = (header[2] << 8 | header[3]) - 8;
+        if (length < 0)
+            return std::nullopt;
+        const qsizetype at = body.size();
+        body.resize(at + length);
+        if (!receiveAll(fd, body.data() + at, size_t(length)))
+            return std::nullopt;
+        if (header[1] & endOfMessage)
+            return body;
+    }
+}
+
+bool sendMessage(int fd, const QByteArray &body)
+{
+    quint8 packetId = 1;
+    qsizetype at = 0;
+    do {
+        const qsizetype part = std::min<qsizetype>(body.size() - at, packetSize - 8);
+        const bool last = at + part == body.size();
+        QByteArray packet;
+        packet.append(char(replyMessage));
+        packet.append(char(last ? endOfMessage : 0));
+        packet.append(char((part + 8) >> 8));
+        packet.append(char((part + 8) & 0xFF));
+        packet.append(2, '\0');   // server process id
+        packet.append(char(packetId++));
+        packet.append('\0');
+        packet.append(body.constData() + at, part);
+        if (::send(fd, packet.constData(), size_t(packet.size()), MSG_NOSIGNAL) != packet.size())
+            return false;
+        at += part;
+    } while (at < body.size());
+    return true;
+}
+
+quint16 u16At(const QByteArray &data, qsizetype at)
+{
+    return at + 2 <= data.size() ? quint16(quint8(data[at]) | quint8(data[at + 1]) << 8) : 0;
+}
+
+quint32 u32At(const QByteArray &data, qsizetype at)
+{
+    return quint32(u16At(data, at)) | quint32(u16At(data, at + 2)) << 16;
+}
+
+QString utf16Of(const QByteArray &bytes)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+}
+
+// A text field of LOGIN7: offset and length in characters at fieldOffset.
+QString loginField(const QByteArray &body, int fieldOffset, bool obfuscated)
+{
+    QByteArray bytes = body.mid(u16At(body, fieldOffset), u16At(body, fieldOffset + 2) * 2);
+    if (obfuscated) {
+        // LOGIN7 hides the password: each byte's nibbles swapped, then XOR 0xA5.
+        for (char &c : bytes) {
+            const quint8 b = quint8(c) ^ 0xA5;
+            c = char(quint8(b << 4 | b >> 4));
+        }
+    }
+    return utf16Of(bytes);
+}
+
+// The text of a SQL batch: behind its headers (TDS 7.2 and later), UTF-16.
+QString batchText(const QByteArray &body)
+{
+    const quint32 headers = u32At(body, 0);
+    const qsizetype from = headers >= 4 && headers <= quint32(body.size()) ? qsizetype(headers) : 0;
+    return utf16Of(body.mid(from));
+}
+
+QByteArray preLoginReply()
+{
+    // VERSION (6 bytes at 11) and ENCRYPTION (1 byte at 17): not supported.
+    static const unsigned char body[] = {0x00, 0x00, 0x0B, 0x00, 0x06, 0x01, 0x00, 0x11, 0x00, 0x01, 0xFF,
+                                         0x10, 0x00, 0x07, 0xD0, 0x00, 0x00, 0x02};
+    return QByteArray(reinterpret_cast<const char *>(body), sizeof body);
+}
+
+QByteArray loginReply()
+{
+    Tokens reply;
+    reply.envChange(1, QStringLiteral("master"), QStringLiteral("master"));
+    Tokens collationChange;
+    collationChange.byte(7);
+    collationChange.byte(quint8(collation.size()));
+    collationChange.bytes.append(collation);
+    collationChange.byte(0);
+    reply.sized(envChangeToken, collationChange.bytes);
+    Tokens ack;
+    ack.byte(1);                                   // interface: T-SQL
+    ack.bytes.append(QByteArray::fromHex("74000004"));   // TDS 7.4
+    ack.shortText(QStringLiteral("Microsoft SQL Server"));
+    ack.bytes.append(QByteArray::fromHex("10000FA0"));   // 16.0.4000
+    reply.sized(loginAckToken, ack.bytes);
+    reply.envChange(4, QString::number(packetSize), QString::number(packetSize));
+    reply.done(0, 0);
+    return reply.bytes;
+}
+
+// A result of one row and one nvarchar column, for the queries a driver
+// asks of every server.
+QByteArray oneValue(const QString &value)
+{
+    Tokens reply;
+    reply.byte(colMetadataToken);
+    reply.u16(1);
+    reply.u32(0);        // user type
+    reply.u16(0x0001);   // nullable
+    reply.byte(0xE7);    // nvarchar
+    reply.u16(8000);
+    reply.bytes.append(collation);
+    reply.shortText(QString());
+    reply.byte(rowToken);
+    reply.u16(quint16(value.size() * 2));
+    reply.utf16(value);
+    reply.done(doneCount, 1);
+    return reply.bytes;
+}
+
+} // namespace
+
+TdsTestServer::TdsTestServer(bool keepStatements) : m_keep(keepStatements)
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(m_listener, 16) != 0
+        || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return;
+    m_port = ntohs(address.sin_port);
+    m_acceptor = std::thread([this] { acceptClients(); });
+}
+
+TdsTestServer::~TdsTestServer()
+{
+    if (m_listener >= 0)
+        ::shutdown(m_listener, SHUT_RDWR);
+    if (m_acceptor.joinable())
+        m_acceptor.join();
+    for (std::thread &client : m_clients)
+        client.join();
+    if (m_listener >= 0)
+        ::close(m_listener);
+}
+
+void TdsTestServer::setRefusal(Refusal refusal)
+{
+    std::lock_guard lock(m_mutex);
+    m_refusal = std::move(refusal);
+}
+
+void TdsTestServer::refuseStatementsContaining(const QString &part)
+{
+    setRefusal([part](const QString &statement) -> std::optional<QString> {
+        if (!statement.contains(part))
+            return std::nullopt;
+        return QStringLiteral("The INSERT statement conflicted with the CHECK constraint \"refused\".");
+    });
+}
+
+QList<TdsTestServer::Statement> TdsTestServer::statements() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_statements;
+}
+
+qint64 TdsTestServer::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+qint64 TdsTestServer::batches() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_batches;
+}
+
+std::optional<TdsTestServer::Login> TdsTestServer::lastLogin() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_login;
+}
+
+bool TdsTestServer::waitForClients(int timeoutMs) const
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_clientsActive == 0)
+                return true;
+        }
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void TdsTestServer::acceptClients()
+{
+    for (;;) {
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        std::lock_guard lock(m_mutex);
+        ++m_clientsActive;
+        m_clients.emplace_back([this, client] { serve(client); });
+    }
+}
+
+void TdsTestServer::serve(int client)
+{
+    quint8 type = 0;
+    bool loggedIn = false;
+    while (const std::optional<QByteArray> message = readMessage(client, type)) {
+        QByteArray reply;
+        if (type == preLoginMessage && !loggedIn) {
+            reply = preLoginReply();
+        } else if (type == login7Message && !loggedIn) {
+            if (message->size() >= 48) {
+                std::lock_guard lock(m_mutex);
+                // OptionFlags2 (byte 25): fODBC is its second bit.
+                m_login = Login{loginField(*message, 40, false), loginField(*message, 44, true),
+                                (quint8(message->at(25)) & 0x02) != 0};
+            }
+            loggedIn = true;
+            reply = loginReply();
+        } else if (!loggedIn) {
+            break;
+        } else if (type == sqlBatchMessage) {
+            reply = answer(batchText(*message));
+        } else {
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_requests;
+            }
+            Tokens tokens;
+            if (type == attentionMessage) {
+                tokens.done(doneAttention, 0);
+            } else {
+                tokens.error(2812, QStringLiteral("This test server runs SQL batches only."));
+                tokens.done(doneError, 0);
+            }
+            reply = tokens.bytes;
+        }
+        if (!sendMessage(client, reply))
+            break;
+    }
+    ::close(client);
+    std::lock_guard lock(m_mutex);
+    --m_clientsActive;
+}
+
+QByteArray TdsTestServer::answer(const QString &statement)
+{
+    std::optional<QString> refusal;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_requests;
+        ++m_batches;
+        if (m_refusal)
+            refusal = m_refusal(statement);
+        if (m_keep)
+            m_statements.append({statement, refusal});
+    }
+    // The driver asks whether text comes back as it went.
+    if (statement == QLatin1String("select 'test'"))
+        return oneValue(QStringLiteral("test"));
+    Tokens reply;
+    if (refusal) {
+        reply.error(547, *refusal);
+        reply.done(doneError, 0);
+    } else {
+        reply.done(doneCount, statement.startsWith(QLatin1String("Insert"), Qt::CaseInsensitive) ? 1 : 0);
+    }
+    return reply.bytes;
+}

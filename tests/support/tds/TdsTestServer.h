@@ -1,0 +1,85 @@
+// A test double for the wire of SQL Server, not a database: it speaks just
+// enough TDS 7.4 on a loopback port for FreeTDS (through unixODBC and Qt's
+// ODBC driver, as the SQL Server provider connects) to log in and send SQL
+// batches. It keeps nothing, checks no SQL and runs none: every batch is
+// recorded as it arrived and answered DONE, or with an error where the test
+// says the statement is refused. What "lands" on such a server is for the
+// test to work out from the record. Requests that are no SQL
+// batch (remote procedure calls, which the driver makes for its catalogue
+// functions) are answered with an error, and counted as round trips too.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class TdsTestServer
+{
+public:
+    struct Login
+    {
+        QString user;
+        QString password;
+        // The client asked for an ODBC session, which the server opens with
+        // ANSI_NULLS, ANSI_PADDING, ANSI_WARNINGS, CONCAT_NULL_YIELDS_NULL
+        // and QUOTED_IDENTIFIER on.
+        bool odbc = false;
+    };
+
+    // One SQL batch as it arrived, and the error it was answered with.
+    struct Statement
+    {
+        QString text;
+        std::optional<QString> refusal;
+    };
+
+    // The server's text for a statement it refuses, or nothing to accept it.
+    using Refusal = std::function<std::optional<QString>(const QString &statement)>;
+
+    // Listens on a free loopback port for any number of clients, each served
+    // by a thread of its own. keepStatements false counts without keeping,
+    // for loads too large to hold.
+    explicit TdsTestServer(bool keepStatements = true);
+    ~TdsTestServer();
+    TdsTestServer(const TdsTestServer &) = delete;
+    TdsTestServer &operator=(const TdsTestServer &) = delete;
+
+    int port() const { return m_port; }
+
+    void setRefusal(Refusal refusal);
+    // Statements holding this text are refused with error 547, as a check
+    // constraint refuses a row.
+    void refuseStatementsContaining(const QString &part);
+
+    // Every SQL batch of every client so far, in the order they arrived.
+    QList<Statement> statements() const;
+    // Requests after the logins: SQL batches and all other messages.
+    qint64 requests() const;
+    qint64 batches() const;
+    std::optional<Login> lastLogin() const;
+    // Waits until every client has hung up, or at most timeoutMs.
+    bool waitForClients(int timeoutMs) const;
+
+private:
+    void acceptClients();
+    void serve(int client);
+    // The answer to one SQL batch, as the tokens of one reply message.
+    QByteArray answer(const QString &statement);
+
+    int m_listener = -1;
+    int m_port = 0;
+    const bool m_keep;
+    mutable std::mutex m_mutex;
+    Refusal m_refusal;
+    QList<Statement> m_statements;
+    qint64 m_requests = 0;
+    qint64 m_batches = 0;
+    int m_clientsActive = 0;
+    std::optional<Login> m_login;
+    std::thread m_acceptor;
+    std::list<std::thread> m_clients;
+};
