@@ -11,7 +11,6 @@ packages=(
     libgtest-dev libgmock-dev
     time python3
     groff-base
-    nodejs npm
 )
 # The SQL Server script checker of the tests runs on node and npm. A machine
 # that already has both (from another build of node, which brings its own npm
