@@ -11,6 +11,8 @@
 int runWizard(int argc, char *argv[], const QString &sourceFile)
 {
     QApplication app(argc, argv);
+    // Names the menu entry the window belongs to, for desktops that match them.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.tabvault.Tabvault"));
     const std::unique_ptr<Frm_Conversion> window = openWizard(sourceFile);
     QApplication::setWindowIcon(window->windowIcon());
     return app.exec();

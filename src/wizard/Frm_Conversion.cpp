@@ -7,6 +7,7 @@
 #include "run/ConversionRun.h"
 #include "wizard/DestinationPage.h"
 #include "wizard/DestinationTexts.h"
+#include "wizard/HelpFileLocation.h"
 #include "wizard/HelpWindow.h"
 #include "run/SystemRunClock.h"
 #include "wizard/ProgressPage.h"
@@ -215,7 +216,7 @@ Frm_Conversion::~Frm_Conversion()
 
 void Frm_Conversion::formLoad()
 {
-    m_helpFile = QCoreApplication::applicationDirPath() + QStringLiteral("/varnok.html");
+    m_helpFile = HelpFileLocation::find(QCoreApplication::applicationDirPath());
     MyConversion = std::make_unique<Cls_Convertion>(*m_services.dialogs, *m_services.pump);
     m_sourcePage->setConverter(MyConversion.get());
     m_destinationPage->setConverter(MyConversion.get());

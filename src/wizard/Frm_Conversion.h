@@ -44,7 +44,8 @@ public:
     // True from the start of the run until RunConversion returns.
     bool runActive() const { return m_runActive; }
 
-    // The help file: varnok.html in the application's folder, set at start-up.
+    // The help file: varnok.html beside the program or in its installed data
+    // folder (HelpFileLocation), set at start-up.
     QString helpFile() const { return m_helpFile; }
     void setHelpFile(const QString &path) { m_helpFile = path; }
     HelpWindow *helpWindow() const { return m_helpWindow; }
