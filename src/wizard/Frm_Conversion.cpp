@@ -8,14 +8,17 @@
 #include "wizard/DestinationPage.h"
 #include "wizard/DestinationTexts.h"
 #include "wizard/HelpFileLocation.h"
+#include "wizard/FocusChain.h"
 #include "wizard/HelpWindow.h"
 #include "run/SystemRunClock.h"
 #include "wizard/ProgressPage.h"
 #include "wizard/QtEventPump.h"
 #include "wizard/QtWizardDialogs.h"
+#include "wizard/ScreenFit.h"
 #include "wizard/SourcePage.h"
 #include "wizard/TablesPage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -30,7 +33,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QWindow>
 #include <QVBoxLayout>
 
 // Outside any namespace, as Qt's resource initialiser requires; the wizard
@@ -119,9 +127,17 @@ Frm_Conversion::Frm_Conversion(const WizardServices &services, QWidget *parent)
     PicWelcome->setPalette(white);
 
     // The pages and the log box share one area; at most one of them is shown.
-    auto *pageArea = new QWidget(central);
+    // It scrolls where a small screen leaves the window less than its height.
+    m_pageScroll = new QScrollArea(central);
+    m_pageScroll->setObjectName(QStringLiteral("pageScroll"));
+    m_pageScroll->setFrameShape(QFrame::NoFrame);
+    m_pageScroll->setWidgetResizable(true);
+    m_pageScroll->setFocusPolicy(Qt::NoFocus);
+    m_pageScroll->setMaximumHeight(pageAreaHeight);
+    m_pageScroll->viewport()->setAutoFillBackground(false);
+    auto *pageArea = new QWidget;
     pageArea->setObjectName(QStringLiteral("pageArea"));
-    pageArea->setFixedHeight(pageAreaHeight);
+    pageArea->setMinimumHeight(pageAreaHeight);
     m_sourcePage = new SourcePage(*m_services.dialogs, pageArea);
     m_destinationPage = new DestinationPage(*m_services.dialogs, pageArea);
     m_tablesPage = new TablesPage(pageArea);
@@ -179,13 +195,17 @@ Frm_Conversion::Frm_Conversion(const WizardServices &services, QWidget *parent)
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(12, 10, 12, 0);
-    body->addWidget(pageArea);
+    m_pageScroll->setWidget(pageArea);
+    pageArea->setAutoFillBackground(false);
+    body->addWidget(m_pageScroll);
 
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 10);
     layout->addWidget(PicWelcome);
-    layout->addLayout(body);
-    layout->addStretch(1);
+    // The page area takes the room first, up to its own height; the rest
+    // stays below it.
+    layout->addLayout(body, 1);
+    layout->addStretch(0);
     layout->addWidget(separator);
     buttons->setContentsMargins(12, 0, 12, 0);
     layout->addLayout(buttons);
@@ -202,9 +222,23 @@ Frm_Conversion::Frm_Conversion(const WizardServices &services, QWidget *parent)
     connect(m_sourcePage, &SourcePage::scenarioChosen, this, [this](qint16 chosen) { scenario = chosen; });
     connect(m_destinationPage, &DestinationPage::destinationKindChanged, this, &Frm_Conversion::nameDestination);
 
-    setFixedSize(windowWidth, windowHeight);
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - QPoint(windowWidth / 2, windowHeight / 2));
+    // Whatever takes the focus in a scrolled page area is scrolled into view,
+    // however the focus got there (Tab, an arrow key, an access key).
+    connect(qApp, &QApplication::focusChanged, m_pageScroll, [this](QWidget *, QWidget *now) {
+        if (!now || !m_pageScroll->widget()->isAncestorOf(now))
+            return;
+        // Its top left corner wins where it is larger than the view: a page
+        // wider than the window scrolls sideways only when it must.
+        const QRect place(now->mapTo(m_pageScroll->widget(), QPoint(0, 0)), now->size());
+        m_pageScroll->ensureVisible(place.left(), place.bottom(), 0, 4);
+        m_pageScroll->ensureVisible(place.left(), place.top(), 0, 4);
+    });
+
+    // Enter presses Next, later Finish; the buttons come last in the Tab order.
+    CmdNext->setDefault(true);
+    FocusChain::putLast({CmdBack, CmdNext, CmdFinish, CmdCancel, CmdHelp});
+
+    fitToScreen();
 
     formLoad();
 }
@@ -225,6 +259,70 @@ void Frm_Conversion::formLoad()
     CurrentPage = -1;
     // The source page is in place before the window is first shown.
     cmdNextClick();
+}
+
+void Frm_Conversion::fitToScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    // Before the window manager has framed the window its frame is unknown;
+    // a title bar's height is the least it will add.
+    QMargins frame;
+    if (windowHandle() && isVisible())
+        frame = windowHandle()->frameMargins();
+    if (frame.isNull())
+        frame = QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 0, 0);
+    const QRect client = ScreenFit::place(QSize(windowWidth, windowHeight), frame, screen->availableGeometry());
+    setFixedSize(client.size());
+    move(client.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
+void Frm_Conversion::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_fittedOnShow)
+        return;
+    m_fittedOnShow = true;
+    // Now the real frame and screen are known; a window moved to another
+    // screen fits itself to that one.
+    fitToScreen();
+    if (QWindow *window = windowHandle())
+        connect(window, &QWindow::screenChanged, this, [this] { fitToScreen(); });
+}
+
+void Frm_Conversion::keyPressEvent(QKeyEvent *event)
+{
+    // Only keys that no control of the page took come here.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // A focused button is pressed by Enter, as in a dialog; otherwise Next or Finish.
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        QPushButton *target = focused ? focused : (CmdFinish->isVisible() ? CmdFinish : CmdNext);
+        if (target->isVisible() && target->isEnabled())
+            target->click();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (CmdCancel->isVisible() && CmdCancel->isEnabled())
+            CmdCancel->click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void Frm_Conversion::focusArrivedPage()
+{
+    if (CurrentPage < 0 || CurrentPage > 3)
+        return;
+    if (CurrentPage == 2 && m_tablesPage->LstTables->count() > 0 && !m_tablesPage->LstTables->currentItem())
+        m_tablesPage->LstTables->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    // The progress page has no field of its own; Cancel is what it offers.
+    QWidget *first = CurrentPage == 3 ? CmdCancel : FocusChain::firstIn(fra_progress[CurrentPage]);
+    if (first)
+        first->setFocus(Qt::TabFocusReason);
 }
 
 void Frm_Conversion::releaseConverter()
@@ -290,6 +388,7 @@ void Frm_Conversion::cmdNextClick()
     if (CurrentPage == 3) {
         CmdBack->setEnabled(false);
         CmdNext->setEnabled(false);
+        focusArrivedPage();
         RunStarted = VbTrue;
         MyConversion->EndProgress = VbFalse;
         m_runActive = true;
@@ -304,6 +403,7 @@ void Frm_Conversion::cmdNextClick()
     }
     if (CurrentPage == 2)
         m_tablesPage->FillTableList();
+    focusArrivedPage();
     m_inNext = false;
 }
 
@@ -313,6 +413,7 @@ void Frm_Conversion::cmdBackClick()
         --CurrentPage;
         SetWelcomeState(CurrentPage);
         ShowPage(CurrentPage, qint16(CurrentPage + 1));
+        focusArrivedPage();
     }
 }
 
@@ -389,7 +490,12 @@ void Frm_Conversion::FinishWizard()
     CmdHelp->setEnabled(false);
     CmdNext->hide();
     CmdFinish->show();
+    CmdNext->setDefault(false);
+    CmdFinish->setDefault(true);
     TxtMessage->show();
+    // Whatever the end state shows beside the log comes before the buttons.
+    FocusChain::putLast({CmdBack, CmdNext, CmdFinish, CmdCancel, CmdHelp});
+    TxtMessage->setFocus(Qt::OtherFocusReason);
     ExitConfirmed = VbTrue;
 }
 

@@ -23,6 +23,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class SourcePage;
 class TablesPage;
 
@@ -73,6 +74,9 @@ public:
 protected:
     // Form Unload: every way of closing the window comes here.
     void closeEvent(QCloseEvent *event) override;
+    // Enter presses the focused button, else Next (Finish at the end); Esc Cancel.
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void formLoad();
@@ -87,6 +91,11 @@ private:
     void releaseConverter();
     void showHelp();
     void showAbout();
+    // The window's own size, centred, where the screen holds it; else shrunk
+    // to the screen, the page area scrolling.
+    void fitToScreen();
+    // The first field of the page just shown takes the focus.
+    void focusArrivedPage();
     // Every text that names the destination's kind follows the chosen kind.
     void nameDestination(DestinationKind kind);
 
@@ -119,4 +128,6 @@ private:
     bool m_closeAfterRun = false;
     // Next lets events be processed; a second press in that moment is dropped.
     bool m_inNext = false;
+    bool m_fittedOnShow = false;
+    QScrollArea *m_pageScroll = nullptr;
 };

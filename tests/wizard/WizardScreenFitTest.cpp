@@ -1,0 +1,125 @@
+// The window on any screen: where a screen holds the window it keeps its own
+// size and is centred; where it does not (a small screen, a large scale
+// factor) the window fits the screen's available area, every button stays on
+// the screen and the page area scrolls. ctest runs this test at a scale
+// factor of 1 and of 2 on offscreen screens of 1024 x 600 and 1600 x 1000
+// pixels (screens/); 1024 x 600 at scale 2 leaves the window 512 x 300.
+#include "support/WizardHarness.h"
+
+#include "wizard/ScreenFit.h"
+#include "wizard/SourcePage.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+class WizardScreenFitTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void placement_data();
+    void placement();
+    void windowIsWholeOnTheScreen();
+};
+
+void WizardScreenFitTest::placement_data()
+{
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("client");
+    const QSize window(600, 450);
+    const QMargins frame(4, 28, 4, 4);
+    QTest::newRow("roomy screen: own size, centred") << window << frame << QRect(0, 0, 1600, 1000)
+                                                     << QRect(500, 287, 600, 450);
+    QTest::newRow("just fits with its frame") << window << frame << QRect(0, 0, 608, 482)
+                                              << QRect(4, 28, 600, 450);
+    QTest::newRow("1024 x 600 at scale 2") << window << frame << QRect(0, 0, 512, 300)
+                                           << QRect(4, 28, 504, 268);
+    QTest::newRow("taller than the screen only") << window << frame << QRect(0, 0, 1024, 300)
+                                                 << QRect(212, 28, 600, 268);
+    QTest::newRow("available area beside a panel") << window << frame << QRect(64, 24, 448, 276)
+                                                   << QRect(68, 52, 440, 244);
+    QTest::newRow("no frame known") << window << QMargins() << QRect(0, 0, 400, 300) << QRect(0, 0, 400, 300);
+}
+
+void WizardScreenFitTest::placement()
+{
+    QFETCH(QSize, wanted);
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, available);
+    QFETCH(QRect, client);
+    const QRect placed = ScreenFit::place(wanted, frame, available);
+    QCOMPARE(placed, client);
+    // Frame and all, the window lies inside the available area.
+    QVERIFY(available.contains(placed.marginsAdded(frame)));
+}
+
+void WizardScreenFitTest::windowIsWholeOnTheScreen()
+{
+    WizardHarness h;
+    Frm_Conversion &w = h.w();
+    const QRect available = w.screen()->availableGeometry();
+    const QRect frame = w.frameGeometry();
+    QVERIFY2(available.contains(frame),
+             qPrintable(QStringLiteral("window %1,%2 %3x%4 on %5x%6")
+                                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                                .arg(available.width()).arg(available.height())));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    const bool small = available.width() < 600 || available.height() < 450;
+    if (!small) {
+        QCOMPARE(w.size(), QSize(600, 450));
+        return;
+    }
+    QVERIFY(w.width() <= 600 && w.height() <= 450);
+
+    // Every button and the menu bar are on the screen, inside the window.
+    for (QWidget *part : {static_cast<QWidget *>(w.CmdBack), static_cast<QWidget *>(w.CmdNext),
+                          static_cast<QWidget *>(w.CmdCancel), static_cast<QWidget *>(w.CmdHelp),
+                          static_cast<QWidget *>(w.menuBar())}) {
+        const QRect global(part->mapToGlobal(QPoint(0, 0)), part->size());
+        QVERIFY2(part->isVisible() && w.geometry().contains(global) && available.contains(global),
+                 qPrintable(part->objectName()));
+    }
+    // The page area scrolls to show the rest, and a field scrolled out of
+    // sight comes into view when Tab reaches it.
+    auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
+    QVERIFY(scroll);
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    QApplication::setActiveWindow(&w);
+    QWidget *top = w.sourcePage()->TxtSourceDB;
+    QCOMPARE(QApplication::focusWidget(), top);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const auto inView = [scroll](QWidget *widget) {
+        return scroll->viewport()->rect().contains(QRect(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size()));
+    };
+    QVERIFY(!inView(top));
+    // Round the Tab order to the first field again: it is scrolled back into view.
+    do
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    while (QApplication::focusWidget() != top);
+    QVERIFY(inView(top));
+    // An arrow key moves the focus too, and what it reaches is in view.
+    scroll->verticalScrollBar()->setValue(0);
+    w.sourcePage()->OptScenario[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.sourcePage()->OptScenario[0], Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), w.sourcePage()->OptScenario[2]);
+    QVERIFY(inView(w.sourcePage()->OptScenario[2]));
+
+    // Finish, standing where Next stands, is on the screen too.
+    w.CmdNext->hide();
+    w.CmdFinish->show();
+    QApplication::processEvents();
+    QVERIFY(available.contains(QRect(w.CmdFinish->mapToGlobal(QPoint(0, 0)), w.CmdFinish->size())));
+}
+
+QTEST_MAIN(WizardScreenFitTest)
+#include "WizardScreenFitTest.moc"
