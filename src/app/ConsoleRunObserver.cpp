@@ -4,7 +4,9 @@
 #include "app/InterruptFlag.h"
 #include "app/TerminalProgressBar.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 // Often enough to look alive, rarely enough to cost nothing.
@@ -51,9 +53,25 @@ void ConsoleRunObserver::logAppended(const QString &text)
 {
     if (m_bar)
         m_bar->clear();
+    writeLog(text);
+}
+
+void ConsoleRunObserver::writeLog(const QString &text)
+{
+    if (m_logCut)
+        return;
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    errno = 0;
+    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())
+            && std::fflush(stdout) == 0;
+    if (written)
+        return;
+    const int error = errno;
+    m_logCut = true;
+    std::clearerr(stdout);
+    m_messages.error(QStringLiteral("the log could not be written to stdout (%1); the run goes on, and the "
+                                    "log is incomplete")
+                             .arg(QString::fromLocal8Bit(std::strerror(error ? error : EIO))));
 }
 
 bool ConsoleRunObserver::exitConfirmed()

@@ -28,6 +28,11 @@ public:
 
     // Wipes the bar of the last table.
     void finish();
+    // Writes text to stdout, the log's stream. A stream the reader closed
+    // (`tabvault convert ... | head -1`) does not stop the run: the first
+    // failure is said once on stderr and logCut() is true from then on.
+    void writeLog(const QString &text);
+    bool logCut() const { return m_logCut; }
 
 private:
     void redraw();
@@ -39,4 +44,5 @@ private:
     qint64 m_rowsDone = 0;
     QElapsedTimer m_tableTime;
     QElapsedTimer m_sinceDraw;
+    bool m_logCut = false;
 };

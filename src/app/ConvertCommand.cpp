@@ -183,15 +183,16 @@ int runConvertCommand(const QStringList &args)
     ConversionRun run(converter, clock);
     const RunOutcome outcome = run.run(settings, observer);
     observer.finish();
-    if (!outcome.log.isEmpty()) {
-        std::fputs(ConversionRun::lineEnd.toLatin1().constData(), stdout);
-        std::fflush(stdout);
-    }
+    if (!outcome.log.isEmpty())
+        observer.writeLog(ConversionRun::lineEnd);
 
     if (!outcome.started)
         return 2;
     if (outcome.cancelled) {
-        messages.error(QStringLiteral("cancelled; the table in progress ended early"));
+        QString message = QStringLiteral("cancelled; the table in progress ended early");
+        if (!outcome.partialDumpFile.isEmpty())
+            message += QStringLiteral("; the script written so far is '%1'").arg(outcome.partialDumpFile);
+        messages.error(message);
         return 1;
     }
     if (outcome.tablesFailed > 0) {
@@ -200,5 +201,6 @@ int runConvertCommand(const QStringList &args)
                                .arg(outcome.tablesFailed + outcome.tablesConverted));
         return 1;
     }
-    return outcome.succeeded() ? 0 : 1;
+    // A log the reader cut off is not the whole account of the run.
+    return outcome.succeeded() && !observer.logCut() ? 0 : 1;
 }

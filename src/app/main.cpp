@@ -7,6 +7,7 @@
 #include "ApplicationVersion.h"
 
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -15,6 +16,9 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
 
+    // A reader that closes its end of stdout or stderr (`| head`) must not
+    // end a conversion half way: a failed write is seen and reported instead.
+    std::signal(SIGPIPE, SIG_IGN);
     registerStandardProviders();
     const MainArguments arguments = MainArguments::parse(args);
     switch (arguments.action) {

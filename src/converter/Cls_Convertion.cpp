@@ -6,6 +6,7 @@
 #include "connectivity/access/ProviderRegistry.h"
 #include "connectivity/access/ConnectionText.h"
 #include "connectivity/access/Recordset.h"
+#include "connectivity/access/SecretMask.h"
 #include "connectivity/access/SourceQuery.h"
 #include "engine/EventPump.h"
 #include "converter/MessagePresenter.h"
@@ -92,10 +93,7 @@ VbBoolean Cls_Convertion::OpenDestinationDB(QString &host, QString &user, QStrin
         m_destConn->open(QString(), QString(), QString(), -1);
     } catch (const DbError &error) {
         // The providers keep passwords out of their texts; this is the last guard.
-        QString text = error.description();
-        if (!pwd.isEmpty())
-            text.replace(pwd, QStringLiteral("****"));
-        m_messages.critical(text);
+        m_messages.critical(SecretMask::apply(error.description(), pwd));
         return VbFalse;
     }
     return toVbBoolean(m_destConn->state() != Ado::adStateClosed);

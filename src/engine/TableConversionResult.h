@@ -31,6 +31,8 @@ struct TableConversionResult
     // What the destination does not get (an index its server cannot create
     // on the column's type), each with the reason: the table fails for it.
     QStringList notCarriedOver;
+    // The row copy stopped at the cancel flag with rows still unread.
+    bool rowsCut = false;
 
     bool failed() const
     {

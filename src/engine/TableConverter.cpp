@@ -252,6 +252,7 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
                 break;
             }
         }
+        result.rowsCut = isTrue(m_endProgress) && !rows.eof();
         // Rows still kept for their batch land before the key and indexes,
         // also when the copy was cancelled or stopped at an unreadable row.
         rowRunner.finish();

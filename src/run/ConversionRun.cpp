@@ -11,8 +11,7 @@
 #include "run/RunClock.h"
 #include "run/RunObserver.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "run/DumpFile.h"
 
 const QString ConversionRun::lineEnd = QStringLiteral("\r\n");
 
@@ -22,11 +21,7 @@ struct ConversionRun::State
     RunObserver &observer;
     RunOutcome outcome;
 
-    QFile dump;
-    bool dumpOpen = false;
-    // The first write that failed; after it nothing more is written, since a
-    // dump file with a hole in it would load as if it were whole.
-    QString writeError;
+    DumpFile dump;
 
     State(const RunSettings &s, RunObserver &o) : settings(s), observer(o) {}
 
@@ -41,53 +36,23 @@ struct ConversionRun::State
         return QStringLiteral("Could not write the dump file '%1': %2").arg(settings.TxtDestDumpFile, reason);
     }
 
-    // Creates or empties the dump file. The source itself is never a dump
-    // file: emptying it would destroy the data the run is meant to copy.
     QString openDump()
     {
-        const QFileInfo target(settings.TxtDestDumpFile);
-        const QFileInfo source(settings.TxtSourceDB);
-        if (!settings.TxtSourceDB.isEmpty() && target.exists() && source.exists()
-            && target.canonicalFilePath() == source.canonicalFilePath())
-            return dumpFailure(QStringLiteral("it is the source database"));
-        dump.setFileName(settings.TxtDestDumpFile);
-        if (!dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return dumpFailure(dump.errorString());
-        dumpOpen = true;
-        return QString();
+        const QString reason = dump.open(settings.TxtDestDumpFile, settings.TxtSourceDB);
+        return reason.isEmpty() ? QString() : dumpFailure(reason);
     }
+
+    const QString &writeError() const { return dump.writeError(); }
 
     void write(const QString &statement)
     {
-        if (!dumpOpen || !writeError.isEmpty())
-            return;
         // A script client runs a statement when it meets its ";", so a
         // statement without one would swallow the next and fail with it.
         QByteArray line = statement.toUtf8();
         if (!statement.trimmed().endsWith(QLatin1Char(';')))
             line += ';';
         line += ConversionRun::lineEnd.toLatin1();
-        if (dump.write(line) != line.size())
-            writeError = dump.errorString();
-    }
-
-    // Pushes what is buffered to the file, so that a full disk shows up at
-    // the table it happened in, not at the end of the run.
-    void flushDump()
-    {
-        if (dumpOpen && writeError.isEmpty() && !dump.flush())
-            writeError = dump.errorString();
-    }
-
-    void closeDump()
-    {
-        if (!dumpOpen)
-            return;
-        flushDump();
-        dump.close();
-        if (writeError.isEmpty() && dump.error() != QFileDevice::NoError)
-            writeError = dump.errorString();
-        dumpOpen = false;
+        dump.write(line);
     }
 };
 
@@ -116,6 +81,15 @@ QString tableFailure(const TableConversionResult &result, bool dumpIncomplete)
     return reasons.join(QStringLiteral("; "));
 }
 
+// What of a table cut short by a cancel reached its destination.
+QString cutShort(const TableConversionResult &result, bool toServer)
+{
+    return QStringLiteral("cancelled after %1 rows; %2 rows reached the %3")
+            .arg(result.rowsRead)
+            .arg(result.rowsWritten)
+            .arg(toServer ? QStringLiteral("server") : QStringLiteral("dump file"));
+}
+
 } // namespace
 
 ConversionRun::ConversionRun(Cls_Convertion &converter, RunClock &clock) : m_converter(converter), m_clock(clock) {}
@@ -140,6 +114,12 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
     const auto timePrefix = [this] { return QLatin1Char('[') + m_clock.timeOfDay() + QLatin1Char(']'); };
     const bool toServer = settings.scenario != 1;
     const bool toDump = settings.scenario == 1 || settings.scenario == 2;
+    const auto dumpBroken = [&] {
+        const QString message = state.dumpFailure(state.writeError());
+        state.outcome.dumpFileError = message;
+        state.append(timePrefix() + QLatin1Char(' ') + message + lineEnd + lineEnd);
+        observer.dumpFileFailed(message);
+    };
 
     QString openFailure;
     if (toDump)
@@ -155,6 +135,8 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
     // With nowhere to write to, a dump-only run has nothing to do.
     const bool stopped = !openFailure.isEmpty() && !toServer;
     state.outcome.started = !stopped;
+    // Why the run ended before its last table; empty when it did not.
+    QString stopReason;
 
     if (!stopped) {
         m_converter.setEventListener(this);
@@ -166,7 +148,8 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
         }
 
         const qsizetype count = settings.tables.size();
-        for (qsizetype i = 0; i < count; ++i) {
+        qsizetype i = 0;
+        for (; i < count; ++i) {
             const RunTableEntry &entry = settings.tables.at(i);
             if (!entry.checked)
                 continue;
@@ -178,15 +161,16 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
             const VbBoolean WithData = toVbBoolean(settings.ChkNoData == 0);
             const VbBoolean DropTable = toVbBoolean(settings.ChkDropTables != 0);
             const VbBoolean DumpSQLonly = toVbBoolean(settings.scenario == 1);
-            const bool dumpWasWhole = state.writeError.isEmpty();
+            const bool dumpWasWhole = state.writeError().isEmpty();
             const TableConversionResult result =
                     m_converter.ConvTable(name, WithData, DropTable, DumpSQLonly, settings.TxtSourceDB);
-            state.flushDump();
-            const bool dumpBroke = dumpWasWhole && !state.writeError.isEmpty();
+            state.dump.flush();
+            const bool dumpBroke = dumpWasWhole && !state.writeError().isEmpty();
 
-            if (observer.exitConfirmed()) {
-                state.outcome.cancelled = true;
-                state.append(lineEnd + timePrefix() + QStringLiteral(" Canceled by user .....") + lineEnd);
+            const bool cancelled = observer.exitConfirmed();
+            if (cancelled && result.rowsCut) {
+                state.append(timePrefix() + QStringLiteral(" Table '") + name + QStringLiteral("' is incomplete: ")
+                             + cutShort(result, toServer) + lineEnd);
             } else {
                 for (const QString &warning : result.warnings)
                     state.append(timePrefix() + QStringLiteral(" Table '") + name + QStringLiteral("': warning: ")
@@ -202,27 +186,42 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                                  + failure + lineEnd + lineEnd);
                 }
             }
-            if (dumpBroke) {
-                const QString message = state.dumpFailure(state.writeError);
-                state.outcome.dumpFileError = message;
-                state.append(timePrefix() + QLatin1Char(' ') + message + lineEnd + lineEnd);
-                observer.dumpFileFailed(message);
+            if (dumpBroke)
+                dumpBroken();
+            if (cancelled) {
+                state.outcome.cancelled = true;
+                state.append(lineEnd + timePrefix() + QStringLiteral(" Canceled by user .....") + lineEnd);
+                stopReason = QStringLiteral("the run was cancelled before it");
+            } else if (dumpBroke && !toServer) {
+                stopReason = QStringLiteral("the dump file could not be written");
             }
-            if (state.outcome.cancelled || (dumpBroke && !toServer))
+            if (!stopReason.isEmpty())
                 break;
+        }
+        // Whatever the run did not reach is named, so that nothing is left
+        // out in silence.
+        for (++i; i < count; ++i) {
+            if (settings.tables.at(i).checked)
+                state.append(timePrefix() + QStringLiteral(" Table '") + settings.tables.at(i).name
+                             + QStringLiteral("' was not converted: ") + stopReason + lineEnd);
         }
         m_converter.setEventListener(nullptr);
     }
 
-    // A failure that only the close reveals (the last buffer) is still the
-    // dump file's failure.
-    const bool dumpWasWhole = state.writeError.isEmpty();
-    state.closeDump();
-    if (dumpWasWhole && !state.writeError.isEmpty()) {
-        const QString message = state.dumpFailure(state.writeError);
-        state.outcome.dumpFileError = message;
-        state.append(timePrefix() + QLatin1Char(' ') + message + lineEnd + lineEnd);
-        observer.dumpFileFailed(message);
+    // A failure that only the end reveals (the last buffer, the rename) is
+    // still the dump file's failure.
+    if (state.dump.isOpen()) {
+        const bool dumpWasWhole = state.writeError().isEmpty();
+        const bool whole = state.dump.finish(stopReason.isEmpty());
+        if (dumpWasWhole && !state.writeError().isEmpty())
+            dumpBroken();
+        if (!whole && state.dump.writesBeside()) {
+            state.outcome.partialDumpFile = state.dump.writingPath();
+            state.append(timePrefix() + QStringLiteral(" The dump file '%1' was not written whole; what was written "
+                                                       "is in '%2'")
+                                                .arg(settings.TxtDestDumpFile, state.outcome.partialDumpFile)
+                         + lineEnd);
+        }
     }
 
     const quint32 endTick = m_clock.tickCount();

@@ -24,6 +24,9 @@ struct RunOutcome
     // "Could not write the dump file '<path>': <reason>" when the dump file
     // could not be created or written; the dump file is then incomplete.
     QString dumpFileError;
+    // Where the statements of a dump file that was not written whole are
+    // (a failed or cancelled run); empty when the script stands whole.
+    QString partialDumpFile;
 
     // Everything asked for reached its destination.
     bool succeeded() const { return started && !cancelled && tablesFailed == 0 && dumpFileError.isEmpty(); }

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include "RequiredInCi.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ QString nwind()
 
 #define REQUIRE_FIXTURES()                                                                                      \
     if (!QFile::exists(nwind()))                                                                                \
-        GTEST_SKIP() << "no nwind.mdb in " << text(TabvaultProcess::fixturesDir()) << " (TABVAULT_FIXTURES_DIR)"
+        TABVAULT_SKIP_UNLESS_CI() << "no nwind.mdb in " << text(TabvaultProcess::fixturesDir()) << " (TABVAULT_FIXTURES_DIR)"
 
 QByteArray readAll(const QString &path)
 {
@@ -149,7 +151,7 @@ TEST(ConvertCommand, databasePasswordComesFromTheEnvironment)
 {
     const QString file = TabvaultProcess::fixture(QStringLiteral("password.mdb"));
     if (!QFile::exists(file))
-        GTEST_SKIP() << "no password.mdb in " << text(TabvaultProcess::fixturesDir());
+        TABVAULT_SKIP_UNLESS_CI() << "no password.mdb in " << text(TabvaultProcess::fixturesDir());
     QTemporaryDir folder;
     const QStringList args = {QStringLiteral("convert"), file, QStringLiteral("--dump"),
                               folder.filePath(QStringLiteral("out.sql"))};
@@ -187,6 +189,47 @@ TEST(ConvertCommand, sourceIsNeverTheDumpFile)
     const TabvaultResult result = TabvaultProcess::run({QStringLiteral("convert"), copy, QStringLiteral("--dump"), copy});
     expectRefused(result, QStringLiteral("it is the source database"));
     EXPECT_EQ(readAll(copy), before);
+}
+
+// A hard link has a name of its own but is the same file: comparing paths
+// would let the run empty the source.
+TEST(ConvertCommand, aHardLinkToTheSourceIsNeverTheDumpFile)
+{
+    REQUIRE_FIXTURES();
+    QTemporaryDir folder;
+    const QString copy = cutCopy(folder, QStringLiteral("copy.mdb"), QFileInfo(nwind()).size());
+    const QString link = folder.filePath(QStringLiteral("link.sql"));
+    ASSERT_EQ(::link(QFile::encodeName(copy).constData(), QFile::encodeName(link).constData()), 0);
+    const QByteArray before = readAll(copy);
+    const TabvaultResult result = TabvaultProcess::run({QStringLiteral("convert"), copy, QStringLiteral("--dump"), link});
+    expectRefused(result, QStringLiteral("it is the source database"));
+    EXPECT_EQ(readAll(copy), before);
+}
+
+// stdout closed by its reader before the run writes its log: the run still
+// writes the whole script, says once on stderr that the log was cut, and
+// its exit status is not that of a clean run.
+TEST(ConvertCommand, aClosedLogStreamDoesNotStopTheRun)
+{
+    REQUIRE_FIXTURES();
+    QTemporaryDir folder;
+    const QString dump = folder.filePath(QStringLiteral("out.sql"));
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);   // no reader: every write to the pipe fails
+    QProcess process;
+    const int writeEnd = ends[1];
+    process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+    process.start(QStringLiteral(TABVAULT_BINARY), {QStringLiteral("convert"), nwind(), QStringLiteral("--dump"), dump});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ::close(writeEnd);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed by a signal";
+    EXPECT_EQ(process.exitCode(), 1) << text(err);
+    EXPECT_EQ(err.count(QLatin1String("the log could not be written to stdout (Broken pipe)")), 1) << text(err);
+    // The script is whole: every table of the file is in it.
+    const QByteArray script = readAll(dump);
+    EXPECT_EQ(script.count("Create table "), TabvaultProcess::referenceTables(nwind()).size());
 }
 
 TEST(ConvertCommand, scriptNamedAfterTheSourceByDefaultButNeverReplaced)
@@ -240,7 +283,7 @@ TEST(ConvertCommand, refusedLoginStartsNothing)
     REQUIRE_FIXTURES();
     const std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
     if (!server)
-        GTEST_SKIP() << text(MariaDbClient::skipReason());
+        TABVAULT_SKIP_UNLESS_CI() << text(MariaDbClient::skipReason());
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), QStringLiteral("not-the-password"));
     const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("refused"));
@@ -257,7 +300,7 @@ TEST(ConvertCommand, unwritableDumpFileBesideAServerStillConvertsButFails)
     REQUIRE_FIXTURES();
     const std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
     if (!server)
-        GTEST_SKIP() << text(MariaDbClient::skipReason());
+        TABVAULT_SKIP_UNLESS_CI() << text(MariaDbClient::skipReason());
     QTemporaryDir folder;
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->password);
@@ -287,7 +330,7 @@ TEST_P(ConvertCommandSignal, endsTheTableInProgressAndSaysSo)
     REQUIRE_FIXTURES();
     const std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
     if (!server)
-        GTEST_SKIP() << "a run into the server is the one slow enough to interrupt; " << text(MariaDbClient::skipReason());
+        TABVAULT_SKIP_UNLESS_CI() << "a run into the server is the one slow enough to interrupt; " << text(MariaDbClient::skipReason());
     QTemporaryDir folder;
     const QString dump = folder.filePath(QStringLiteral("out.sql"));
     const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("cancelled"));
@@ -332,7 +375,7 @@ TEST(ConvertCommand, progressBarOnATerminalOnly)
     REQUIRE_FIXTURES();
     const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
     if (script.isEmpty())
-        GTEST_SKIP() << "no script(1) to give the command a terminal";
+        TABVAULT_SKIP_UNLESS_CI() << "no script(1) to give the command a terminal";
     QTemporaryDir folder;
     const QString dump = folder.filePath(QStringLiteral("out.sql"));
     const QStringList args = {QStringLiteral("convert"), nwind(), QStringLiteral("--dump"), dump,
@@ -366,7 +409,7 @@ TEST(ConvertCommand, askedPasswordIsReadWithoutEcho)
     const QString file = TabvaultProcess::fixture(QStringLiteral("password.mdb"));
     const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
     if (!QFile::exists(file) || script.isEmpty())
-        GTEST_SKIP() << "needs password.mdb in the fixtures and script(1) for a terminal";
+        TABVAULT_SKIP_UNLESS_CI() << "needs password.mdb in the fixtures and script(1) for a terminal";
     QTemporaryDir folder;
     const QString command = QStringLiteral("'%1' convert '%2' --ask-password --dump '%3'")
                                     .arg(QStringLiteral(TABVAULT_BINARY), file, folder.filePath(QStringLiteral("out.sql")));

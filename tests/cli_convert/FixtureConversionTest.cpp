@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
+#include "RequiredInCi.h"
 
 // Test names and failures show a file name as text, not as bytes.
 void PrintTo(const QString &value, std::ostream *out)
@@ -139,7 +140,7 @@ TEST_P(FixtureConversion, mariaDbGetsTheSameFromTheServerRunAndFromTheScript)
 {
     const std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
     if (!server)
-        GTEST_SKIP() << text(MariaDbClient::skipReason());
+        TABVAULT_SKIP_UNLESS_CI() << text(MariaDbClient::skipReason());
     QProcessEnvironment environment = sourcePassword(facts);
     environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->password);
 
@@ -221,7 +222,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FixtureConversion);
 TEST(FixturesFolder, isThereForTheEndToEndTests)
 {
     if (TabvaultProcess::fixtureFiles().isEmpty())
-        GTEST_SKIP() << "no Access files in " << text(TabvaultProcess::fixturesDir())
+        TABVAULT_SKIP_UNLESS_CI() << "no Access files in " << text(TabvaultProcess::fixturesDir())
                      << " (set TABVAULT_FIXTURES_DIR); the end-to-end conversions did not run";
     SUCCEED();
 }

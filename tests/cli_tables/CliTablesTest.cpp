@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "RequiredInCi.h"
 
 using namespace MdbToolsReference;
 
@@ -13,7 +14,7 @@ namespace {
 
 #define REQUIRE_FIXTURES()                                                                       \
     if (fixturesDir().isEmpty())                                                                 \
-        GTEST_SKIP() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent"
+        TABVAULT_SKIP_UNLESS_CI() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent"
 
 Output tables(const QStringList &arguments, const QByteArray &environment = {})
 {

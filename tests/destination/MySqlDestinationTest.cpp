@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <gtest/gtest.h>
+#include "RequiredInCi.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
     {
         std::optional<TestMariaDb> found = TestMariaDb::fromEnvironment();
         if (!found)
-            GTEST_SKIP() << TestMariaDb::skipReason().toStdString();
+            TABVAULT_SKIP_UNLESS_CI() << TestMariaDb::skipReason().toStdString();
         server = *found;
         converter.setDestinationKind(DestinationKind::MySql);
     }
@@ -121,6 +122,9 @@ struct RefusedLogin
     const char *caseName;
     QString user;       // empty: the test login
     QString password;
+    // The password is a piece of the server's own words ("o" of "for"),
+    // which stay as the server wrote them.
+    bool inTheServersWords = false;
 };
 
 class MySqlRefusedLogin : public MySqlDestination, public ::testing::WithParamInterface<RefusedLogin>
@@ -137,7 +141,13 @@ TEST_P(MySqlRefusedLogin, showsTheServersTextWithoutThePasswordAndStaysClosed)
     ASSERT_EQ(messages.shown.size(), 1);
     const QString text = messages.shown.first();
     EXPECT_TRUE(text.contains(QStringLiteral("Access denied for user"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(login.password)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("(using password: YES)"))) << text.toStdString();
+    if (login.inTheServersWords) {
+        // Masked letter by letter, the server's words would spell the password out.
+        EXPECT_FALSE(text.contains(QLatin1Char('*'))) << text.toStdString();
+    } else {
+        EXPECT_FALSE(text.contains(login.password)) << text.toStdString();
+    }
     EXPECT_FALSE(destinationOpen());
 }
 
@@ -147,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
                           RefusedLogin{"unknownUser", QStringLiteral("nobody_here"), QStringLiteral("whatever-77")},
                           // The server names the user in its text; here that is the password too.
                           RefusedLogin{"userNamedLikeThePassword", QStringLiteral("Hunter2hunter"),
-                                       QStringLiteral("Hunter2hunter")}),
+                                       QStringLiteral("Hunter2hunter")},
+                          RefusedLogin{"oneLetter", QString(), QStringLiteral("o"), true},
+                          RefusedLogin{"twoLetters", QString(), QStringLiteral("se"), true}),
         [](const auto &info) { return std::string(info.param.caseName); });
 
 TEST_F(MySqlDestination, aPortThatIsNoPortIsACleanRefusal)

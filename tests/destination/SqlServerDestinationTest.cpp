@@ -20,6 +20,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include "RequiredInCi.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST_F(SqlServerOffline, aHostThatIsNoHostIsACleanRefusal)
 TEST_F(SqlServerOffline, theLoginArrivesAsGiven)
 {
     if (!SqlServerOdbcDriver::find().isFreeTds())
-        GTEST_SKIP() << "the login is read off the wire from FreeTDS only";
+        TABVAULT_SKIP_UNLESS_CI() << "the login is read off the wire from FreeTDS only";
     struct LoginCase
     {
         QString user;
@@ -206,7 +207,7 @@ TEST_F(SqlServerOffline, theLoginArrivesAsGiven)
 TEST_F(SqlServerOffline, aLoginFreeTdsCannotCarryIsRefusedBeforeConnecting)
 {
     if (!SqlServerOdbcDriver::find().isFreeTds())
-        GTEST_SKIP() << "only FreeTDS reads braces its own way";
+        TABVAULT_SKIP_UNLESS_CI() << "only FreeTDS reads braces its own way";
     TdsLoginCapture server;
     ASSERT_NE(server.port(), 0);
     EXPECT_EQ(open(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("sa"), QStringLiteral("x};SERVER=evil")),

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <memory>
+#include "RequiredInCi.h"
 
 using namespace Jet4;
 
@@ -122,7 +123,7 @@ protected:
     void SetUp() override
     {
         if (!haveMdbTools())
-            GTEST_SKIP() << "mdbtools (mdb-export, mdb-count, mdb-schema, mdb-tables) not installed";
+            TABVAULT_SKIP_UNLESS_CI() << "mdbtools (mdb-export, mdb-count, mdb-schema, mdb-tables) not installed";
     }
 
     static constexpr std::int64_t SmallRows = 1000;
@@ -208,7 +209,7 @@ TEST_F(GeneratedFile, everyValueReadsBackAsWritten)
 TEST(GeneratedLargeFile, everyRowOfATableOnThousandsOfPagesIsFound)
 {
     if (!haveMdbTools())
-        GTEST_SKIP() << "mdbtools not installed";
+        TABVAULT_SKIP_UNLESS_CI() << "mdbtools not installed";
     // Enough rows for Orders to span more pages than an inline usage map covers.
     constexpr std::int64_t rows = 80000;
     QTemporaryDir dir;

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
+#include "RequiredInCi.h"
 
 using namespace MdbToolsReference;
 
@@ -114,7 +115,7 @@ TEST_P(JetDamagedFile, failsToOpenWithAClearMessageAndNoLibraryNoise)
     QByteArray original;
     if (damage.fixture) {
         if (fixturesDir().isEmpty())
-            GTEST_SKIP() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
+            TABVAULT_SKIP_UNLESS_CI() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
         original = readFile(fixture(QString::fromLatin1(damage.fixture)));
         ASSERT_FALSE(original.isEmpty());
     }
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, JetDamagedFile, testing::ValuesIn(damages()),
 TEST(JetDamagedProperties, catalogueRowWhoseParsingWouldLoopIsRefused)
 {
     if (fixturesDir().isEmpty())
-        GTEST_SKIP() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
+        TABVAULT_SKIP_UNLESS_CI() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
     QByteArray bytes = readFile(fixture(QStringLiteral("testV1997.mdb")));
     ASSERT_GT(bytes.size(), 50962);
     const std::pair<int, uchar> changes[] = {{92, 0xAF}, {409, 0x65}, {36124, 0x90}, {41606, 0x09}, {50962, 0x24}};
@@ -183,7 +184,7 @@ TEST(JetDamagedProperties, catalogueRowWhoseParsingWouldLoopIsRefused)
 TEST(JetRandomDamage, neverCrashesHangsOrLeaksLibraryMessages)
 {
     if (fixturesDir().isEmpty())
-        GTEST_SKIP() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
+        TABVAULT_SKIP_UNLESS_CI() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
     const int copiesPerFile = qEnvironmentVariableIntValue("TABVAULT_JET_DAMAGE_COPIES") > 0
             ? qEnvironmentVariableIntValue("TABVAULT_JET_DAMAGE_COPIES")
             : 25;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <QDateTime>
 #include <cmath>
+#include "RequiredInCi.h"
 
 using namespace MdbToolsReference;
 
@@ -73,7 +74,7 @@ class JetAgreesWithMdbExport : public testing::TestWithParam<QString> {};
 TEST_P(JetAgreesWithMdbExport, onEveryValueOfEveryUserTable)
 {
     if (fixturesDir().isEmpty())
-        GTEST_SKIP() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
+        TABVAULT_SKIP_UNLESS_CI() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
     const QString file = fixture(GetParam());
     QString text = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + ConnectionText::quoteValue(file);
     if (GetParam() == QLatin1String("password.mdb"))

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include "RequiredInCi.h"
 
 using namespace MdbToolsReference;
 
@@ -20,7 +21,7 @@ namespace {
 
 #define REQUIRE_FIXTURES()                                                                       \
     if (fixturesDir().isEmpty())                                                                 \
-        GTEST_SKIP() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent"
+        TABVAULT_SKIP_UNLESS_CI() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent"
 
 QString jetText(const QString &file, const std::optional<QString> &password = std::nullopt)
 {

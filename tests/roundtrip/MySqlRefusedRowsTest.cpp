@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
+#include "RequiredInCi.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_P(MySqlRefusedRows, areCountedExactlyAndEveryOtherRowArrives)
     QString host = qEnvironmentVariable("TABVAULT_TEST_MYSQL_HOST");
     const QString portText = qEnvironmentVariable("TABVAULT_TEST_MYSQL_PORT");
     if (host.isEmpty() || portText.isEmpty())
-        GTEST_SKIP() << "TABVAULT_TEST_MYSQL_HOST/PORT are not set: run scripts/test.sh, or start a server with "
+        TABVAULT_SKIP_UNLESS_CI() << "TABVAULT_TEST_MYSQL_HOST/PORT are not set: run scripts/test.sh, or start a server with "
                         "scripts/mariadb-test-server.sh start DIR and eval its output";
     const EngineCase &c = GetParam();
 

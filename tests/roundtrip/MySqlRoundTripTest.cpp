@@ -19,6 +19,7 @@
 #include <cstring>
 #include <iostream>
 #include <gtest/gtest.h>
+#include "RequiredInCi.h"
 
 namespace {
 
@@ -222,10 +223,10 @@ TEST_P(MySqlRoundTrip, everyTableArrivesWithEveryValueKeyAndIndex)
     const QString host = qEnvironmentVariable("TABVAULT_TEST_MYSQL_HOST");
     QString portText = qEnvironmentVariable("TABVAULT_TEST_MYSQL_PORT");
     if (host.isEmpty() || portText.isEmpty())
-        GTEST_SKIP() << "TABVAULT_TEST_MYSQL_HOST/PORT are not set: run scripts/test.sh, or start a server with "
+        TABVAULT_SKIP_UNLESS_CI() << "TABVAULT_TEST_MYSQL_HOST/PORT are not set: run scripts/test.sh, or start a server with "
                         "scripts/mariadb-test-server.sh start DIR and eval its output";
     if (GetParam().empty())
-        GTEST_SKIP() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent: " << Fixtures::folder().toStdString();
+        TABVAULT_SKIP_UNLESS_CI() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent: " << Fixtures::folder().toStdString();
 
     const FixtureFile fixture = Fixtures::file(GetParam());
     CollectingHolder holder;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
+#include "RequiredInCi.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ class SqlServerScript : public testing::TestWithParam<std::string> {};
 TEST_P(SqlServerScript, everyStatementIsSqlServersAndHoldsTheSourceValues)
 {
     if (GetParam().empty())
-        GTEST_SKIP() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent: " << Fixtures::folder().toStdString();
+        TABVAULT_SKIP_UNLESS_CI() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent: " << Fixtures::folder().toStdString();
     const FixtureFile fixture = Fixtures::file(GetParam());
     CollectingHolder holder;
     Cls_Convertion conv(holder, holder);

@@ -9,14 +9,18 @@
 #include "memory/MemoryDatabase.h"
 #include "engine/SqlDialect.h"
 #include "run/ConversionRun.h"
+#include "run/DumpFile.h"
 #include "run/RunClock.h"
 #include "run/RunObserver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -261,17 +265,31 @@ TEST_F(ConversionRunTest, cancelDuringATableEndsItEarlyAndStartsNoOther)
     const RunOutcome outcome = runNow();
 
     const QStringList lines = logLines(outcome.log);
-    ASSERT_EQ(lines.size(), 12) << outcome.log.toStdString();
-    EXPECT_EQ(lines.mid(7), (QStringList{QStringLiteral("[14:05:11] Start processing table 'Orders' "), QString(),
-                                         QStringLiteral("[14:05:12] Canceled by user ....."), QString(),
-                                         QStringLiteral("(3.27 s taken)")}));
+    // The table in progress says how far it got, the table never started is
+    // named, and the script stays under a name that says it is partial.
+    const QString partial = dumpPath() + QStringLiteral(".partial");
+    ASSERT_EQ(lines.size(), 15) << outcome.log.toStdString();
+    EXPECT_EQ(lines.mid(7),
+              (QStringList{QStringLiteral("[14:05:11] Start processing table 'Orders' "),
+                           QStringLiteral("[14:05:12] Table 'Orders' is incomplete: cancelled after 3 rows; 3 rows "
+                                          "reached the server"),
+                           QString(), QStringLiteral("[14:05:12] Canceled by user ....."),
+                           QStringLiteral("[14:05:12] Table 'Later' was not converted: the run was cancelled before it"),
+                           QStringLiteral("[14:05:12] The dump file '%1' was not written whole; what was written is in "
+                                          "'%2'").arg(dumpPath(), partial),
+                           QString(), QStringLiteral("(3.27 s taken)")}));
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_FALSE(outcome.succeeded());
     EXPECT_EQ(outcome.tablesConverted, 1);
+    EXPECT_EQ(outcome.partialDumpFile, partial);
     EXPECT_EQ(ordersRows, 3);
     EXPECT_EQ(observer.started, (QStringList{QStringLiteral("Customers"), QStringLiteral("Orders")}));
-    // The dump file is closed and holds what was reported up to the cancel.
-    EXPECT_EQ(dumpBytes(), asDumpFile(observer.reported));
+    // The partial script is closed and holds what was reported up to the
+    // cancel; no file under the script's own name could pass for whole.
+    EXPECT_FALSE(QFile::exists(dumpPath()));
+    QFile file(partial);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), asDumpFile(observer.reported));
 }
 
 TEST_F(ConversionRunTest, emptyListDoesNothingAtAll)
@@ -456,6 +474,109 @@ TEST_F(ConversionRunTest, sourceFileIsNeverOverwrittenAsTheDumpFile)
     QFile file(sourceFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("the only copy"));
+}
+
+// Whatever name leads to the source (a hard link, a symbolic link, another
+// spelling of its path), the run never opens it for writing.
+TEST_F(ConversionRunTest, noNameOfTheSourceIsTakenForTheDumpFile)
+{
+    const QString sourceFile = folder.filePath(QStringLiteral("data.mdb"));
+    {
+        QFile file(sourceFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the only copy");
+    }
+    struct Case
+    {
+        const char *what;
+        std::function<bool(const QString &)> make;
+    };
+    const QList<Case> cases = {
+        {"hard link", [&](const QString &to) { return ::link(QFile::encodeName(sourceFile), QFile::encodeName(to)) == 0; }},
+        {"symbolic link", [&](const QString &to) { return QFile::link(sourceFile, to); }},
+        {"its partial file's name", [&](const QString &to) {
+             return ::link(QFile::encodeName(sourceFile), QFile::encodeName(to + QStringLiteral(".partial"))) == 0;
+         }},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dump = folder.filePath(QStringLiteral("link%1.sql").arg(++n));
+        ASSERT_TRUE(c.make(dump));
+        settings.TxtSourceDB = sourceFile;
+        settings.TxtDestDumpFile = dump;
+        settings.scenario = 1;
+        observer = RecordingObserver();
+
+        const RunOutcome outcome = runNow();
+
+        EXPECT_FALSE(outcome.started);
+        EXPECT_TRUE(outcome.dumpFileError.contains(QStringLiteral("is the source database"))) << outcome.dumpFileError.toStdString();
+        QFile file(sourceFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("the only copy"));
+    }
+}
+
+// A second run into a script that a run is writing stops at once; the
+// first run's file stays its own.
+TEST_F(ConversionRunTest, aDumpFileThatAnotherRunWritesIsRefused)
+{
+    settings.scenario = 1;
+    DumpFile first;
+    ASSERT_EQ(first.open(dumpPath(), QString()), QString());
+    first.write("-- the first run's\r\n");
+
+    const RunOutcome outcome = runNow();
+
+    EXPECT_FALSE(outcome.started);
+    EXPECT_EQ(outcome.dumpFileError,
+              QStringLiteral("Could not write the dump file '%1': another run is writing it (its file '%1.partial' "
+                             "is locked)").arg(dumpPath()));
+    EXPECT_TRUE(observer.reported.isEmpty());
+    EXPECT_TRUE(first.finish(true));
+    EXPECT_EQ(dumpBytes(), QByteArray("-- the first run's\r\n"));
+}
+
+// A script that cannot be written to its end (here: larger than the file
+// size the process may write) names the system's reason, fails the table it
+// broke in, names every table after it, and is left under a partial name.
+TEST_F(ConversionRunTest, aDumpFileCutByTheFileSystemIsLeftAsPartialAndNamesWhatIsMissing)
+{
+    source->tables = {numbersTable(QStringLiteral("Customers"), 2), numbersTable(QStringLiteral("Orders"), 5000),
+                      numbersTable(QStringLiteral("Later"), 2)};
+    settings.tables.append({QStringLiteral("Later"), true});
+    settings.scenario = 1;
+    {
+        QFile old(dumpPath());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("-- an earlier run's whole script\r\n");
+    }
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const RunOutcome outcome = runNow();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    const QString message = QStringLiteral("Could not write the dump file '%1': File too large").arg(dumpPath());
+    EXPECT_EQ(outcome.dumpFileError, message);
+    EXPECT_EQ(outcome.tablesConverted, 1);
+    EXPECT_EQ(outcome.tablesFailed, 1);
+    const QStringList lines = logLines(outcome.log);
+    EXPECT_TRUE(lines.contains(
+            QStringLiteral("[14:05:09] Table 'Orders' failed: not all of its statements reached the dump file")))
+            << outcome.log.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("[14:05:09] ") + message));
+    EXPECT_TRUE(lines.contains(
+            QStringLiteral("[14:05:09] Table 'Later' was not converted: the dump file could not be written")));
+    EXPECT_EQ(outcome.partialDumpFile, dumpPath() + QStringLiteral(".partial"));
+    EXPECT_TRUE(QFile::exists(outcome.partialDumpFile));
+    // The earlier whole script is still what its name holds.
+    EXPECT_EQ(dumpBytes(), QByteArray("-- an earlier run's whole script\r\n"));
 }
 
 TEST_F(ConversionRunTest, dumpFileThatFillsUpFailsTheTableAndStopsADumpOnlyRun)

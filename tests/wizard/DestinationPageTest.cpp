@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include "RequiredInCi.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ void DestinationPageTest::nextChecksTheScenario()
     QFETCH(QString, dumpFile);
     QFETCH(QStringList, seen);
     if (m_source.isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     reachDestination(h, scenario);
     DestinationPage *page = h.w().destinationPage();
@@ -247,9 +248,9 @@ void DestinationPageTest::nextOpensTheLiveServer()
     QFETCH(QString, portDecoration);
     const std::optional<MySqlLogin> login = MySqlLogin::fromEnvironment();
     if (!login)
-        QSKIP("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
+        TABVAULT_QSKIP_UNLESS_CI("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
     if (m_source.isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     reachDestination(h, scenario);
     h.enterMySql(*login, QStringLiteral("tabvault_wizard_dest"));
@@ -263,9 +264,9 @@ void DestinationPageTest::aMissingDatabaseDoesNotStopNext()
 {
     const std::optional<MySqlLogin> login = MySqlLogin::fromEnvironment();
     if (!login)
-        QSKIP("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
+        TABVAULT_QSKIP_UNLESS_CI("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
     if (m_source.isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     reachDestination(h, 0);
     h.enterMySql(*login, QStringLiteral("tabvault_no_such_database_here"));

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTest>
+#include "RequiredInCi.h"
 
 class SourcePageTest : public QObject
 {
@@ -87,7 +88,7 @@ void SourcePageTest::thePasswordIsPassedEvenWhenUnchecked()
 {
     const QString file = fixturePath(QStringLiteral("password.mdb"));
     if (file.isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     SourcePage *page = h.w().sourcePage();
     page->TxtSourceDB->setText(file);
@@ -120,7 +121,7 @@ void SourcePageTest::testConnection()
     QFETCH(QString, password);
     QFETCH(bool, opens);
     if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     const QString path = fileName.isEmpty() ? QString()
                                             : QDir(QStringLiteral(TABVAULT_FIXTURES_DIR)).filePath(fileName);
     WizardHarness h;
@@ -197,7 +198,7 @@ void SourcePageTest::nextWithAFileThatOpensEnablesTheFramesOfTheScenario()
     QFETCH(bool, dumpEnabled);
     const QString file = fixturePath(QStringLiteral("testV2000.mdb"));
     if (file.isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     // A scenario chosen earlier and changed again: the last one counts.
     h.chooseScenario((scenario + 1) % 3);
@@ -217,7 +218,7 @@ void SourcePageTest::backAndNextOpenTheSourceAgain()
 {
     const QString file = fixturePath(QStringLiteral("testV2000.mdb"));
     if (file.isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     h.leaveSourcePage(file);
     QCOMPARE(h.w().currentPage(), qint16(1));

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include "RequiredInCi.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void TablesPageTest::tableNameOfACatalogueEntry()
 void TablesPageTest::listsTheUserTablesUnchecked()
 {
     if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     QVERIFY(reachTables(h, QStringLiteral("nwind.mdb")));
     const QStringList names = h.tableNames();
@@ -84,7 +85,7 @@ void TablesPageTest::listsTheUserTablesUnchecked()
 void TablesPageTest::backAndNextRebuildTheListAndKeepTheOptions()
 {
     if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     QVERIFY(reachTables(h, QStringLiteral("testV2000.mdb")));
     TablesPage *page = h.w().tablesPage();
@@ -106,7 +107,7 @@ void TablesPageTest::backAndNextRebuildTheListAndKeepTheOptions()
 void TablesPageTest::selectAllChecksEveryEntry()
 {
     if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     QVERIFY(reachTables(h, QStringLiteral("testV2000.mdb")));
     TablesPage *page = h.w().tablesPage();
@@ -121,7 +122,7 @@ void TablesPageTest::selectAllChecksEveryEntry()
 void TablesPageTest::spaceTogglesTheCurrentEntry()
 {
     if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     QVERIFY(reachTables(h, QStringLiteral("testV2000.mdb")));
     QListWidget *list = h.w().tablesPage()->LstTables;
@@ -137,7 +138,7 @@ void TablesPageTest::spaceTogglesTheCurrentEntry()
 void TablesPageTest::aSourceWithoutUserTablesGivesAnEmptyList()
 {
     if (fixturePath(QStringLiteral("password.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     QVERIFY(reachTables(h, QStringLiteral("password.mdb"), QStringLiteral("ucanaccess")));
     TablesPage *page = h.w().tablesPage();

@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include "RequiredInCi.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ void WizardRunTest::initTestCase()
 void WizardRunTest::reachTables(WizardHarness &h, const QString &fixture, int scenario)
 {
     QFile::remove(m_dump);
+    QFile::remove(m_dump + QStringLiteral(".partial"));
     h.chooseScenario(scenario);
     h.leaveSourcePage(fixturePath(fixture));
     QCOMPARE(h.w().currentPage(), qint16(1));
@@ -125,7 +127,7 @@ void WizardRunTest::reachTables(WizardHarness &h, const QString &fixture, int sc
 void WizardRunTest::dumpFileRunOfARealFile()
 {
     if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     reachTables(h, QStringLiteral("testV2000.mdb"), 1);
     h.checkTables({"Table1", "Table3"});
@@ -168,7 +170,7 @@ void WizardRunTest::dumpFileRunOfARealFile()
 void WizardRunTest::finishClosesWithoutAQuestion()
 {
     if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     reachTables(h, QStringLiteral("testV2000.mdb"), 1);
     startRun(h);
@@ -182,7 +184,7 @@ void WizardRunTest::finishClosesWithoutAQuestion()
 void WizardRunTest::nothingCheckedEmptiesTheDumpFileAndLogsFourLines()
 {
     if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     reachTables(h, QStringLiteral("testV2000.mdb"), 1);
     {
@@ -202,7 +204,7 @@ void WizardRunTest::anEmptyTableListRunsNothing()
 {
     const QString file = fixturePath(QStringLiteral("password.mdb"));
     if (file.isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     QFile::remove(m_dump);
     h.chooseScenario(1);
@@ -220,7 +222,7 @@ void WizardRunTest::anEmptyTableListRunsNothing()
 void WizardRunTest::buttonsDuringTheRun()
 {
     if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     reachTables(h, QStringLiteral("testV2000.mdb"), 1);
     h.checkTables({"Table1"});
@@ -256,7 +258,7 @@ void WizardRunTest::buttonsDuringTheRun()
 void WizardRunTest::progressBarFollowsALargeTable()
 {
     if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     reachTables(h, QStringLiteral("nwind.mdb"), 1);
     h.checkTables({"Order Details"});
@@ -285,7 +287,7 @@ void WizardRunTest::cancelDuringTheRun()
 {
     QFETCH(bool, answer);
     if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     reachTables(h, QStringLiteral("nwind.mdb"), 1);
     h.checkTables({"Order Details", "Orders"});
@@ -304,14 +306,26 @@ void WizardRunTest::cancelDuringTheRun()
     QCOMPARE(h.dialogs.texts("question"), QStringList{exitQuestion});
     verifyEndState(h.w());
 
-    const QStringList lines = dumpLines(m_dump);
+    // A cancelled script stays under a name that says it is partial.
+    const QString partial = m_dump + QStringLiteral(".partial");
+    QCOMPARE(QFile::exists(m_dump), !answer);
+    const QStringList lines = dumpLines(answer ? partial : m_dump);
     const int inserts = countStarting(lines, QStringLiteral("Insert into"));
     const QString log = h.w().TxtMessage->toPlainText();
     if (answer) {
         QVERIFY2(inserts > 0 && inserts < 2155, qPrintable(QString::number(inserts)));
         QCOMPARE(lines.filter(QStringLiteral("Create table orders("), Qt::CaseInsensitive).size(), 0);
-        QVERIFY(log.endsWith(QStringLiteral("[14:05:09] Start processing table 'Order Details' \n\n"
-                                            "[14:05:09] Canceled by user .....\n\n(3.27 s taken)")));
+        QVERIFY2(log.endsWith(QStringLiteral("[14:05:09] Start processing table 'Order Details' \n"
+                                             "[14:05:09] Table 'Order Details' is incomplete: cancelled after %1 "
+                                             "rows; %1 rows reached the dump file\n\n"
+                                             "[14:05:09] Canceled by user .....\n"
+                                             "[14:05:09] Table 'Orders' was not converted: the run was cancelled "
+                                             "before it\n"
+                                             "[14:05:09] The dump file '%2' was not written whole; what was written "
+                                             "is in '%3'\n\n(3.27 s taken)")
+                                      .arg(inserts)
+                                      .arg(m_dump, partial)),
+                 qPrintable(log));
         QVERIFY(!log.contains(QLatin1String("successed")));
         QVERIFY(isTrue(h.w().conversion()->EndProgress));
     } else {
@@ -335,7 +349,7 @@ void WizardRunTest::closingDuringTheRun()
 {
     QFETCH(bool, answer);
     if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     reachTables(h, QStringLiteral("nwind.mdb"), 1);
     h.checkTables({"Order Details", "Orders"});
@@ -353,7 +367,8 @@ void WizardRunTest::closingDuringTheRun()
     QVERIFY(closed);
     QCOMPARE(h.dialogs.texts("question"), QStringList{exitQuestion});
     const QString log = h.w().TxtMessage->toPlainText();
-    const int inserts = countStarting(dumpLines(m_dump), QStringLiteral("Insert into"));
+    const int inserts = countStarting(dumpLines(answer ? m_dump + QStringLiteral(".partial") : m_dump),
+                                      QStringLiteral("Insert into"));
     if (answer) {
         // The run stopped like a Cancel, logged it, closed its file, and the window went.
         QVERIFY(!h.w().isVisible());
@@ -371,7 +386,7 @@ void WizardRunTest::closingDuringTheRun()
 void WizardRunTest::copyOnlyStructureWritesNoRows()
 {
     if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     reachTables(h, QStringLiteral("testV2000.mdb"), 1);
     h.click(h.w().tablesPage()->ChkNoData);
@@ -396,9 +411,9 @@ void WizardRunTest::serverRun()
     QFETCH(int, scenario);
     const std::optional<MySqlLogin> login = MySqlLogin::fromEnvironment();
     if (!login)
-        QSKIP("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
+        TABVAULT_QSKIP_UNLESS_CI("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
     if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     {
         QSqlDatabase admin = login->connect(QStringLiteral("admin"));
         QVERIFY2(admin.isOpen(), "cannot reach the test server");
@@ -458,9 +473,9 @@ void WizardRunTest::cancelWhileTheDatabaseIsCreated()
 {
     const std::optional<MySqlLogin> login = MySqlLogin::fromEnvironment();
     if (!login)
-        QSKIP("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
+        TABVAULT_QSKIP_UNLESS_CI("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
     if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     reachTables(h, QStringLiteral("nwind.mdb"), 0);
     h.checkTables({"Shippers", "Customers"});
@@ -483,8 +498,13 @@ void WizardRunTest::cancelWhileTheDatabaseIsCreated()
     QCOMPARE(h.w().TxtMessage->toPlainText(),
              logText({"[14:05:09] Start conversion ....", "",
                       "[14:05:09] Create database if not exists 'tabvault_wizard_run'", "",
-                      QStringLiteral("[14:05:09] Start processing table '%1' ").arg(first), "",
-                      "[14:05:09] Canceled by user .....", "", "(3.27 s taken)"}));
+                      QStringLiteral("[14:05:09] Start processing table '%1' ").arg(first),
+                      QStringLiteral("[14:05:09] Table '%1' is incomplete: cancelled after 0 rows; 0 rows reached "
+                                     "the server").arg(first),
+                      "", "[14:05:09] Canceled by user .....",
+                      QStringLiteral("[14:05:09] Table '%1' was not converted: the run was cancelled before it")
+                              .arg(first == QLatin1String("Shippers") ? QStringLiteral("Customers") : QStringLiteral("Shippers")),
+                      "", "(3.27 s taken)"}));
     {
         QSqlDatabase check = login->connect(QStringLiteral("cancelled"));
         QSqlQuery names(check);

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include "RequiredInCi.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ void WizardWindowTest::buttonsOnEachPageBeforeTheRun()
 {
     const QString file = fixturePath(QStringLiteral("testV2000.mdb"));
     if (file.isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     Frm_Conversion &w = h.w();
     h.chooseScenario(1);
@@ -215,7 +216,7 @@ void WizardWindowTest::cancelAnsweredNoChangesNothing()
     QFETCH(int, page);
     const QString file = fixturePath(QStringLiteral("testV2000.mdb"));
     if (page > 0 && file.isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     Frm_Conversion &w = h.w();
     if (page > 0) {
@@ -353,7 +354,7 @@ void WizardWindowTest::openFromTheMenuChangesTheSourceNameOnAnyPage()
 {
     const QString file = fixturePath(QStringLiteral("testV2000.mdb"));
     if (file.isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     Frm_Conversion &w = h.w();
     h.chooseScenario(1);

@@ -1,5 +1,6 @@
 #include "connectivity/qtsql/QtSqlProvider.h"
 
+#include "connectivity/access/SecretMask.h"
 #include "connectivity/qtsql/QtSqlCursor.h"
 
 #include <QRegularExpression>
@@ -120,9 +121,7 @@ DbError QtSqlProvider::describe(const QSqlError &error, const QString &driverNam
 
 QString QtSqlProvider::masked(QString text, const QString &secret)
 {
-    if (!secret.isEmpty())
-        text.replace(secret, QStringLiteral("****"));
-    return text;
+    return SecretMask::apply(std::move(text), secret);
 }
 
 void QtSqlProvider::requireOpen() const
