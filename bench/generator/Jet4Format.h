@@ -91,6 +91,7 @@ constexpr int CurrencyScale = 10000;
 constexpr int TdefFreeSpaceOffset = 0x02;
 constexpr int TdefNextPageOffset = 0x04;
 constexpr int TdefLengthOffset = 0x08;
+constexpr int TdefContinuationHeaderSize = 8;   // type, marker, free space, next page
 constexpr int TdefStampOffset = 0x0C;
 constexpr int TdefRowCountOffset = 0x10;
 constexpr int TdefAutonumberOffset = 0x14;

@@ -6,7 +6,9 @@
 #include "PageBytes.h"
 #include "PageFile.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 using namespace Jet4;
 
@@ -78,13 +80,27 @@ void TableWriter::finish()
     const std::uint32_t usedMap = m_maps.store(m_dataPages.encode(m_file));
     const std::uint32_t freeMap = m_maps.store(UsageMap().encode(m_file));
 
-    const std::string tdef = tableDefinition(usedMap, freeMap, indexRoot, indexMap);
-    if (tdef.size() > std::size_t(PageSize))
-        throw std::invalid_argument((m_schema.name + ": table definition longer than a page").toStdString());
-    std::uint8_t page[PageSize] = {};
-    std::memcpy(page, tdef.data(), tdef.size());
-    PageBytes::putU16(page + TdefFreeSpaceOffset, std::uint16_t(PageSize - tdef.size() - 8));
-    m_file.write(m_tdefPage, page);
+    std::string tdef = tableDefinition(usedMap, freeMap, indexRoot, indexMap);
+    // A definition longer than a page goes on in continuation pages, each
+    // linked from the one before and holding the next bytes after a header
+    // of its own (a table of very many columns).
+    std::vector<std::uint32_t> pages{m_tdefPage};
+    const std::size_t continued = PageSize - TdefContinuationHeaderSize;
+    for (std::size_t covered = PageSize; covered < tdef.size(); covered += continued)
+        pages.push_back(m_file.allocate());
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        std::uint8_t page[PageSize] = {};
+        const std::size_t header = i == 0 ? 0 : TdefContinuationHeaderSize;
+        const std::size_t bytes = std::min(tdef.size() - at, std::size_t(PageSize) - header);
+        std::memcpy(page + header, tdef.data() + at, bytes);
+        at += bytes;
+        page[0] = PageTableDefinition;
+        page[1] = PageMarker;
+        PageBytes::putU16(page + TdefFreeSpaceOffset, std::uint16_t(PageSize - header - bytes - (i == 0 ? 8 : 0)));
+        PageBytes::putU32(page + TdefNextPageOffset, i + 1 < pages.size() ? pages[i + 1] : 0);
+        m_file.write(pages[i], page);
+    }
 }
 
 namespace {

@@ -27,6 +27,8 @@ constexpr int longValueFieldSize = 12;
 constexpr quint32 longValueInline = 0x80000000u;
 constexpr quint32 longValueSinglePage = 0x40000000u;
 constexpr quint32 longValueLengthMask = 0x3FFFFFFFu;
+// What a long value sets aside at once; a longer one grows as its pages are read.
+constexpr qsizetype longValueReserveLimit = qsizetype(1) << 20;
 // The largest length field of a chain of long-value rows; above it libmdb
 // knows no such value.
 constexpr quint32 longValueChainLimit = 0x0FFFFFFFu;
@@ -417,9 +419,15 @@ QByteArray JetDatabase::readLongValue(const uchar *field, int fieldSize)
         return row.left(length);
     }
     // A chain: every row begins with the reference to the next one. A chain
-    // longer than the file has rows is a loop.
+    // longer than the file has rows is a loop. The recorded length is
+    // checked against the file before any memory is set aside for it: a
+    // damaged length must not ask for a gigabyte.
+    if (length > m_pageCount * qint64(m_header.pageSize()))
+        throw DbError(damaged(QStringLiteral("a memo or OLE value records a length of %1 bytes, more than the "
+                                             "whole file holds")
+                                      .arg(length)));
     QByteArray value;
-    value.reserve(length);
+    value.reserve(qMin<qsizetype>(length, longValueReserveLimit));
     qint64 links = 0;
     while (value.size() < length) {
         if (pageRow == 0 || ++links > m_pageCount * 256)

@@ -7,15 +7,36 @@
 #include "connectivity/jet/JetRowSpan.h"
 
 #include <QtEndian>
-#include <array>
+#include <algorithm>
+#include <vector>
 #include <cstring>
 
 #include <mdbtools.h>
 
+struct JetTableCursor::FieldBuffer
+{
+    std::vector<MdbField> fields;
+};
+
+void JetTableCursor::TableFree::operator()(S_MdbTableDef *table) const
+{
+    JetDatabase::freeTable(table);
+}
+
 JetTableCursor::JetTableCursor(std::shared_ptr<JetDatabase> database, const JetCatalogueObject &table)
     : m_database(std::move(database)), m_name(table.name)
 {
-    m_table = m_database->readTable(table, false);
+    m_table.reset(m_database->readTable(table, false));
+    // libmdb keeps a column's number in one byte: past MDB_MAX_COLS columns
+    // it would confuse them, so such a definition (Access itself stops at
+    // 255) is refused rather than read wrong.
+    if (m_table->num_cols > MDB_MAX_COLS)
+        throw DbError(damaged(QStringLiteral("has a definition of %1 columns, more than the %2 an Access table "
+                                             "can have")
+                                      .arg(m_table->num_cols)
+                                      .arg(MDB_MAX_COLS)));
+    m_fields = std::make_unique<FieldBuffer>();
+    m_fields->fields.resize(m_table->num_cols);
     const bool jet3 = m_database->header().isJet3();
     for (guint i = 0; i < m_table->columns->len; ++i) {
         const auto *column = static_cast<const MdbColumn *>(g_ptr_array_index(m_table->columns, i));
@@ -25,16 +46,15 @@ JetTableCursor::JetTableCursor(std::shared_ptr<JetDatabase> database, const JetC
     }
     m_recordCount = qint32(qMin<quint64>(m_table->num_rows, quint64(std::numeric_limits<qint32>::max())));
     if (m_recordCount != 0)
-        m_database->checkPageMap(m_table, m_name);
+        m_database->checkPageMap(m_table.get(), m_name);
     JetOutputSilencer quiet;
-    mdb_rewind_table(m_table);
+    mdb_rewind_table(m_table.get());
 }
 
 JetTableCursor::~JetTableCursor()
 {
     if (m_database->pageBufferUser() == this)
         m_database->setPageBufferUser(nullptr);
-    JetDatabase::freeTable(m_table);
 }
 
 QString JetTableCursor::damaged(const QString &what) const
@@ -100,7 +120,7 @@ bool JetTableCursor::fetchFromFile(QVariantList &values)
             throw DbError(damaged(QStringLiteral("cannot be read further")));
         }
         m_database->setPageBufferUser(this);
-        fetched = mdb_fetch_row(m_table);
+        fetched = mdb_fetch_row(m_table.get());
     }
     if (!fetched) {
         m_finished = true;
@@ -136,11 +156,12 @@ void JetTableCursor::decodeCurrentRow(QVariantList &values)
     if (start >= end || end > pageSize)
         throw DbError(damaged(QStringLiteral("has a row that cannot be found on its page")));
 
-    std::array<MdbField, 256> fields{};
+    std::vector<MdbField> &fields = m_fields->fields;
+    std::fill(fields.begin(), fields.end(), MdbField{});
     int count = 0;
     {
         JetOutputSilencer quiet;
-        count = mdb_crack_row(m_table, start, size_t(end - start), fields.data());
+        count = mdb_crack_row(m_table.get(), start, size_t(end - start), fields.data());
     }
     // The result counts the columns the row was written with, which may be
     // fewer than the table has now; the fields are filled for all of them.

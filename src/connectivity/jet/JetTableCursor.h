@@ -45,9 +45,19 @@ private:
     void decodeCurrentRow(QVariantList &values);
     QString damaged(const QString &what) const;
 
+    // The table definition's one owner: freed however the cursor ends, also
+    // when its constructor throws part way.
+    struct TableFree
+    {
+        void operator()(S_MdbTableDef *table) const;
+    };
+
     std::shared_ptr<JetDatabase> m_database;
     QString m_name;
-    S_MdbTableDef *m_table = nullptr;
+    std::unique_ptr<S_MdbTableDef, TableFree> m_table;
+    // One field per column of the definition, for libmdb to take a row apart into.
+    struct FieldBuffer;
+    std::unique_ptr<FieldBuffer> m_fields;
     QList<ColumnInfo> m_columns;
     QList<int> m_mdbTypes;
     QList<int> m_scales;
