@@ -44,7 +44,7 @@ TableConversionResult Cls_Convertion::ConvTable(QString sTableName, const VbBool
                                                 const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
                                                 QString TableSource)
 {
-    TableConverter converter(*m_sourceConn, *this, m_listener, m_pump, EndProgress, dialect());
+    TableConverter converter(*m_sourceConn, *this, m_listener, m_pump, EndProgress, dialect(), &m_indexCatalogue);
     return converter.ConvTable(sTableName, WithData, DropTable, DumpSQLonly, TableSource);
 }
 
@@ -71,6 +71,7 @@ QString Cls_Convertion::destinationConnectionText(DestinationKind kind, const QS
 
 VbBoolean Cls_Convertion::OpenSourceDB(QString sFileName, QString &pwd)
 {
+    m_indexCatalogue.forget();
     try {
         if (m_sourceConn->state() != Ado::adStateClosed)
             m_sourceConn->close();

@@ -8,6 +8,7 @@
 
 #include "engine/VbBoolean.h"
 #include "engine/DestinationKind.h"
+#include "engine/IndexCatalogue.h"
 #include "engine/StatementTarget.h"
 #include "engine/TableConversionResult.h"
 
@@ -79,5 +80,7 @@ private:
     MessagePresenter &m_messages;
     EventPump &m_pump;
     ConversionEvents *m_listener = nullptr;
+    // The source's index catalogue, read once for all the tables of the open source.
+    IndexCatalogue m_indexCatalogue;
     DestinationKind m_destinationKind = DestinationKind::SqlServer;
 };

@@ -10,30 +10,41 @@
 #include <algorithm>
 #include <memory>
 
-QList<TableIndex> IndexCatalogue::read(Connection &source, const QString &sTableName)
+QHash<QString, QList<TableIndex>> IndexCatalogue::readAll(Connection &source)
 {
-    QList<TableIndex> indexes;
+    QHash<QString, QList<TableIndex>> tables;
     std::unique_ptr<Recordset> rows = source.openSchema(Ado::adSchemaIndexes);
     while (!rows->eof()) {
         const Fields &fields = rows->fields();
-        if (fields.item(QStringLiteral("TABLE_NAME")).value().toString() == sTableName) {
-            const QString indexName = fields.item(QStringLiteral("INDEX_NAME")).value().toString();
-            auto group = std::find_if(indexes.begin(), indexes.end(),
-                                      [&](const TableIndex &index) { return index.name == indexName; });
-            if (group == indexes.end()) {
-                TableIndex index;
-                index.name = indexName;
-                if (fields.item(QStringLiteral("PRIMARY_KEY")).value().toBool())
-                    index.kind = TableIndex::Kind::PrimaryKey;
-                else if (fields.item(QStringLiteral("UNIQUE")).value().toBool())
-                    index.kind = TableIndex::Kind::Unique;
-                indexes.append(index);
-                group = indexes.end() - 1;
-            }
-            group->columns.append(fields.item(QStringLiteral("COLUMN_NAME")).value().toString());
+        QList<TableIndex> &indexes = tables[fields.item(QStringLiteral("TABLE_NAME")).value().toString()];
+        const QString indexName = fields.item(QStringLiteral("INDEX_NAME")).value().toString();
+        auto group = std::find_if(indexes.begin(), indexes.end(),
+                                  [&](const TableIndex &index) { return index.name == indexName; });
+        if (group == indexes.end()) {
+            TableIndex index;
+            index.name = indexName;
+            if (fields.item(QStringLiteral("PRIMARY_KEY")).value().toBool())
+                index.kind = TableIndex::Kind::PrimaryKey;
+            else if (fields.item(QStringLiteral("UNIQUE")).value().toBool())
+                index.kind = TableIndex::Kind::Unique;
+            indexes.append(index);
+            group = indexes.end() - 1;
         }
+        group->columns.append(fields.item(QStringLiteral("COLUMN_NAME")).value().toString());
         rows->moveNext();
     }
     rows->close();
-    return indexes;
+    return tables;
+}
+
+QList<TableIndex> IndexCatalogue::indexesOf(Connection &source, const QString &sTableName)
+{
+    if (!m_tables)
+        m_tables = readAll(source);
+    return m_tables->value(sTableName);
+}
+
+QList<TableIndex> IndexCatalogue::read(Connection &source, const QString &sTableName)
+{
+    return readAll(source).value(sTableName);
 }

@@ -159,9 +159,10 @@ QString unindexableColumn(const Fields &fields, const QStringList &types, const 
 } // namespace
 
 TableConverter::TableConverter(Connection &source, StatementTarget &destination, ConversionEvents *events,
-                               EventPump &pump, const VbBoolean &endProgress, const SqlDialect &dialect)
+                               EventPump &pump, const VbBoolean &endProgress, const SqlDialect &dialect,
+                               IndexCatalogue *indexes)
     : m_source(source), m_destination(destination), m_events(events), m_pump(pump),
-      m_endProgress(endProgress), m_dialect(dialect) {}
+      m_endProgress(endProgress), m_dialect(dialect), m_indexes(indexes) {}
 
 qint32 TableConverter::percentage(qint32 rowsDone, qint32 rowCount)
 {
@@ -187,7 +188,9 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
     const bool readable = reading.run([&] {
         rows.setCursorLocation(Ado::adUseClient);
         rows.open(SourceQuery::selectAll(sTableName), m_source, Ado::adOpenStatic, Ado::adLockOptimistic, -1);
-    }) && reading.run([&] { indexes = IndexCatalogue::read(m_source, sTableName); });
+    }) && reading.run([&] {
+        indexes = m_indexes ? m_indexes->indexesOf(m_source, sTableName) : IndexCatalogue::read(m_source, sTableName);
+    });
     if (!readable) {
         result.readError = reading.firstFailure();
         if (rows.isOpen())

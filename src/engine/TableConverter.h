@@ -11,6 +11,7 @@
 
 class Connection;
 class ConversionEvents;
+class IndexCatalogue;
 class EventPump;
 class SqlDialect;
 class StatementTarget;
@@ -18,8 +19,11 @@ class StatementTarget;
 class TableConverter
 {
 public:
+    // indexes: the source's index catalogue as its holder keeps it between
+    // tables; null to read it afresh for this table.
     TableConverter(Connection &source, StatementTarget &destination, ConversionEvents *events,
-                   EventPump &pump, const VbBoolean &endProgress, const SqlDialect &dialect);
+                   EventPump &pump, const VbBoolean &endProgress, const SqlDialect &dialect,
+                   IndexCatalogue *indexes = nullptr);
 
     TableConversionResult ConvTable(const QString &sTableName, const VbBoolean &WithData,
                                     const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
@@ -35,4 +39,5 @@ private:
     EventPump &m_pump;
     const VbBoolean &m_endProgress;
     const SqlDialect &m_dialect;
+    IndexCatalogue *m_indexes;
 };

@@ -434,4 +434,36 @@ TEST(ConvertCommand, askedPasswordIsReadWithoutEcho)
     EXPECT_TRUE(screen.contains("has no user tables")) << screen.data();
 }
 
+// Ctrl-C at the password prompt ends the program with the terminal's echo
+// back on: the user's shell must not go on typing blind.
+TEST(ConvertCommand, ctrlCAtThePasswordPromptLeavesEchoOn)
+{
+    const QString file = TabvaultProcess::fixture(QStringLiteral("password.mdb"));
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    if (!QFile::exists(file) || script.isEmpty())
+        TABVAULT_SKIP_UNLESS_CI() << "needs password.mdb in the fixtures and script(1) for a terminal";
+    QTemporaryDir folder;
+    // The shell's own trap keeps it alive past the Ctrl-C to report the
+    // terminal's state; a trap with a command does not pass on to the child.
+    const QString command = QStringLiteral("trap 'echo shell-interrupted' INT; '%1' convert '%2' --ask-password --dump '%3'; "
+                                           "echo exit=$?; stty -a")
+                                    .arg(QStringLiteral(TABVAULT_BINARY), file, folder.filePath(QStringLiteral("out.sql")));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("TABVAULT_SOURCE_PASSWORD"));
+    process.setProcessEnvironment(environment);
+    process.start(script, {QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("-c"), command, QStringLiteral("/dev/null")});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray screen;
+    while (!screen.contains("Password of") && process.waitForReadyRead(30000))
+        screen += process.readAllStandardOutput();
+    ASSERT_TRUE(screen.contains("Password of")) << screen.data();
+    process.write("\x03");
+    ASSERT_TRUE(process.waitForFinished(60000));
+    screen += process.readAllStandardOutput();
+    EXPECT_TRUE(screen.contains("exit=130")) << screen.data();
+    EXPECT_TRUE(screen.contains(" echo ")) << screen.data();
+    EXPECT_FALSE(screen.contains("-echo ")) << screen.data();
+}
+
 } // namespace

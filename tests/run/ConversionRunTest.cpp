@@ -602,6 +602,33 @@ TEST_F(ConversionRunTest, dumpFileThatFillsUpFailsTheTableAndStopsADumpOnlyRun)
     EXPECT_EQ(observer.started, QStringList{QStringLiteral("Customers")});
 }
 
+// Time must not grow with the square of the number of tables: the index
+// catalogue, which lists every index of every table, is read once a run,
+// and each table still gets exactly its own key.
+TEST_F(ConversionRunTest, theIndexCatalogueIsReadOncePerRunWhateverTheNumberOfTables)
+{
+    source->tables.clear();
+    settings.tables.clear();
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("T%1").arg(i);
+        source->tables.append(numbersTable(name, 1));
+        source->indexRows.append({name, QStringLiteral("PrimaryKey"), true, true, QStringLiteral("ID")});
+        settings.tables.append({name, true});
+    }
+    settings.scenario = 0;
+
+    const RunOutcome outcome = runNow();
+
+    EXPECT_EQ(outcome.tablesConverted, 40);
+    EXPECT_EQ(source->indexCatalogueReads, 1);
+    const auto keys = std::count_if(destination->executed.cbegin(), destination->executed.cend(), [](const QString &s) {
+        return s.startsWith(QLatin1String("ALTER TABLE ")) && s.contains(QLatin1String("ADD PRIMARY KEY"));
+    });
+    EXPECT_EQ(keys, 40);
+    EXPECT_TRUE(destination->executed.contains(QStringLiteral("ALTER TABLE t39 ADD PRIMARY KEY (id)")))
+            << destination->executed.join(u'\n').toStdString();
+}
+
 TEST_F(ConversionRunTest, failingTablesAreLoggedAsFailedWithTheReason)
 {
     MemoryTable unreadable = numbersTable(QStringLiteral("Broken"), 1);

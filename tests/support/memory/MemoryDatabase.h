@@ -44,6 +44,7 @@ public:
     QList<MemoryTable> tables;
     QList<MemoryIndexRow> indexRows;
     QString indexCatalogueError;            // when set, the index catalogue fails
+    int indexCatalogueReads = 0;            // how often the index catalogue was opened
     QStringList databases;                  // answers "show databases"
 
     QStringList executed;                   // every statement that was accepted or refused, in order

@@ -115,6 +115,7 @@ std::unique_ptr<RowCursor> MemoryProvider::schema(Ado::Schema schema)
                 QList<ColumnInfo>{textColumn(QStringLiteral("TABLE_NAME")), textColumn(QStringLiteral("TABLE_TYPE"))},
                 rows);
     case Ado::adSchemaIndexes:
+        ++db.indexCatalogueReads;
         if (!db.indexCatalogueError.isEmpty())
             throw DbError(db.indexCatalogueError);
         for (const MemoryIndexRow &r : db.indexRows)
