@@ -40,7 +40,10 @@ QString ConvertOptions::usage()
             "encrypted) into a SQL script, a server database, or both.\n"
             "\n"
             "  --dump FILE         write the statements to FILE (UTF-8, one statement per\n"
-            "                      line, CR LF); FILE is emptied first. Without --dump and\n"
+            "                      line, CR LF). They go to FILE.partial, which becomes\n"
+            "                      FILE only when the run wrote every statement; a failed\n"
+            "                      or cancelled run leaves FILE.partial. A second run into\n"
+            "                      the same FILE meanwhile is refused. Without --dump and\n"
             "                      --server the script goes to SOURCE's name with .sql in\n"
             "                      the current folder, which must not exist yet.\n"
             "  --server KIND://USER@HOST[:PORT]/DATABASE\n"
@@ -68,9 +71,10 @@ QString ConvertOptions::usage()
             "closed; a second Ctrl-C ends the program at once.\n"
             "\n"
             "Exit status: 0 every table converted; 1 some table failed, the script could\n"
-            "not be written whole, or the run was cancelled; 2 nothing could start (bad\n"
-            "arguments, a source or server that does not open, a script that cannot be\n"
-            "created when it is the only destination).\n");
+            "not be written whole, the run was cancelled, or the log could not be written\n"
+            "to stdout; 2 nothing could start (bad arguments, a source or server that\n"
+            "does not open, a script that cannot be created when it is the only\n"
+            "destination).\n");
 }
 
 std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QString *error)
