@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include "RequiredInCi.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST_P(SqlServerWireFixture, everyStatementSentPassesTheStrictChecker)
     if (GetParam().empty()) {
         if (!qEnvironmentVariableIsEmpty("CI"))
             FAIL() << "the Access fixtures folder is absent: " << Fixtures::folder().toStdString();
-        GTEST_SKIP() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
+        TABVAULT_SKIP_UNLESS_CI() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
     }
     const FixtureFile fixture = Fixtures::file(GetParam());
 

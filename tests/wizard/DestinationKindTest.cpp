@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include "RequiredInCi.h"
 
 class DestinationKindTest : public QObject
 {
@@ -61,7 +62,7 @@ void DestinationKindTest::kindIsOfferedInEveryConversionType()
     QFETCH(int, scenario);
     QFETCH(QString, caption);
     if (m_source.isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     h.chooseScenario(scenario);
     h.leaveSourcePage(m_source);
@@ -123,7 +124,7 @@ void DestinationKindTest::textsNameTheChosenKind()
     QFETCH(QString, inProgress);
     QFETCH(QString, refusal);
     if (m_source.isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     Frm_Conversion &w = h.w();
     h.chooseScenario(2);
@@ -152,9 +153,9 @@ void DestinationKindTest::createDumpAloneWritesAMySqlScriptThatLoads()
     if (!login && qEnvironmentVariableIsSet("CI"))
         QFAIL("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
     if (!login)
-        QSKIP("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
+        TABVAULT_QSKIP_UNLESS_CI("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
     if (m_source.isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString dump = dir.filePath(QStringLiteral("mysql.sql"));

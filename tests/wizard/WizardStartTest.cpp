@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include "RequiredInCi.h"
 
 class WizardStartTest : public QObject
 {
@@ -50,7 +51,7 @@ void WizardStartTest::aFileGivenToTheProgramIsChosenAndOpensOnNext()
     if (file.isEmpty()) {
         if (qEnvironmentVariableIsSet("CI"))
             QFAIL("the Access fixtures are absent");
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     }
     // Given by its name alone, from its own folder, as a shell user gives it.
     const QString before = QDir::currentPath();
