@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include "RequiredInCi.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void WizardKeyboardTest::initTestCase()
 void WizardKeyboardTest::requireFixture()
 {
     if (m_source.isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
 }
 
 void WizardKeyboardTest::eachPageFocusesItsFirstFieldOnArrival()
@@ -255,7 +256,7 @@ void WizardKeyboardTest::escapeDuringTheRunAsksAndStopsAfterTheTable()
 {
     const QString nwind = fixturePath(QStringLiteral("nwind.mdb"));
     if (nwind.isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     Frm_Conversion &w = h.w();
     QApplication::setActiveWindow(&w);
@@ -310,7 +311,7 @@ void WizardKeyboardTest::everyConversionTypeRunsWithTheKeyboardAlone()
     if (scenario != 1 && !login) {
         if (qEnvironmentVariableIsSet("CI"))
             QFAIL("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
-        QSKIP("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
+        TABVAULT_QSKIP_UNLESS_CI("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
     }
     const QString dump = m_dir.filePath(QStringLiteral("keys-%1.sql").arg(scenario));
     QFile::remove(dump);
