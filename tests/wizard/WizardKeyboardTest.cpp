@@ -285,7 +285,10 @@ void WizardKeyboardTest::escapeDuringTheRunAsksAndStopsAfterTheTable()
     QVERIFY(w.CmdFinish->isVisible());
     const QString log = w.TxtMessage->toPlainText();
     QVERIFY2(log.contains(QLatin1String("Canceled by user")), qPrintable(log));
-    QVERIFY(!log.contains(QLatin1String("'Orders'")));
+    // The table after the cancelled one is never started, and the log names it.
+    QVERIFY(!log.contains(QLatin1String("Start processing table 'Orders'")));
+    QVERIFY2(log.contains(QLatin1String("Table 'Orders' was not converted: the run was cancelled before it")),
+             qPrintable(log));
     // At the end Esc does nothing; Enter is Finish and asks nothing.
     QCOMPARE(QApplication::focusWidget(), w.TxtMessage);
     press(Qt::Key_Escape);
@@ -308,11 +311,8 @@ void WizardKeyboardTest::everyConversionTypeRunsWithTheKeyboardAlone()
     QFETCH(int, scenario);
     requireFixture();
     const std::optional<MySqlLogin> login = MySqlLogin::fromEnvironment();
-    if (scenario != 1 && !login) {
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
+    if (scenario != 1 && !login)
         TABVAULT_QSKIP_UNLESS_CI("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
-    }
     const QString dump = m_dir.filePath(QStringLiteral("keys-%1.sql").arg(scenario));
     QFile::remove(dump);
     WizardHarness h;
