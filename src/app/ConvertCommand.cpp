@@ -125,6 +125,7 @@ int runConvertCommand(const QStringList &args)
     Cls_Convertion converter(messages, pump);
     pump.setConverter(&converter);
     converter.setDestinationKind(options.dialect);
+    converter.setRowJobs(options.jobs);
 
     messages.setContext(QStringLiteral("could not open the source '%1'").arg(options.source));
     QString sourcePwd = *sourcePassword;

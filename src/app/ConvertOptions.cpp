@@ -34,7 +34,7 @@ QString ConvertOptions::usage()
     return QStringLiteral(
             "Usage: tabvault convert SOURCE [--dump FILE] [--server KIND://USER@HOST[:PORT]/DATABASE]\n"
             "                        [--tables NAME,...] [--structure-only] [--keep-tables]\n"
-            "                        [--dialect mssql|mysql] [--ask-password]\n"
+            "                        [--dialect mssql|mysql] [--jobs N] [--ask-password]\n"
             "\n"
             "Converts the tables of the Access database SOURCE (.mdb, or .accdb that is not\n"
             "encrypted) into a SQL script, a server database, or both.\n"
@@ -57,6 +57,9 @@ QString ConvertOptions::usage()
             "  --keep-tables       do not drop a destination table before creating it\n"
             "  --dialect KIND      the SQL of a script written without --server: mssql\n"
             "                      (the default) or mysql; with --server, the server's kind\n"
+            "  --jobs N            load a MySQL or MariaDB table's rows over N connections\n"
+            "                      at once (1 to 64, default 4), for a server that inserts\n"
+            "                      with one thread a connection; 1 keeps to one\n"
             "  --ask-password      ask for the passwords not given in the environment,\n"
             "                      on the terminal without echo\n"
             "  --help              this text\n"
@@ -112,7 +115,8 @@ std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QSt
             return std::nullopt;
         };
         const bool takesValue = name == QLatin1String("--dump") || name == QLatin1String("--server")
-                || name == QLatin1String("--tables") || name == QLatin1String("--dialect");
+                || name == QLatin1String("--tables") || name == QLatin1String("--dialect")
+                || name == QLatin1String("--jobs");
         if (!takesValue && inlineValue)
             return failed(error, QStringLiteral("option '%1' takes no value").arg(name));
 
@@ -151,6 +155,12 @@ std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QSt
                     if (!options.tables.contains(table))
                         options.tables.append(table);
                 }
+            } else if (name == QLatin1String("--jobs")) {
+                bool number = false;
+                const int jobs = given->toInt(&number);
+                if (!number || jobs < 1 || jobs > maxJobs)
+                    return failed(error, QStringLiteral("--jobs '%1' is not a number from 1 to %2").arg(*given).arg(maxJobs));
+                options.jobs = jobs;
             } else {
                 dialect = dialectNamed(*given);
                 if (!dialect)

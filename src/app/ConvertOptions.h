@@ -19,6 +19,9 @@ struct ConvertOptions
     QStringList tables;                     // empty: every user table
     bool structureOnly = false;             // "Copy Only Structure"
     bool keepTables = false;                // "Drop Table(s)" unchecked
+    int jobs = defaultJobs;                 // connections a MariaDB table's rows may use at once
+    static constexpr int defaultJobs = 4;
+    static constexpr int maxJobs = 64;
     DestinationKind dialect = DestinationKind::SqlServer;
     bool askPassword = false;
     bool help = false;

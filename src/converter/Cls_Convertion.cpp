@@ -10,6 +10,7 @@
 #include "connectivity/access/SourceQuery.h"
 #include "engine/EventPump.h"
 #include "converter/MessagePresenter.h"
+#include "converter/RowSessions.h"
 #include "engine/SqlDialect.h"
 #include "engine/TableConverter.h"
 
@@ -18,12 +19,14 @@ Cls_Convertion::Cls_Convertion(MessagePresenter &messages, EventPump &pump)
       m_sourceConn(std::make_shared<Connection>()),
       m_destConn(std::make_shared<Connection>()),
       m_messages(messages),
-      m_pump(pump)
+      m_pump(pump),
+      m_rowSessions(std::make_unique<RowSessions>())
 {
 }
 
 Cls_Convertion::~Cls_Convertion()
 {
+    m_rowSessions->close();
     if (m_sourceConn->state() != Ado::adStateClosed)
         m_sourceConn->close();
     if (m_destConn->state() != Ado::adStateClosed)
@@ -86,6 +89,8 @@ VbBoolean Cls_Convertion::OpenSourceDB(QString sFileName, QString &pwd)
 VbBoolean Cls_Convertion::OpenDestinationDB(QString &host, QString &user, QString &pwd, qint32 &port,
                                             QString &)
 {
+    m_rowSessions->close();
+    m_databaseName.clear();
     try {
         if (m_destConn->state() != Ado::adStateClosed)
             m_destConn->close();
@@ -102,7 +107,10 @@ VbBoolean Cls_Convertion::OpenDestinationDB(QString &host, QString &user, QStrin
 
 void Cls_Convertion::SelectDB(QString &sDBName)
 {
+    m_rowSessions->close();
+    m_databaseName.clear();
     m_destConn->execute(dialect().selectDatabaseStatement(sDBName), -1);
+    m_databaseName = sDBName;
     m_pump.processPendingEvents();
 }
 
@@ -113,6 +121,8 @@ void Cls_Convertion::createDB(QString &sDBName)
         SelectDB(sDBName);
     } catch (const DbError &error) {
         m_messages.critical(error.description());
+        m_rowSessions->close();
+        m_databaseName.clear();
         if (m_destConn->state() != Ado::adStateClosed)
             m_destConn->close();
     }
@@ -148,6 +158,35 @@ std::optional<QString> Cls_Convertion::awaitStarted()
 {
     try {
         m_destConn->finishExecute();
+    } catch (const DbError &error) {
+        return error.description();
+    }
+    return std::nullopt;
+}
+
+int Cls_Convertion::rowSessions()
+{
+    if (m_rowJobs <= 1 || m_databaseName.isEmpty() || m_destConn->state() == Ado::adStateClosed
+        || !m_destConn->provider().startsAhead())
+        return 1;
+    return 1 + m_rowSessions->openUpTo(m_rowJobs - 1, m_destConn->connectionString(),
+                                       dialect().selectDatabaseStatement(m_databaseName));
+}
+
+Connection &Cls_Convertion::sessionConnection(int session)
+{
+    return session == 0 ? *m_destConn : m_rowSessions->at(session - 1);
+}
+
+void Cls_Convertion::startOn(int session, const QString &sql)
+{
+    sessionConnection(session).startExecute(sql);
+}
+
+std::optional<QString> Cls_Convertion::awaitStartedOn(int session)
+{
+    try {
+        sessionConnection(session).finishExecute();
     } catch (const DbError &error) {
         return error.description();
     }

@@ -21,6 +21,7 @@ class ConversionEvents;
 class EventPump;
 class Field;
 class MessagePresenter;
+class RowSessions;
 class SqlDialect;
 
 class Cls_Convertion : private StatementTarget
@@ -36,6 +37,12 @@ public:
 
     // Where the events go; null for nowhere. Not owned.
     void setEventListener(ConversionEvents *listener) { m_listener = listener; }
+
+    // How many connections a table's rows may use at once where the server
+    // runs statements started on each at the same time (MariaDB); 1 keeps
+    // them on the destination connection alone.
+    void setRowJobs(int jobs) { m_rowJobs = jobs < 1 ? 1 : jobs; }
+    int rowJobs() const { return m_rowJobs; }
 
     // The kind of the destination, and so the dialect of every statement.
     void setDestinationKind(DestinationKind kind) { m_destinationKind = kind; }
@@ -73,6 +80,10 @@ private:
     std::optional<QString> queryValue(const QString &sql) override;
     void start(const QString &sql) override;
     std::optional<QString> awaitStarted() override;
+    int rowSessions() override;
+    void startOn(int session, const QString &sql) override;
+    std::optional<QString> awaitStartedOn(int session) override;
+    Connection &sessionConnection(int session);
 
     QString m_tableType;
     std::shared_ptr<Connection> m_sourceConn;
@@ -83,4 +94,7 @@ private:
     // The source's index catalogue, read once for all the tables of the open source.
     IndexCatalogue m_indexCatalogue;
     DestinationKind m_destinationKind = DestinationKind::SqlServer;
+    int m_rowJobs = 4;
+    QString m_databaseName;   // the destination connection's database, once selected
+    std::unique_ptr<RowSessions> m_rowSessions;
 };

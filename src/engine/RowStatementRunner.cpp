@@ -45,7 +45,7 @@ void RowStatementRunner::add(const QString &rowStatement)
 void RowStatementRunner::finish()
 {
     startBatch(true);
-    settleStarted();
+    settleAll();
     commit();
 }
 
@@ -53,7 +53,15 @@ void RowStatementRunner::startBatch(bool last)
 {
     if (m_pending.isEmpty())
         return;
-    settleStarted();
+    if (!m_onItsWay.empty() && !m_sessionsAsked) {
+        // A second batch: the table is large enough to be spread. Rows in
+        // transactions keep to one session, which the transaction is.
+        m_sessionsAsked = true;
+        if (!m_transaction.groups())
+            m_sessions = std::max(1, m_destination.rowSessions());
+    }
+    if (qsizetype(m_onItsWay.size()) >= m_sessions)
+        settleOldest();
     // A last batch with no transaction open is one statement, undone whole
     // when refused: a transaction around it would only add round trips.
     if (!last)
@@ -61,11 +69,13 @@ void RowStatementRunner::startBatch(bool last)
     // A lone row inside a transaction is a batch of one: it lands with the
     // transaction, not when the server accepts it.
     if (m_pending.size() == 1 && !m_transaction.isOpen()) {
+        settleAll();
         runRow(m_pending.front());
     } else {
         m_batch += QLatin1Char(';');
-        m_destination.start(m_batch);
-        m_started.swap(m_pending);
+        const int session = freeSession();
+        m_destination.startOn(session, m_batch);
+        m_onItsWay.push_back({session, std::exchange(m_pending, QStringList())});
     }
     m_pending.clear();
     // A new text rather than the old one emptied: the old may still be
@@ -74,28 +84,59 @@ void RowStatementRunner::startBatch(bool last)
     m_batch.reserve(m_maxCharacters > 0 ? std::min<qsizetype>(m_maxCharacters, 1 << 16) : 0);
 }
 
-void RowStatementRunner::settleStarted()
+int RowStatementRunner::freeSession() const
 {
-    if (m_started.isEmpty())
+    for (int session = 0;; ++session) {
+        const bool busy = std::any_of(m_onItsWay.begin(), m_onItsWay.end(),
+                                      [session](const OnItsWay &batch) { return batch.session == session; });
+        if (!busy)
+            return session;
+    }
+}
+
+void RowStatementRunner::settleAll()
+{
+    while (!m_onItsWay.empty())
+        settleOldest();
+}
+
+void RowStatementRunner::settleOldest()
+{
+    if (m_onItsWay.empty())
         return;
-    QStringList batch = std::exchange(m_started, QStringList());
-    if (!m_destination.awaitStarted()) {
+    OnItsWay oldest = std::move(m_onItsWay.front());
+    m_onItsWay.pop_front();
+    if (!m_destination.awaitStartedOn(oldest.session)) {
         if (!m_transaction.isOpen()) {
-            countLanded(batch);
+            countLanded(oldest.rows);
             return;
         }
-        m_transaction.keep(std::move(batch));
+        m_transaction.keep(std::move(oldest.rows));
         if (m_transaction.isFull())
             commit();
         return;
+    }
+    // Replays run on the destination's own session, which the batches still
+    // on their way must leave first; those refused too are replayed after
+    // this one, so that the first refusal described is the first row's.
+    QList<QStringList> refused{oldest.rows};
+    while (!m_onItsWay.empty()) {
+        Q_ASSERT(!m_transaction.isOpen());   // a transaction keeps to one session
+        OnItsWay next = std::move(m_onItsWay.front());
+        m_onItsWay.pop_front();
+        if (m_destination.awaitStartedOn(next.session))
+            refused.append(std::move(next.rows));
+        else
+            countLanded(next.rows);
     }
     // What the transaction held before the refusal is undone with it and
     // goes again first, so that rows land in their order.
     sendAgain(m_transaction.rollBack());
     // Nothing of a refused batch is left on the server: each row again on
     // its own tells which ones the server refuses.
-    for (const QString &rowStatement : std::as_const(batch))
-        runRow(rowStatement);
+    for (const QStringList &batch : std::as_const(refused))
+        for (const QString &rowStatement : batch)
+            runRow(rowStatement);
 }
 
 void RowStatementRunner::countLanded(const QStringList &batch)

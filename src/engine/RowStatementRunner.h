@@ -12,6 +12,14 @@
 // in explicit transactions (RowTransaction): their rows count once the
 // transaction commits, and a refusal inside one sends the batches it held
 // again, each on its own, before the refused batch is replayed row by row.
+//
+// Where the destination has several sessions (connections whose statements
+// the server runs at the same time), each batch goes on the next free one,
+// so that several are inserted at once. Outcomes are still collected oldest
+// first, and replays run on the destination's own session once every batch
+// on its way has settled, so the counts, the first refusal described and the
+// rows that land are those of one session; only the order in which the
+// batches of different sessions land is the server's.
 #pragma once
 
 #include "engine/RowTransaction.h"
@@ -19,6 +27,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
 
 class StatementTarget;
@@ -46,11 +55,14 @@ public:
 
 private:
     void runRow(const QString &rowStatement);
-    // Sends the current batch ahead, once the one before it is settled;
-    // last when no row follows it.
+    // Sends the current batch ahead on a free session, settling the oldest
+    // batch on its way when none is free; last when no row follows it.
     void startBatch(bool last = false);
-    // Collects the outcome of the batch sent ahead: counts it, or replays it.
-    void settleStarted();
+    // Collects the outcome of the oldest batch on its way: counts it, or
+    // replays it.
+    void settleOldest();
+    void settleAll();
+    int freeSession() const;
     // Counts the rows of batches that landed.
     void countLanded(const QStringList &batch);
     // Sends batches again outside any transaction, each settled at once.
@@ -65,8 +77,16 @@ private:
     const qsizetype m_maxCharacters;
     QStringList m_pending;   // the row statements of the current batch
     QString m_batch;         // their multi-row statement, without its closing ';'
-    // The batch sent ahead, whose outcome is not known yet: the server works
-    // on it while the next one is written. At most one is on its way.
-    QStringList m_started;
+    // The batches sent ahead, oldest first, whose outcomes are not known
+    // yet: the server works on them while the next one is written. At most
+    // one a session.
+    struct OnItsWay
+    {
+        int session = 0;
+        QStringList rows;
+    };
+    std::deque<OnItsWay> m_onItsWay;
+    int m_sessions = 1;
+    bool m_sessionsAsked = false;
     RowTransaction m_transaction;
 };

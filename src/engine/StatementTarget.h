@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 #include <utility>
 
@@ -27,6 +28,25 @@ public:
     virtual void start(const QString &sql) { m_started = execute(sql); }
     // The started statement's outcome: the server's text when it refused it.
     virtual std::optional<QString> awaitStarted() { return std::exchange(m_started, std::nullopt); }
+
+    // Sessions a table's row batches may be spread over, this one counted:
+    // batches started on different sessions run on the server at the same
+    // time. Each session is on the same database; a statement started on
+    // one is collected from that one. Asked only when a table has rows
+    // enough for several batches, so sessions are opened only then.
+    virtual int rowSessions() { return 1; }
+    virtual void startOn(int session, const QString &sql)
+    {
+        Q_ASSERT(session == 0);
+        (void)session;
+        start(sql);
+    }
+    virtual std::optional<QString> awaitStartedOn(int session)
+    {
+        Q_ASSERT(session == 0);
+        (void)session;
+        return awaitStarted();
+    }
 
 private:
     std::optional<QString> m_started;

@@ -62,7 +62,7 @@ TEST(ConvertCommand, helpDescribesEveryOption)
     const TabvaultResult result = TabvaultProcess::run({QStringLiteral("convert"), QStringLiteral("--help")});
     EXPECT_EQ(result.exitCode, 0);
     for (const char *word : {"--dump", "--server", "KIND://USER@HOST[:PORT]/DATABASE", "--tables", "--structure-only",
-                             "--keep-tables", "--dialect", "--ask-password", "TABVAULT_SERVER_PASSWORD",
+                             "--keep-tables", "--dialect", "--jobs", "--ask-password", "TABVAULT_SERVER_PASSWORD",
                              "TABVAULT_SOURCE_PASSWORD", "Exit status", "1433", "3306"})
         EXPECT_TRUE(result.out.contains(QLatin1String(word))) << word;
 
@@ -99,6 +99,12 @@ TEST(ConvertCommand, badArgumentsStartNothing)
              "empty name"},
             {{source, QStringLiteral("--dump"), dump, QStringLiteral("--tables"), QStringLiteral("Orders,Nope")},
              "has no user table 'Nope'"},
+            {{source, QStringLiteral("--dump"), dump, QStringLiteral("--jobs"), QStringLiteral("0")},
+             "--jobs '0' is not a number from 1 to 64"},
+            {{source, QStringLiteral("--dump"), dump, QStringLiteral("--jobs=65")}, "--jobs '65' is not a number"},
+            {{source, QStringLiteral("--dump"), dump, QStringLiteral("--jobs"), QStringLiteral("four")},
+             "--jobs 'four' is not a number"},
+            {{source, QStringLiteral("--dump"), dump, QStringLiteral("--jobs")}, "'--jobs' needs a value"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(text(c.args.join(u' ')));

@@ -4,7 +4,8 @@
 // counts and reported statements are those of one statement per row. The
 // destination here is a small server model: it refuses the rows a test
 // names, and either undoes a refused statement whole or keeps the rows
-// before the refused one, as non-transactional tables do.
+// before the refused one, as non-transactional tables do. It may offer
+// several sessions, as MariaDB connections whose statements run at once.
 #include "connectivity/access/Connection.h"
 #include "engine/ConversionEvents.h"
 #include "engine/EventPump.h"
@@ -15,6 +16,7 @@
 
 #include "QtPrinters.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -39,7 +41,7 @@ public:
     int multiRowStatements = 0;
     qsizetype longestStatement = 0;
 
-    std::optional<QString> execute(const QString &sql) override
+    std::optional<QString> run(const QString &sql)
     {
         if (!sql.startsWith(QLatin1String("Insert into ")))
             return std::nullopt;
@@ -65,6 +67,35 @@ public:
         return std::nullopt;
     }
     bool acceptsRowBatches() const override { return takesBatches; }
+
+    int sessions = 1;
+    QMap<int, QString> onItsWay;   // the statement started on each busy session
+    int sessionsUsed = 0;
+    int misuses = 0;               // a busy session started again, or anything run while one is busy
+
+    int rowSessions() override { return sessions; }
+    void startOn(int session, const QString &sql) override
+    {
+        if (session < 0 || session >= sessions || onItsWay.contains(session))
+            ++misuses;
+        onItsWay.insert(session, sql);
+        sessionsUsed = std::max(sessionsUsed, session + 1);
+    }
+    std::optional<QString> awaitStartedOn(int session) override
+    {
+        if (!onItsWay.contains(session)) {
+            ++misuses;
+            return QStringLiteral("nothing was started on session %1").arg(session);
+        }
+        const QString sql = onItsWay.take(session);
+        return run(sql);
+    }
+    std::optional<QString> execute(const QString &sql) override
+    {
+        if (!onItsWay.isEmpty())
+            ++misuses;
+        return run(sql);
+    }
     std::optional<QString> queryValue(const QString &sql) override
     {
         if (!sql.contains(QLatin1String("information_schema")) || transactionalAnswer.isEmpty())
@@ -102,7 +133,13 @@ struct BatchCase
     int memoLength = 0;         // characters of each row's memo
     int cancelAfterRows = 0;    // the copy is cancelled once that many rows are reported
     bool expectBatches = false;
+    int sessions = 1;           // what the destination offers
 };
+
+void PrintTo(const BatchCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class RowBatching : public testing::TestWithParam<BatchCase>
 {
@@ -130,6 +167,7 @@ protected:
         for (const qint64 id : c.refused)
             server.refusedIds.insert(id);
         events.cancelAfterRows = c.cancelAfterRows;
+        server.sessions = c.sessions;
     }
     void TearDown() override { MemoryDatabase::withdraw(QStringLiteral("batching-source")); }
 
@@ -164,7 +202,14 @@ TEST_P(RowBatching, everyRefusedRowIsCountedAndEveryOtherRowLands)
         }
     }
 
-    EXPECT_EQ(server.stored, expectedRows);
+    if (c.sessions == 1) {
+        EXPECT_EQ(server.stored, expectedRows);
+    } else {
+        // Batches of different sessions land in the order the server runs them.
+        QList<qint64> stored = server.stored;
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, expectedRows);
+    }
     EXPECT_EQ(result.rowsRead, sent);
     EXPECT_EQ(result.rowsWritten, sent - refusedSent);
     EXPECT_EQ(result.statementsRefused, refusedSent);
@@ -183,6 +228,14 @@ TEST_P(RowBatching, everyRefusedRowIsCountedAndEveryOtherRowLands)
     if (!c.expectBatches) {
         EXPECT_EQ(server.insertStatements, sent);
     }
+    // Batches spread over the sessions offered, none started twice, nothing
+    // run alone while one is on its way.
+    EXPECT_EQ(server.misuses, 0);
+    EXPECT_TRUE(server.onItsWay.isEmpty());
+    const qint64 batchesSent = (sent + 999) / 1000;
+    if (c.expectBatches) {
+        EXPECT_EQ(server.sessionsUsed, std::min<qint64>(c.sessions, batchesSent));
+    }
     EXPECT_LE(server.longestStatement, std::max<qsizetype>(SqlDialect::of(DestinationKind::MySql).rowBatching().maxCharacters,
                                                            c.memoLength + 100));
 }
@@ -199,7 +252,13 @@ INSTANTIATE_TEST_SUITE_P(
                 BatchCase{"destinationWithoutBatches", false, true, "YES", 1200, {5, 1100}, 0, 0, false},
                 BatchCase{"longRowsSplitByLength", true, true, "YES", 12, {4}, 400000, 0, true},
                 BatchCase{"rowLongerThanABatchGoesAlone", true, true, "YES", 3, {}, 1200000, 0, false},
-                BatchCase{"cancelledCopyStillSendsTheRowsReported", true, true, "YES", 2500, {10, 1300}, 0, 1234, true}),
+                BatchCase{"cancelledCopyStillSendsTheRowsReported", true, true, "YES", 2500, {10, 1300}, 0, 1234, true},
+                BatchCase{"fourSessionsWithoutRefusals", true, true, "YES", 9500, {}, 0, 0, true, 4},
+                BatchCase{"fourSessionsRefusalsInSeveralBatchesOnTheirWay", true, true, "YES", 9500,
+                          {1, 999, 1000, 1001, 2500, 3001, 4000, 4001, 9500}, 0, 0, true, 4},
+                BatchCase{"fourSessionsCancelled", true, true, "YES", 9500, {10, 5300}, 0, 6789, true, 4},
+                BatchCase{"fourSessionsForTwoBatches", true, true, "YES", 1500, {1200}, 0, 0, true, 4},
+                BatchCase{"fourSessionsNonTransactionalTable", true, false, "NO", 2500, {3, 1777}, 0, 0, false, 4}),
         [](const testing::TestParamInfo<BatchCase> &info) { return std::string(info.param.name); });
 
 } // namespace

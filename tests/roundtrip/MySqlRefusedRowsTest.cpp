@@ -3,7 +3,8 @@
 // chosen rows, at the edges of the batches the rows travel in. Every refused
 // row is counted and its own refusal described, every other row is on the
 // server once with its value, whether the engine undoes a refused statement
-// whole (InnoDB) or keeps the rows before the refused one (MyISAM, Aria).
+// whole (InnoDB) or keeps the rows before the refused one (MyISAM, Aria),
+// and whether the batches go over one connection or several at once.
 #include "Fixtures.h"
 
 #include "connectivity/access/AdoConstants.h"
@@ -145,6 +146,11 @@ TEST_P(MySqlRefusedRows, areCountedExactlyAndEveryOtherRowArrives)
         EXPECT_LT(inserts, rowCount);
     else
         EXPECT_EQ(inserts, rowCount);
+    // Batches were spread over the converter's four connections, which stay
+    // open on the database for the next table; single rows keep to one.
+    EXPECT_EQ(firstValue(server, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE()"))
+                      .toLongLong(),
+              c.batched ? 4 : 1);
 
     QString drop = QStringLiteral("DROP DATABASE IF EXISTS ") + database;
     conv.ExecuteSQL(drop);

@@ -50,4 +50,8 @@ public:
     virtual void startExecute(const QString &commandText) { execute(commandText); }
     // Throws DbError when the server refused the started statement.
     virtual void finishExecute() {}
+    // True when startExecute() returns before the server has run the
+    // statement, so that statements started on several connections run on
+    // the server at the same time.
+    virtual bool startsAhead() const { return false; }
 };

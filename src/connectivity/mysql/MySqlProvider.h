@@ -28,6 +28,7 @@ public:
     // does not offer: the server runs one statement while the next is built.
     void startExecute(const QString &commandText) override;
     void finishExecute() override;
+    bool startsAhead() const override { return true; }
 
 protected:
     void configure(QSqlDatabase &database, const ConnectionText &text) override;

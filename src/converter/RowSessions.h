@@ -1,0 +1,39 @@
+// The extra destination connections a table's rows may be spread over, so
+// that the server inserts with several threads at once: a MariaDB
+// connection gets one server thread, which caps a load through one of them.
+// Each is opened like the main connection, from its connection text, and put
+// on the main connection's database. They are opened when a table first has
+// rows enough for several batches, kept for the tables after it, and closed
+// with the main connection or when it changes database. One that cannot be
+// opened is left out: the rows then use fewer connections and lose nothing.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class Connection;
+
+class RowSessions
+{
+public:
+    RowSessions();
+    ~RowSessions();
+    RowSessions(const RowSessions &) = delete;
+    RowSessions &operator=(const RowSessions &) = delete;
+
+    // Opens connections until there are extra of them, each with
+    // connectionText and then selectStatement run on it; returns how many
+    // are open. After a failure to open one, no further one is tried until
+    // close().
+    int openUpTo(int extra, const QString &connectionText, const QString &selectStatement);
+    void close();
+
+    int count() const { return int(m_connections.size()); }
+    // The connection of extra session i, 0 based.
+    Connection &at(int i) { return *m_connections.at(size_t(i)); }
+
+private:
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    bool m_failed = false;
+};
