@@ -199,6 +199,44 @@ void putDate(const QDateTime &date, DateParts parts, AsciiBuffer &out)
     out.putNumber(time.second(), 2);
 }
 
+// 'YYYY-MM-DD HH:MM:SS.f...' with at most digits fractional digits, rounded
+// half up (a carry reaches the seconds and beyond); rounded tells whether a
+// digit that was not zero had to go. Nothing when the text is not of that
+// form or the carry leaves the calendar.
+std::optional<QString> fractionalTimestamp(const QString &text, int digits, bool &rounded)
+{
+    rounded = false;
+    constexpr int baseLength = 19;
+    if (text.size() <= baseLength + 1 || text[baseLength] != u'.')
+        return std::nullopt;
+    const QStringView fraction = QStringView(text).sliced(baseLength + 1);
+    for (const QChar c : fraction) {
+        if (!c.isDigit())
+            return std::nullopt;
+    }
+    QDateTime base = QDateTime::fromString(text.left(baseLength), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!base.isValid())
+        return std::nullopt;
+    if (fraction.size() <= digits)
+        return text;
+    for (const QChar c : fraction.sliced(digits))
+        rounded = rounded || c != u'0';
+    qint64 kept = digits > 0 ? fraction.first(digits).toLongLong() : 0;
+    qint64 unit = 1;
+    for (int i = 0; i < digits; ++i)
+        unit *= 10;
+    if (fraction[digits] >= u'5' && ++kept == unit) {
+        kept = 0;
+        base = base.addSecs(1);
+        if (base.date().year() > 9999)
+            return std::nullopt;
+    }
+    QString result = base.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (digits > 0)
+        result += QLatin1Char('.') + QStringLiteral("%1").arg(kept, digits, 10, QLatin1Char('0'));
+    return result;
+}
+
 // A literal that needs no escapes (digits, signs, points, dates) between quotes.
 void appendQuoted(QString &out, QLatin1String text)
 {
@@ -271,8 +309,20 @@ bool InsertStatementWriter::appendFieldValue(QString &out, const Field &iField, 
     switch (iField.type()) {
     case Ado::adBoolean:
         return quotedFlag(value.toBool());
-    case Ado::adDate:
     case Ado::adDBTimeStamp:
+        if (value.metaType().id() == QMetaType::QString && iField.numericScale() > 0) {
+            bool rounded = false;
+            const std::optional<QString> text =
+                    fractionalTimestamp(value.toString(), m_dialect.fractionalSecondDigits(), rounded);
+            if (!text)
+                return unwritable(QStringLiteral("'%1' is not a date").arg(value.toString()));
+            if (rounded)
+                noteRounding(iField.name(), value.toString(), *text);
+            appendQuoted(out, QLatin1String(text->toLatin1()));
+            return true;
+        }
+        [[fallthrough]];
+    case Ado::adDate:
     case Ado::adDBDate:
     case Ado::adDBTime: {
         const std::optional<QDateTime> date = toDateTime(value);
@@ -342,6 +392,30 @@ bool InsertStatementWriter::appendFieldValue(QString &out, const Field &iField, 
         m_dialect.appendTextLiteral(out, value.toString());
         return true;
     }
+}
+
+void InsertStatementWriter::noteRounding(const QString &column, const QString &from, const QString &to) const
+{
+    for (Rounding &rounding : m_roundings) {
+        if (rounding.column == column) {
+            ++rounding.count;
+            return;
+        }
+    }
+    m_roundings.append({column, 1, from, to});
+}
+
+QStringList InsertStatementWriter::roundingWarnings() const
+{
+    QStringList warnings;
+    for (const Rounding &rounding : m_roundings)
+        warnings.append(QStringLiteral("column '%1': %2 values have more fractional digits of a second than the "
+                                       "destination keeps (%3) and were rounded, first: %4 to %5")
+                                .arg(rounding.column)
+                                .arg(rounding.count)
+                                .arg(m_dialect.fractionalSecondDigits())
+                                .arg(rounding.first, rounding.firstRounded));
+    return warnings;
 }
 
 QString InsertStatementWriter::ConvDate(const QDateTime &date)

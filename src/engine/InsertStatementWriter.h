@@ -4,7 +4,9 @@
 // regional settings, dates keep their time of day, binaries every byte.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class Field;
 class Fields;
@@ -33,7 +35,20 @@ public:
     // table starts with, before its parenthesised literals.
     static QString insertPrefix(const QString &tableName);
 
+    // One warning per column whose values had to be rounded to what the
+    // destination's type keeps, with their count and the first of them.
+    QStringList roundingWarnings() const;
+
 private:
+    struct Rounding
+    {
+        QString column;
+        qint64 count = 0;
+        QString first;
+        QString firstRounded;
+    };
+    void noteRounding(const QString &column, const QString &from, const QString &to) const;
+
     // Appends the literal to out; false, with nothing appended, when the
     // value has none. Statements are built in place: they are written once
     // per row, and temporary strings per value were most of their cost.
@@ -41,4 +56,5 @@ private:
 
     const SqlDialect &m_dialect;
     mutable qsizetype m_lastLength = 0;
+    mutable QList<Rounding> m_roundings;
 };

@@ -118,6 +118,14 @@ QHash<int, SqlDialect::ColumnType> typeTable(
     return table;
 }
 
+// A date-time type with as many fractional digits as the source's, up to maxDigits.
+SqlDialect::ColumnType fractionalSeconds(const QString &name, int maxDigits, const QString &withoutFraction)
+{
+    SqlDialect::ColumnType type(name, SizeRule::FractionalSeconds, withoutFraction);
+    type.maxSize = maxDigits;
+    return type;
+}
+
 } // namespace
 
 SqlDialect SqlDialect::sqlServer()
@@ -128,7 +136,8 @@ SqlDialect SqlDialect::sqlServer()
             {{Ado::adInteger}, {QStringLiteral("int")}},
             {{Ado::adSingle, Ado::adDouble}, {QStringLiteral("float")}},
             {{Ado::adCurrency}, {QStringLiteral("decimal(19,4)")}},
-            {{Ado::adDate, Ado::adDBTimeStamp}, {QStringLiteral("datetime2(0)")}},
+            {{Ado::adDate}, {QStringLiteral("datetime2(0)")}},
+            {{Ado::adDBTimeStamp}, fractionalSeconds(QStringLiteral("datetime2"), 7, QStringLiteral("datetime2(0)"))},
             {{Ado::adBoolean}, {QStringLiteral("bit")}},
             {{Ado::adDecimal}, {QStringLiteral("decimal"), SizeRule::PrecisionScale, QStringLiteral("decimal(16,3)")}},
             {{Ado::adNumeric}, {QStringLiteral("decimal"), SizeRule::PrecisionScale, QStringLiteral("decimal")}},
@@ -185,7 +194,8 @@ SqlDialect SqlDialect::mySql()
             {{Ado::adCurrency}, {QStringLiteral("decimal(19,4)")}},
             // MySQL refuses timestamp(14), and a timestamp could not hold
             // the source's years before 1970 anyway.
-            {{Ado::adDate, Ado::adDBTimeStamp}, {QStringLiteral("datetime")}},
+            {{Ado::adDate}, {QStringLiteral("datetime")}},
+            {{Ado::adDBTimeStamp}, fractionalSeconds(QStringLiteral("datetime"), 6, QStringLiteral("datetime"))},
             {{Ado::adBoolean}, {QStringLiteral("tinyint(1)")}},
             {{Ado::adDecimal}, {QStringLiteral("decimal"), SizeRule::PrecisionScale, QStringLiteral("decimal(16,3)")}},
             {{Ado::adNumeric}, {QStringLiteral("decimal"), SizeRule::PrecisionScale, QStringLiteral("decimal")}},
@@ -251,6 +261,11 @@ QString SqlDialect::transactionalTableQuery(const QString &tableName) const
     return m_rowBatching.transactionalQuery.arg(quotedLiteral(tableName));
 }
 
+int SqlDialect::fractionalSecondDigits() const
+{
+    return m_types.value(Ado::adDBTimeStamp).maxSize;
+}
+
 QString SqlDialect::GetTypeName(int adoType) const
 {
     return m_types.value(adoType, m_otherType).name;
@@ -267,6 +282,11 @@ QString SqlDialect::ConvFieldType(const Field &iField) const
         if (type.maxSize > 0 && (iField.definedSize() <= 0 || iField.definedSize() > type.maxSize))
             return type.whenUnknown;
         return name + QLatin1Char('(') + QString::number(iField.definedSize()) + QLatin1Char(')');
+    case SizeRule::FractionalSeconds:
+        if (iField.numericScale() <= 0)
+            return type.whenUnknown;
+        return name + QLatin1Char('(') + QString::number(std::min(iField.numericScale(), type.maxSize))
+                + QLatin1Char(')');
     case SizeRule::PrecisionScale:
         if (iField.precision() <= 0)
             return type.whenUnknown;

@@ -22,6 +22,7 @@ public:
         None,             // the name stands alone
         DefinedSize,      // name(N), N the field's defined size
         PrecisionScale,   // name(P,S); whenUnknown when the precision is not known
+        FractionalSeconds, // name(D), D the field's fractional digits up to maxSize; whenUnknown for none
     };
 
     struct ColumnType
@@ -90,6 +91,9 @@ public:
     // The query whose answer is "YES" when the table undoes a refused
     // statement whole; empty when the dialect sends each row alone.
     QString transactionalTableQuery(const QString &tableName) const;
+
+    // The fractional digits of seconds a date-time column keeps at most.
+    int fractionalSecondDigits() const;
 
     // The type table's name for an ADO data type number, without sizes.
     QString GetTypeName(int adoType) const;

@@ -200,6 +200,13 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
 
     const Fields &fields = rows.fields();
     const QString tableName = table.name(sTableName);
+    for (int i = 0; i < fields.count(); ++i) {
+        const Field &field = fields.item(i);
+        if (!field.readerWarning().isEmpty())
+            result.warnings.append(QStringLiteral("column '%1' %2").arg(field.name(), field.readerWarning()));
+        if (!field.notCarriedOver().isEmpty())
+            result.notCarriedOver.append(QStringLiteral("column '%1' %2").arg(field.name(), field.notCarriedOver()));
+    }
 
     QStringList indexedColumns;
     for (const TableIndex &index : std::as_const(indexes))
@@ -259,6 +266,20 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         // Rows still kept for their batch land before the key and indexes,
         // also when the copy was cancelled or stopped at an unreadable row.
         rowRunner.finish();
+        result.warnings.append(writer.roundingWarnings());
+        // The count is the source's own note, which Access does not always
+        // keep up to date: every live row was copied whatever it says. Fewer
+        // rows than it counts may be rows lost to damage, so the table fails.
+        if (!isTrue(m_endProgress) && result.readError.isEmpty() && result.rowsRead != rowCount) {
+            if (result.rowsRead > rowCount)
+                result.warnings.append(QStringLiteral("its definition counts %1 rows, but it holds %2, all of them copied")
+                                               .arg(rowCount)
+                                               .arg(result.rowsRead));
+            else
+                result.notCarriedOver.append(QStringLiteral("its definition counts %1 rows, but only %2 could be read")
+                                                     .arg(rowCount)
+                                                     .arg(result.rowsRead));
+        }
     }
 
     bool filteredIndexSettingSent = false;

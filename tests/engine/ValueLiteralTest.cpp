@@ -206,4 +206,48 @@ TEST(ConvDate, writesTheDateAndTimeAsTheValueHoldsThem)
     EXPECT_EQ(InsertStatementWriter::ConvDate(utc(100, 1, 1)), QStringLiteral("0100-01-01 00:00:00"));
 }
 
+// Date-times with fractions of a second keep every digit the destination's
+// type keeps; a digit beyond it is rounded (a carry reaches the next day),
+// and the writer says which column lost digits and how many values.
+TEST(FractionalSeconds, keptToTheDestinationsDigitsAndRoundedWithAWarning)
+{
+    struct Case { const char *stored; const char *mySql; const char *sqlServer; };
+    const Case cases[] = {
+            {"2021-06-14 22:45:12.3456789", "'2021-06-14 22:45:12.345679'", "'2021-06-14 22:45:12.3456789'"},
+            {"2021-06-14 23:59:59.9999995", "'2021-06-15 00:00:00.000000'", "'2021-06-14 23:59:59.9999995'"},
+            {"0100-06-14 12:45:00.1234560", "'0100-06-14 12:45:00.123456'", "'0100-06-14 12:45:00.1234560'"},
+    };
+    for (const DestinationKind kind : {DestinationKind::MySql, DestinationKind::SqlServer}) {
+        const InsertStatementWriter writer(SqlDialect::of(kind));
+        ColumnInfo info{QStringLiteral("When"), adDBTimeStamp, 16, 0, 7};
+        Fields fields({info});
+        for (const Case &c : cases) {
+            fields.setValues({QString::fromLatin1(c.stored)});
+            QString problem;
+            EXPECT_EQ(writer.GetInsertSQL(fields, QStringLiteral("t"), &problem).toStdString(),
+                      std::string("Insert into t values(") + (kind == DestinationKind::MySql ? c.mySql : c.sqlServer) + ");");
+            EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        }
+        if (kind == DestinationKind::MySql)
+            EXPECT_EQ(writer.roundingWarnings(),
+                      QStringList{QStringLiteral("column 'When': 2 values have more fractional digits of a second than "
+                                                 "the destination keeps (6) and were rounded, first: 2021-06-14 "
+                                                 "22:45:12.3456789 to 2021-06-14 22:45:12.345679")});
+        else
+            EXPECT_TRUE(writer.roundingWarnings().isEmpty());
+        EXPECT_EQ(SqlDialect::of(kind).ConvFieldType(fields.item(0)),
+                  kind == DestinationKind::MySql ? QStringLiteral("datetime(6)") : QStringLiteral("datetime2(7)"));
+    }
+}
+
+TEST(FractionalSeconds, aCarryPastTheLastYearHasNoLiteral)
+{
+    const InsertStatementWriter writer(SqlDialect::of(DestinationKind::MySql));
+    Fields fields({ColumnInfo{QStringLiteral("When"), adDBTimeStamp, 16, 0, 7}});
+    fields.setValues({QStringLiteral("9999-12-31 23:59:59.9999999")});
+    QString problem;
+    writer.GetInsertSQL(fields, QStringLiteral("t"), &problem);
+    EXPECT_EQ(problem, QStringLiteral("column When: '9999-12-31 23:59:59.9999999' is not a date"));
+}
+
 } // namespace

@@ -24,22 +24,6 @@ const FixtureFacts knownFixtures[] = {
     {"db2007-enc.accdb", "", true, false},
 };
 
-// Column kinds whose conversion is being built: their scripts do not pass yet.
-const char *const notYetConverted[] = {
-        "calcFieldTestV2010.accdb", "complexDataTestV2010.accdb",
-        "extDateTestV2019.accdb", "unsupportedFieldsTestV2007.accdb",
-};
-
-bool isNotYetConverted(const QString &relativePath)
-{
-    const QString fileName = QFileInfo(relativePath).fileName();
-    for (const char *name : notYetConverted) {
-        if (fileName == QLatin1String(name))
-            return true;
-    }
-    return false;
-}
-
 FixtureFacts factsOf(const QString &relativePath)
 {
     const QString fileName = QFileInfo(relativePath).fileName();
@@ -117,11 +101,6 @@ TEST_P(FixtureScriptCheck, sqlServerScriptPassesTheStrictChecker)
         return;
     }
     const TsqlCheckResult check = TsqlCheck::checkFile(script);
-    if (isNotYetConverted(relative)) {
-        EXPECT_TRUE(check.ran) << check.output.toStdString();
-        EXPECT_FALSE(check.passed()) << "this file's script passes now: take it off the list of those not yet converted";
-        return;
-    }
     EXPECT_TRUE(check.passed()) << check.output.toStdString() << "\nthe run's log:\n" << log.toStdString();
 }
 

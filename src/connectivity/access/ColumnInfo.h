@@ -12,4 +12,9 @@ struct ColumnInfo
     int precision = 0;     // digits of a decimal column, 0 when unknown
     int numericScale = 0;  // digits after the point of a decimal column
     bool isNullable = true; // false for a column that must hold a value
+    // What the reader has to say of the column's values, for the log: a
+    // warning (they are copies of what Access computed, or bytes of a kind
+    // it does not know), or what of them it cannot carry over at all.
+    QString warning{};
+    QString notCarriedOver{};
 };

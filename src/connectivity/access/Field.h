@@ -18,6 +18,8 @@ public:
     int precision() const { return m_info.precision; }
     int numericScale() const { return m_info.numericScale; }
     bool isNullable() const { return m_info.isNullable; }
+    const QString &readerWarning() const { return m_info.warning; }
+    const QString &notCarriedOver() const { return m_info.notCarriedOver; }
     const QVariant &value() const { return m_value; }
     bool isNull() const { return m_value.isNull(); }
 

@@ -1,6 +1,7 @@
 #include "connectivity/jet/JetColumnTypes.h"
 
 #include "connectivity/access/AdoConstants.h"
+#include "connectivity/jet/JetCalculatedValue.h"
 
 #include <mdbtools.h>
 
@@ -21,6 +22,7 @@ int JetColumnTypes::adoType(int mdbType)
     case MDB_MEMO: return Ado::adLongVarWChar;
     case MDB_REPID: return Ado::adGUID;
     case MDB_NUMERIC: return Ado::adNumeric;
+    case JetColumnTypes::extendedDateType: return Ado::adDBTimeStamp;
     default: return Ado::adEmpty;
     }
 }
@@ -69,6 +71,15 @@ int JetColumnTypes::scale(const void *mdbColumn)
     return static_cast<const MdbColumn *>(mdbColumn)->col_prec;
 }
 
+int JetColumnTypes::calculatedResultType(const void *mdbColumn)
+{
+    const auto *column = static_cast<const MdbColumn *>(mdbColumn);
+    if (!mdb_col_get_prop(column, "Expression"))
+        return 0;
+    const char *resultType = mdb_col_get_prop(column, "ResultType");
+    return resultType ? QByteArray(resultType).toInt() : 0;
+}
+
 ColumnInfo JetColumnTypes::columnInfo(const void *mdbColumn, bool jet3)
 {
     const auto *column = static_cast<const MdbColumn *>(mdbColumn);
@@ -81,5 +92,51 @@ ColumnInfo JetColumnTypes::columnInfo(const void *mdbColumn, bool jet3)
         info.numericScale = scale(column);
     }
     info.isNullable = !isRequired(column);
+
+    if (const int resultType = calculatedResultType(column)) {
+        info.type = JetCalculatedValue::adoType(resultType);
+        info.precision = 0;
+        info.numericScale = 0;
+        switch (resultType) {
+        case JetCalculatedValue::Text: info.definedSize = column->col_size / 2; break;
+        case JetCalculatedValue::Memo: info.definedSize = memoDefinedSize; break;
+        case JetCalculatedValue::Decimal:
+            info.precision = JetCalculatedValue::decimalPrecision;
+            info.numericScale = JetCalculatedValue::decimalScale;
+            break;
+        default: break;
+        }
+        const char *expression = mdb_col_get_prop(column, "Expression");
+        info.warning = QStringLiteral("is calculated by Access (%1): its values are copied as Access last computed "
+                                      "them, and the destination does not compute them again")
+                               .arg(QString::fromUtf8(expression));
+        if (resultType == JetCalculatedValue::Decimal)
+            info.warning += QStringLiteral("; results with more than %1 decimals are rounded to %1")
+                                    .arg(JetCalculatedValue::decimalScale);
+        if (info.type == Ado::adEmpty) {
+            info.type = Ado::adLongVarBinary;
+            info.definedSize = oleDefinedSize;
+            info.warning = QStringLiteral("is calculated by Access with a result type (%1) this reader does not "
+                                          "know: its stored bytes are copied as they are into a binary column")
+                                   .arg(resultType);
+        }
+        return info;
+    }
+
+    if (column->col_type == extendedDateType) {
+        info.numericScale = extendedDateDigits;
+    } else if (column->col_type == complexType) {
+        // The content lives in a hidden table; the row holds only its key.
+        info.type = Ado::adInteger;
+        info.definedSize = 4;
+        info.notCarriedOver = QStringLiteral("is a multi-value, attachment or version-history column: its content, "
+                                             "kept in a hidden table, is not carried over (only its key is)");
+    } else if (info.type == Ado::adEmpty) {
+        info.type = Ado::adLongVarBinary;
+        info.definedSize = oleDefinedSize;
+        info.warning = QStringLiteral("has a column type (0x%1) this reader does not know: its stored bytes are "
+                                      "copied as they are into a binary column")
+                               .arg(column->col_type, 2, 16, QLatin1Char('0'));
+    }
     return info;
 }

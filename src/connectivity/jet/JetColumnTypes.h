@@ -8,9 +8,20 @@
 
 namespace JetColumnTypes {
 
-// mdbColumn is an MdbColumn; jet3 tells how Text sizes are counted.
+// Column kinds of the newer formats that libmdb does not name.
+constexpr int complexType = 0x12;        // multi-value, attachment, version history
+constexpr int extendedDateType = 0x14;   // Date/Time Extended (Access 2019)
+
+// mdbColumn is an MdbColumn; jet3 tells how Text sizes are counted. A
+// calculated column shows as its result type; a kind this reader does not
+// know, as a binary column of its stored bytes, with a warning.
 ColumnInfo columnInfo(const void *mdbColumn, bool jet3);
 int adoType(int mdbType);
+// The result type (JetCalculatedValue::ResultType) of a calculated column;
+// 0 for a column that is not calculated.
+int calculatedResultType(const void *mdbColumn);
+// Fractional digits of a Date/Time Extended value.
+constexpr int extendedDateDigits = 7;
 
 // A decimal column's precision and scale. libmdb reads the column
 // definition's byte 11 into col_scale and byte 12 into col_prec, the other

@@ -1,6 +1,7 @@
 #include "connectivity/jet/JetTableCursor.h"
 
 #include "connectivity/access/DbError.h"
+#include "connectivity/jet/JetCalculatedValue.h"
 #include "connectivity/jet/JetColumnTypes.h"
 #include "connectivity/jet/JetDatabase.h"
 #include "connectivity/jet/JetOutputSilencer.h"
@@ -43,6 +44,7 @@ JetTableCursor::JetTableCursor(std::shared_ptr<JetDatabase> database, const JetC
         m_columns.append(JetColumnTypes::columnInfo(column, jet3));
         m_mdbTypes.append(column->col_type);
         m_scales.append(JetColumnTypes::scale(column));
+        m_calculated.append(JetColumnTypes::calculatedResultType(column));
     }
     m_recordCount = qint32(qMin<quint64>(m_table->num_rows, quint64(std::numeric_limits<qint32>::max())));
     if (m_recordCount != 0)
@@ -124,16 +126,9 @@ bool JetTableCursor::fetchFromFile(QVariantList &values)
     }
     if (!fetched) {
         m_finished = true;
-        if (m_rowsRead != m_recordCount)
-            throw DbError(damaged(QStringLiteral("should hold %1 rows, but only %2 could be read")
-                                          .arg(m_recordCount)
-                                          .arg(m_rowsRead)));
         return false;
     }
-    if (++m_rowsRead > m_recordCount) {
-        m_finished = true;
-        throw DbError(damaged(QStringLiteral("holds more rows than the %1 its definition counts").arg(m_recordCount)));
-    }
+    ++m_rowsRead;
     decodeCurrentRow(values);
     return true;
 }
@@ -192,6 +187,10 @@ void JetTableCursor::decodeCurrentRow(QVariantList &values)
                 throw DbError(damaged(QStringLiteral("has a value of column '%1' shorter than its type")
                                               .arg(m_columns[i].name)));
         };
+        if (m_calculated[i] != 0) {
+            values[i] = calculatedValue(i, data, size);
+            continue;
+        }
         switch (type) {
         case MDB_BYTE: need(1); values[i] = int(data[0]); break;
         case MDB_INT: need(2); values[i] = int(qFromLittleEndian<qint16>(data)); break;
@@ -243,7 +242,40 @@ void JetTableCursor::decodeCurrentRow(QVariantList &values)
             need(JetValueDecoder::decimalBytes);
             values[i] = JetValueDecoder::decimal(data, m_scales[i]);
             break;
+        case JetColumnTypes::complexType:
+            need(4);
+            values[i] = int(qFromLittleEndian<qint32>(data));
+            break;
+        case JetColumnTypes::extendedDateType: {
+            const std::optional<QString> when = JetValueDecoder::extendedDateTime(chars, size);
+            if (!when)
+                throw DbError(damaged(QStringLiteral("has a value of column '%1' that is no date")
+                                              .arg(m_columns[i].name)));
+            values[i] = *when;
+            break;
+        }
         default: values[i] = QByteArray(chars, size); break;
         }
     }
+}
+
+QVariant JetTableCursor::calculatedValue(qsizetype column, const uchar *data, int size)
+{
+    const int resultType = m_calculated[column];
+    // A long text result is kept as a memo is, apart from the row.
+    QByteArray stored;
+    if (resultType == JetCalculatedValue::Memo) {
+        stored = m_database->readLongValue(data, size);
+        m_longValueBytes += stored.size();
+    } else {
+        stored = QByteArray::fromRawData(reinterpret_cast<const char *>(data), size);
+    }
+    const std::optional<QByteArrayView> result = JetCalculatedValue::resultBytes(stored);
+    std::optional<QVariant> value;
+    if (result)
+        value = JetCalculatedValue::decode(*result, resultType);
+    if (!value)
+        throw DbError(damaged(QStringLiteral("has a calculated value of column '%1' that cannot be read")
+                                      .arg(m_columns[column].name)));
+    return *value;
 }

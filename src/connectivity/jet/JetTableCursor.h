@@ -4,9 +4,9 @@
 // output: pointing the streams away and back costs more than reading a row,
 // and the program must be free to write between rows. The rows ahead are
 // bounded in number and in long-value bytes, so memory does not grow with
-// the table. The count comes from the table's definition; a scan that yields
-// fewer or more rows than that throws rather than lose or invent a row in
-// silence. A row that cannot be read throws when the cursor reaches it, after
+// the table. The count comes from the table's definition, which Access does
+// not always keep up to date: it serves for progress, and every live row is
+// read whatever it says. A row that cannot be read throws when the cursor reaches it, after
 // every row before it; the next fetch goes on behind it, as the scan does.
 #pragma once
 
@@ -43,6 +43,8 @@ private:
     void readAhead();
     bool fetchFromFile(QVariantList &values);
     void decodeCurrentRow(QVariantList &values);
+    // The value of a calculated column from its stored bytes in the row.
+    QVariant calculatedValue(qsizetype column, const uchar *data, int size);
     QString damaged(const QString &what) const;
 
     // The table definition's one owner: freed however the cursor ends, also
@@ -61,6 +63,7 @@ private:
     QList<ColumnInfo> m_columns;
     QList<int> m_mdbTypes;
     QList<int> m_scales;
+    QList<int> m_calculated;   // the result type of a calculated column, else 0
     qint32 m_recordCount = 0;
     qint64 m_rowsRead = 0;
     bool m_finished = false;

@@ -148,6 +148,34 @@ std::optional<QDateTime> JetValueDecoder::dateTime(double days)
     return QDateTime(date, QTime(0, 0).addSecs(int(seconds)), Qt::UTC);
 }
 
+std::optional<QString> JetValueDecoder::extendedDateTime(const char *data, qsizetype size)
+{
+    constexpr int digits = 19;
+    if (size < 2 * digits + 2 || data[digits] != ':' || data[2 * digits + 1] != ':')
+        return std::nullopt;
+    const auto number = [&](int from) -> std::optional<qint64> {
+        qint64 value = 0;
+        for (int i = from; i < from + digits; ++i) {
+            if (data[i] < '0' || data[i] > '9')
+                return std::nullopt;
+            value = value * 10 + (data[i] - '0');
+            if (value > qint64(1) << 50)
+                return std::nullopt;
+        }
+        return value;
+    };
+    constexpr qint64 ticksPerSecond = 10000000;
+    const std::optional<qint64> days = number(0);
+    const std::optional<qint64> ticks = number(digits + 1);
+    if (!days || !ticks || *days > 3652058 || *ticks >= 86400 * ticksPerSecond)
+        return std::nullopt;
+    const QDate date = QDate(1, 1, 1).addDays(*days);
+    const qint64 seconds = *ticks / ticksPerSecond;
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%07lld", date.year(), date.month(), date.day(),
+                             int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60),
+                             static_cast<long long>(*ticks % ticksPerSecond));
+}
+
 QString JetValueDecoder::guid(const uchar *stored16)
 {
     auto hex = [](quint64 value, int width) {

@@ -36,6 +36,11 @@ public:
     // fraction is still the time after that day's midnight. Nothing for a
     // value that is no date (not finite, or beyond any calendar).
     static std::optional<QDateTime> dateTime(double days);
+    // Date/Time Extended: ASCII text, the days since 0001-01-01 in 19 digits,
+    // ':', the time of day in 100-nanosecond ticks in 19 digits, ':' and the
+    // digits of precision. Written 'YYYY-MM-DD HH:MM:SS.fffffff'; nothing
+    // for a value that is not of that form or no date.
+    static std::optional<QString> extendedDateTime(const char *data, qsizetype size);
     // Replication ID: the 16 bytes of a GUID as {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
     static QString guid(const uchar *stored16);
 

@@ -1,0 +1,187 @@
+// The newer column kinds of the fixtures' kinds/ folder through `tabvault
+// convert`, into the test run's MariaDB and into a SQL Server script: each
+// value checked against what an independent reader gives (the fixtures'
+// README), and the log naming what it must.
+#include "MariaDbClient.h"
+#include "TabvaultProcess.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ValueCase
+{
+    const char *column;
+    const char *key;          // the value of the table's key column ID in the row
+    const char *mariaDb;      // CAST(column AS CHAR), HEX() for binaries; "NULL" for Null
+    const char *sqlServer;    // the literal in the row's insert statement
+};
+
+struct KindsFile
+{
+    const char *file;
+    const char *table;
+    int exitCode;                       // 0: every table converted
+    std::vector<const char *> logHas;   // in the log of both runs
+    std::vector<ValueCase> values;
+};
+
+const KindsFile kindsFiles[] = {
+        {"kinds/calcFieldTestV2010.accdb",
+         "Table1",
+         0,
+         {"Table 'Table1': warning: its definition counts 3 rows, but it holds 4, all of them copied",
+          "Table 'Table1': warning: column 'LastFirst' is calculated by Access ([LastName] & \", \" & [FirstName]): "
+          "its values are copied as Access last computed them, and the destination does not compute them again",
+          "Table 'Table1' was successed converted"},
+         {{"LastFirst", "1", "Wayne, Bruce", "N'Wayne, Bruce'"},
+          {"SalaryTest", "1", "1000000.0000", "'1000000.0000'"},
+          {"MonthlySalary", "1", "83333.3333", "'83333.3333'"},
+          {"WeeklySalary", "1", "19230.769230769200000000", "'19230.7692307692'"},
+          {"IsRich", "1", "1", "'1'"},
+          {"BoolTest", "1", "1", "'1'"},
+          {"DecimalTest", "1", "50.325000000000000000", "'50.325000'"},
+          {"BigNumTest", "1", "56505085819.424791296572280180", "'56505085819.424791296572280180'"},
+          {"AllNames", "1", "Wayne, Bruce=Wayne, Bruce", "N'Wayne, Bruce=Wayne, Bruce'"},
+          {"LastFirstLen", "1", "12", "'12'"},
+          {"LastFirst", "4", "User, Test", "N'User, Test'"},
+          {"City", "4", "Hockessin", "N'Hockessin'"}}},
+        {"kinds/extDateTestV2019.accdb",
+         "Table1",
+         0,
+         {"Table 'Table1' was successed converted"},
+         {{"DateExt", "1", "2020-06-17 00:00:00.000000", "'2020-06-17 00:00:00.0000000'"},
+          {"DateExt", "3", "2021-06-14 12:45:00.000000", "'2021-06-14 12:45:00.0000000'"},
+          {"DateExt", "4", "2021-06-14 01:45:00.000000", "'2021-06-14 01:45:00.0000000'"},
+          {"DateExt", "5", "NULL", "NULL"},
+          {"DateExt", "6", "2021-06-14 22:45:12.345679", "'2021-06-14 22:45:12.3456789'"},
+          {"DateExt", "7", "1765-06-14 12:45:00.000000", "'1765-06-14 12:45:00.0000000'"},
+          {"DateExt", "8", "0100-06-14 12:45:00.123457", "'0100-06-14 12:45:00.1234567'"},
+          {"DateExt", "9", "1265-06-14 12:45:00.000000", "'1265-06-14 12:45:00.0000000'"},
+          {"DateNormal", "3", "2021-06-14 12:45:00", "'2021-06-14 12:45:00'"}}},
+        {"kinds/unsupportedFieldsTestV2007.accdb",
+         "Test",
+         1,
+         {"Table 'Test': warning: column 'UnknownVar' has a column type (0x46) this reader does not know: its stored "
+          "bytes are copied as they are into a binary column",
+          "Table 'Test': warning: column 'UnknownFix' has a column type (0x47) this reader does not know"},
+         {{"UnknownVar", "1", "FFFE736F6D6564617461", "0xFFFE736F6D6564617461"},
+          {"UnknownFix", "1", "37000000", "0x37000000"}}},
+};
+
+bool underCi()
+{
+    return qEnvironmentVariableIsSet("CI");
+}
+
+class ColumnKinds : public testing::TestWithParam<KindsFile>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        file = TabvaultProcess::fixture(QString::fromLatin1(GetParam().file));
+        if (!QFile::exists(file)) {
+            if (underCi())
+                FAIL() << "fixture missing: " << file.toStdString();
+            GTEST_SKIP() << "fixture missing: " << file.toStdString();
+        }
+    }
+
+    void expectLog(const TabvaultResult &result) const
+    {
+        EXPECT_FALSE(result.crashed);
+        EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.out.toStdString() << result.err.toStdString();
+        for (const char *line : GetParam().logHas)
+            EXPECT_TRUE(result.out.contains(QString::fromUtf8(line))) << line << "\nin:\n" << result.out.toStdString();
+    }
+
+    QTemporaryDir folder;
+    QString file;
+};
+
+TEST_P(ColumnKinds, sqlServerScriptHoldsEveryValue)
+{
+    const QString dump = folder.filePath(QStringLiteral("mssql.sql"));
+    const TabvaultResult result = TabvaultProcess::run(
+            {QStringLiteral("convert"), file, QStringLiteral("--dump"), dump, QStringLiteral("--dialect"),
+             QStringLiteral("mssql")});
+    expectLog(result);
+    QFile script(dump);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(script.readAll()).split(QStringLiteral("\r\n"));
+    const QString table = QString::fromLatin1(GetParam().table).toLower();
+    QStringList columns;
+    for (const QString &line : lines) {
+        if (line.startsWith(QStringLiteral("Create table %1(").arg(table))) {
+            const QString inner = line.section(u'(', 1).chopped(3);
+            for (const QString &definition : inner.split(QStringLiteral(" , ")))
+                columns << definition.trimmed().section(u' ', 0, 0);
+        }
+    }
+    ASSERT_FALSE(columns.isEmpty());
+    for (const ValueCase &value : GetParam().values) {
+        SCOPED_TRACE(std::string(value.column) + " of row " + value.key);
+        const qsizetype position = columns.indexOf(QString::fromLatin1(value.column).toLower());
+        ASSERT_GE(position, 0);
+        const QString start = QStringLiteral("Insert into %1 values('%2',").arg(table, QLatin1String(value.key));
+        const auto row = std::find_if(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.startsWith(start); });
+        ASSERT_NE(row, lines.cend());
+        // The fixtures' values hold no comma, so the literals split at commas.
+        const QStringList literals = row->mid(row->indexOf(u'(') + 1).chopped(2).split(u',');
+        const QString expected = QString::fromUtf8(value.sqlServer);
+        QString found;
+        for (qsizetype i = 0, column = 0; i < literals.size() && column <= position; ++i, ++column) {
+            QString literal = literals[i];
+            // A text literal with commas in it spans pieces.
+            while ((literal.startsWith(QLatin1String("N'")) || literal.startsWith(u'\''))
+                   && (literal.count(u'\'') % 2) != 0 && i + 1 < literals.size())
+                literal += u',' + literals[++i];
+            if (column == position)
+                found = literal;
+        }
+        EXPECT_EQ(found, expected) << row->toStdString();
+    }
+}
+
+TEST_P(ColumnKinds, mariaDbHoldsEveryValue)
+{
+    const std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
+    if (!server) {
+        if (underCi())
+            FAIL() << MariaDbClient::skipReason().toStdString();
+        GTEST_SKIP() << MariaDbClient::skipReason().toStdString();
+    }
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->password);
+    const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("kinds"));
+    const TabvaultResult result = TabvaultProcess::run(
+            {QStringLiteral("convert"), file, QStringLiteral("--server"), server->serverArgument(database)},
+            environment);
+    expectLog(result);
+    const QString table = MariaDbClient::identifier(QString::fromLatin1(GetParam().table).toLower());
+    for (const ValueCase &value : GetParam().values) {
+        SCOPED_TRACE(std::string(value.column) + " of row " + value.key);
+        const QString column = MariaDbClient::identifier(QString::fromLatin1(value.column).toLower());
+        const bool binary = QByteArray(value.sqlServer).startsWith("0x");
+        QString error;
+        const QStringList rows = server->query(
+                QStringLiteral("SELECT %1 FROM %2.%3 WHERE id = %4")
+                        .arg(binary ? QStringLiteral("HEX(%1)").arg(column) : QStringLiteral("CAST(%1 AS CHAR)").arg(column),
+                             MariaDbClient::identifier(database), table, QLatin1String(value.key)),
+                &error);
+        ASSERT_EQ(rows.size(), 1) << error.toStdString();
+        EXPECT_EQ(rows.front().toStdString(), value.mariaDb);
+    }
+    server->query(QStringLiteral("DROP DATABASE %1").arg(MariaDbClient::identifier(database)));
+}
+
+INSTANTIATE_TEST_SUITE_P(KindsFiles, ColumnKinds, testing::ValuesIn(kindsFiles),
+                         [](const testing::TestParamInfo<KindsFile> &info) {
+                             std::string name = QFileInfo(QString::fromLatin1(info.param.file)).baseName().toStdString();
+                             return name;
+                         });
+
+} // namespace
