@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -513,6 +514,12 @@ void Frm_Conversion::RunConversion()
     settings.TxtDestDumpFile = m_destinationPage->TxtDestDumpFile->text();
     settings.databaseName = m_destinationPage->TxtMySQLInfo[4]->text();
 
+    int checked = 0;
+    for (const RunTableEntry &entry : std::as_const(settings.tables))
+        checked += entry.checked ? 1 : 0;
+    m_tableProgress.startRun(checked);
+    m_progressTime.start();
+
     ConversionRun run(*MyConversion, *m_services.clock);
     const RunOutcome outcome = run.run(settings, *this);
     // The log ends its lines with CR LF, as the dump file does; the box shows
@@ -533,12 +540,32 @@ void Frm_Conversion::tableStarting(const QString &name)
 {
     m_progressPage->LblProgressStatus->setText(tr("Processing table '%1'").arg(name));
     m_progressPage->LblProgressStatus->adjustSize();
+    m_tableProgress.startTable(m_tablesPage->rowCountOf(name), !m_tablesPage->ChkNoData->isChecked(),
+                               m_progressTime.elapsed());
+    showTableProgress(true);
+}
+
+void Frm_Conversion::ExecuteInfo(QString &StrSQL)
+{
+    m_tableProgress.statementReported(StrSQL);
+    showTableProgress(false);
+}
+
+void Frm_Conversion::showTableProgress(bool now)
+{
+    // Looked at once per statement: the clock is cheap, the label is not.
+    const qint64 elapsed = m_progressTime.elapsed();
+    if (m_tableProgress.due(elapsed) || now)
+        m_progressPage->LblProgressDetail->setText(m_tableProgress.text(elapsed));
 }
 
 void Frm_Conversion::Progress(qint32 &ProgressStatus)
 {
     // The bar refuses a value outside 0 to 100 and keeps the one it has.
     m_progressPage->Pbar->setValue(ProgressStatus);
+    m_tableProgress.percentageDone(ProgressStatus);
+    // The last rows of a table are always shown, however soon they come.
+    showTableProgress(ProgressStatus == 100);
 }
 
 void Frm_Conversion::dumpFileFailed(const QString &message)

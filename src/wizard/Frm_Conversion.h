@@ -8,8 +8,10 @@
 #include "engine/DestinationKind.h"
 #include "engine/VbBoolean.h"
 #include "run/RunObserver.h"
+#include "run/TableProgress.h"
 #include "wizard/WizardServices.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <array>
 #include <memory>
@@ -96,11 +98,14 @@ private:
     void fitToScreen();
     // The first field of the page just shown takes the focus.
     void focusArrivedPage();
+    // The progress page's line under the bar; now: also when not yet due.
+    void showTableProgress(bool now);
     // Every text that names the destination's kind follows the chosen kind.
     void nameDestination(DestinationKind kind);
 
     // RunObserver: the window's side of the run.
     void tableStarting(const QString &name) override;
+    void ExecuteInfo(QString &StrSQL) override;
     void Progress(qint32 &ProgressStatus) override;
     void dumpFileFailed(const QString &message) override;
     bool exitConfirmed() override;
@@ -129,5 +134,7 @@ private:
     // Next lets events be processed; a second press in that moment is dropped.
     bool m_inNext = false;
     bool m_fittedOnShow = false;
+    TableProgress m_tableProgress;
+    QElapsedTimer m_progressTime;
     QScrollArea *m_pageScroll = nullptr;
 };

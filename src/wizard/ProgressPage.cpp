@@ -25,6 +25,11 @@ ProgressPage::ProgressPage(QWidget *parent)
     Pbar->setRange(0, 100);
     Pbar->setValue(0);
 
+    // Beside the bar: the table's place in the run, its rows, the rate and the time left.
+    LblProgressDetail = new QLabel(this);
+    LblProgressDetail->setObjectName(QStringLiteral("LblProgressDetail"));
+    LblProgressDetail->setTextFormat(Qt::PlainText);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addSpacing(20);
@@ -32,6 +37,7 @@ ProgressPage::ProgressPage(QWidget *parent)
     layout->addSpacing(24);
     layout->addWidget(LblProgressStatus);
     layout->addWidget(Pbar);
+    layout->addWidget(LblProgressDetail);
     layout->addStretch(1);
 }
 

@@ -1,5 +1,7 @@
 // Page 3 of the wizard, the frame fra_progress(3): shown while the run goes
-// on, with the table in progress and the share of its rows copied.
+// on, with the table in progress and the share of its rows copied, and under
+// the bar what a person wants to know of it: its place in the run, its rows,
+// the rate and the time left.
 #pragma once
 
 #include "engine/DestinationKind.h"
@@ -22,4 +24,5 @@ public:
     QLabel *Label4;
     QLabel *LblProgressStatus;
     QProgressBar *Pbar;
+    QLabel *LblProgressDetail;   // "Table 3 of 9: 1200 of 5000 rows, 800 rows/s, 5 s left"
 };
