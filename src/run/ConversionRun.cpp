@@ -31,6 +31,14 @@ struct ConversionRun::State
         observer.logAppended(text);
     }
 
+    // A line that tells of something not carried over.
+    void appendFailure(const QString &text)
+    {
+        if (outcome.firstFailureLine < 0)
+            outcome.firstFailureLine = int(outcome.log.count(ConversionRun::lineEnd));
+        append(text);
+    }
+
     QString dumpFailure(const QString &reason) const
     {
         return QStringLiteral("Could not write the dump file '%1': %2").arg(settings.TxtDestDumpFile, reason);
@@ -117,7 +125,7 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
     const auto dumpBroken = [&] {
         const QString message = state.dumpFailure(state.writeError());
         state.outcome.dumpFileError = message;
-        state.append(timePrefix() + QLatin1Char(' ') + message + lineEnd + lineEnd);
+        state.appendFailure(timePrefix() + QLatin1Char(' ') + message + lineEnd + lineEnd);
         observer.dumpFileFailed(message);
     };
 
@@ -129,7 +137,7 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
 
     if (!openFailure.isEmpty()) {
         state.outcome.dumpFileError = openFailure;
-        state.append(timePrefix() + QLatin1Char(' ') + openFailure + lineEnd + lineEnd);
+        state.appendFailure(timePrefix() + QLatin1Char(' ') + openFailure + lineEnd + lineEnd);
         observer.dumpFileFailed(openFailure);
     }
     // With nowhere to write to, a dump-only run has nothing to do.
@@ -182,7 +190,7 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                                  + QStringLiteral("' was successed converted") + lineEnd + lineEnd);
                 } else {
                     ++state.outcome.tablesFailed;
-                    state.append(timePrefix() + QStringLiteral(" Table '") + name + QStringLiteral("' failed: ")
+                    state.appendFailure(timePrefix() + QStringLiteral(" Table '") + name + QStringLiteral("' failed: ")
                                  + failure + lineEnd + lineEnd);
                 }
             }

@@ -24,6 +24,9 @@ struct RunOutcome
     // "Could not write the dump file '<path>': <reason>" when the dump file
     // could not be created or written; the dump file is then incomplete.
     QString dumpFileError;
+    // The line of the log (from 0) that tells the first failure: a table that
+    // failed or the dump file; -1 when nothing failed.
+    int firstFailureLine = -1;
     // Where the statements of a dump file that was not written whole are
     // (a failed or cancelled run); empty when the script stands whole.
     QString partialDumpFile;

@@ -38,6 +38,8 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QStyle>
 #include <QWindow>
 #include <QVBoxLayout>
@@ -150,7 +152,8 @@ Frm_Conversion::Frm_Conversion(const WizardServices &services, QWidget *parent)
     TxtMessage->setReadOnly(true);
     TxtMessage->setFrameShape(QFrame::NoFrame);
     TxtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    TxtMessage->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines (a failure's reason) wrap: the box scrolls only up and down.
+    TxtMessage->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QPalette buttonFace = TxtMessage->palette();
     buttonFace.setColor(QPalette::Base, buttonFace.color(QPalette::Button));
     TxtMessage->setPalette(buttonFace);
@@ -397,6 +400,7 @@ void Frm_Conversion::cmdNextClick()
         m_runActive = false;
         FinishWizard();
         ShowPage(-1, 3);
+        openLogAtFirstFailure();
         m_inNext = false;
         if (m_closeAfterRun)
             close();
@@ -527,6 +531,30 @@ void Frm_Conversion::RunConversion()
     QString shown = outcome.log;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     TxtMessage->setPlainText(shown);
+    m_logFirstFailureLine = outcome.firstFailureLine;
+}
+
+void Frm_Conversion::openLogAtFirstFailure()
+{
+    // The box must have its final size before it can scroll to a line.
+    if (QLayout *layout = m_pageScroll->widget()->layout())
+        layout->activate();
+    if (QLayout *layout = centralWidget()->layout())
+        layout->activate();
+    QTextCursor cursor = TxtMessage->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    TxtMessage->setTextCursor(cursor);
+    TxtMessage->ensureCursorVisible();
+    TxtMessage->verticalScrollBar()->setValue(TxtMessage->verticalScrollBar()->maximum());
+    if (m_logFirstFailureLine < 0)
+        return;
+    // Coming up from the end, the failure's line stops at the top of the box.
+    const QTextBlock block = TxtMessage->document()->findBlockByNumber(m_logFirstFailureLine);
+    if (!block.isValid())
+        return;
+    cursor.setPosition(block.position());
+    TxtMessage->setTextCursor(cursor);
+    TxtMessage->ensureCursorVisible();
 }
 
 void Frm_Conversion::nameDestination(DestinationKind kind)

@@ -100,6 +100,8 @@ private:
     void focusArrivedPage();
     // The progress page's line under the bar; now: also when not yet due.
     void showTableProgress(bool now);
+    // The log opens at the first line that tells of a failure, else at its end.
+    void openLogAtFirstFailure();
     // Every text that names the destination's kind follows the chosen kind.
     void nameDestination(DestinationKind kind);
 
@@ -136,5 +138,6 @@ private:
     bool m_fittedOnShow = false;
     TableProgress m_tableProgress;
     QElapsedTimer m_progressTime;
+    int m_logFirstFailureLine = -1;
     QScrollArea *m_pageScroll = nullptr;
 };

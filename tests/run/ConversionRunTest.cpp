@@ -684,3 +684,38 @@ TEST_F(ConversionRunTest, entriesRunInListOrderAndNamesStandUnchanged)
 }
 
 } // namespace
+
+TEST_F(ConversionRunTest, firstFailureLineIsWhereTheLogFirstTellsOfOne)
+{
+    // Nothing failed: no such line.
+    settings.scenario = 1;
+    EXPECT_EQ(runNow().firstFailureLine, -1);
+
+    // A table that fails after one that did not, and another after it.
+    MemoryTable unreadable = numbersTable(QStringLiteral("Broken"), 1);
+    unreadable.readError = QStringLiteral("the table's pages are damaged");
+    source->tables.append(unreadable);
+    settings.tables = {{QStringLiteral("Customers"), true}, {QStringLiteral("Broken"), true},
+                       {QStringLiteral("Orders"), true}};
+    destination->refusal = [](const QString &sql) -> std::optional<QString> {
+        if (sql.startsWith(QLatin1String("Insert into orders")))
+            return QStringLiteral("refused");
+        return std::nullopt;
+    };
+    settings.scenario = 0;
+    RunOutcome outcome = runNow();
+    QStringList lines = logLines(outcome.log);
+    ASSERT_GE(outcome.firstFailureLine, 0);
+    ASSERT_LT(outcome.firstFailureLine, lines.size());
+    EXPECT_TRUE(lines.at(outcome.firstFailureLine).startsWith(QLatin1String("[14:05:09] Table 'Broken' failed: ")))
+            << outcome.log.toStdString();
+
+    // The dump file that could not be created comes before any table.
+    settings.TxtDestDumpFile = folder.filePath(QStringLiteral("no such folder/dump.sql"));
+    settings.scenario = 2;
+    outcome = runNow();
+    lines = logLines(outcome.log);
+    ASSERT_GE(outcome.firstFailureLine, 0);
+    EXPECT_TRUE(lines.at(outcome.firstFailureLine).contains(QLatin1String("Could not write the dump file")))
+            << outcome.log.toStdString();
+}
