@@ -1,6 +1,7 @@
 // The log box at the end of a run: its long lines wrap, so a failure's reason
 // is read without a sideways scroll bar, and it opens at the first line that
-// tells of a failure, or at its end when nothing failed.
+// tells of a failure, or at its end when nothing failed. Failing tables come
+// from an in-memory source: the Access fixtures all convert whole.
 #include "support/WizardHarness.h"
 
 #include "converter/Cls_Convertion.h"
@@ -37,6 +38,16 @@ bool lineInView(QPlainTextEdit *box, int line)
     return box->viewport()->rect().contains(start) && box->viewport()->rect().contains(end);
 }
 
+MemoryTable twoRowTable(const QString &name, const QString &readError = QString())
+{
+    MemoryTable table;
+    table.name = name;
+    table.columns = {ColumnInfo{QStringLiteral("ID"), Ado::adInteger, 4}};
+    table.rows = {{1}, {2}};
+    table.readError = readError;
+    return table;
+}
+
 } // namespace
 
 class WizardLogTest : public QObject
@@ -52,6 +63,9 @@ private slots:
 private:
     // A dump-only run of the checked tables of a fixture, through the pages.
     void runDump(WizardHarness &h, const QString &fixture, const QStringList &tables);
+    // A dump-only run of every table of an in-memory source: cases no Access
+    // file shows. The pages are passed with a real file first.
+    void runMemoryDump(WizardHarness &h, const QList<MemoryTable> &tables);
 
     QTemporaryDir m_dir;
 };
@@ -78,14 +92,36 @@ void WizardLogTest::runDump(WizardHarness &h, const QString &fixture, const QStr
     QVERIFY(h.w().CmdFinish->isVisible());
 }
 
+void WizardLogTest::runMemoryDump(WizardHarness &h, const QList<MemoryTable> &tables)
+{
+    auto source = std::make_shared<MemoryDatabase>();
+    source->tables = tables;
+    MemoryDatabase::publish(QStringLiteral("log-source"), source);
+    Frm_Conversion &w = h.w();
+    h.chooseScenario(1);
+    h.leaveSourcePage(fixturePath(QStringLiteral("testV2000.mdb")));
+    w.conversion()->SourceDB()->close();
+    w.conversion()->SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=log-source"));
+    w.destinationPage()->TxtDestDumpFile->setText(m_dir.filePath(QStringLiteral("memory.sql")));
+    h.click(w.CmdNext);
+    QCOMPARE(w.tablesPage()->LstTables->count(), tables.size());
+    h.click(w.tablesPage()->cmdSelect);
+    h.click(w.CmdNext);
+    QVERIFY(w.CmdFinish->isVisible());
+    MemoryDatabase::withdraw(QStringLiteral("log-source"));
+}
+
 void WizardLogTest::aFailuresReasonWrapsInsideTheBox()
 {
-    // A table definition that counts fewer rows than the table holds: the
-    // reason names the file, the table and the count, a line wider than the box.
-    if (fixturePath(QStringLiteral("kinds/calcFieldTestV2010.accdb")).isEmpty())
+    if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
         QSKIP("the Access fixtures are absent");
     WizardHarness h;
-    runDump(h, QStringLiteral("kinds/calcFieldTestV2010.accdb"), {});
+    // A reason as long as a provider's can be: wider than the box.
+    runMemoryDump(h, {twoRowTable(QStringLiteral("Orders"),
+                                  QStringLiteral("The database '/home/someone/Documents/Accounts/2024/"
+                                                 "customer-orders-final.mdb' is damaged: the page 4711 that "
+                                                 "table 'Orders' points to for its rows is not a data page"))});
+    QVERIFY(!QTest::currentTestFailed());
     QPlainTextEdit *box = h.w().TxtMessage;
     const QStringList lines = box->toPlainText().split(QLatin1Char('\n'));
     int failure = -1;
@@ -120,35 +156,15 @@ void WizardLogTest::opensAtTheFirstFailure()
 {
     if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
         QSKIP("the Access fixtures are absent");
-    // Twenty tables; the 14th and the 17th cannot be read. No Access file
-    // shows this, so the source is an in-memory one.
-    auto source = std::make_shared<MemoryDatabase>();
-    for (int i = 1; i <= 20; ++i) {
-        MemoryTable table;
-        table.name = QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0'));
-        table.columns = {ColumnInfo{QStringLiteral("ID"), Ado::adInteger, 4}};
-        table.rows = {{1}, {2}};
-        if (i == 14 || i == 17)
-            table.readError = QStringLiteral("the table's pages are damaged");
-        source->tables.append(table);
-    }
-    MemoryDatabase::publish(QStringLiteral("log-source"), source);
-
+    // Twenty tables; the 14th and the 17th cannot be read.
+    QList<MemoryTable> tables;
+    for (int i = 1; i <= 20; ++i)
+        tables.append(twoRowTable(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')),
+                                  i == 14 || i == 17 ? QStringLiteral("the table's pages are damaged") : QString()));
     WizardHarness h;
-    Frm_Conversion &w = h.w();
-    h.chooseScenario(1);
-    h.leaveSourcePage(fixturePath(QStringLiteral("testV2000.mdb")));
-    w.conversion()->SourceDB()->close();
-    w.conversion()->SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=log-source"));
-    w.destinationPage()->TxtDestDumpFile->setText(m_dir.filePath(QStringLiteral("failures.sql")));
-    h.click(w.CmdNext);
-    QCOMPARE(w.tablesPage()->LstTables->count(), 20);
-    h.click(w.tablesPage()->cmdSelect);
-    h.click(w.CmdNext);
-    QVERIFY(w.CmdFinish->isVisible());
-    MemoryDatabase::withdraw(QStringLiteral("log-source"));
-
-    QPlainTextEdit *box = w.TxtMessage;
+    runMemoryDump(h, tables);
+    QVERIFY(!QTest::currentTestFailed());
+    QPlainTextEdit *box = h.w().TxtMessage;
     const QStringList lines = box->toPlainText().split(QLatin1Char('\n'));
     const int failure = int(lines.indexOf(QStringLiteral("[14:05:09] Table 'T14' failed: could not read the source "
                                                          "table: the table's pages are damaged")));
