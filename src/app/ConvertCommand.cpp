@@ -111,8 +111,8 @@ int runConvertCommand(const QStringList &args)
                      QStringLiteral("Password of %1 (Enter for none): ").arg(options.source), messages);
     if (!sourcePassword)
         return 2;
-    std::optional<QString> serverPassword;
-    if (options.server) {
+    std::optional<QString> serverPassword = QString();
+    if (options.server && isServerKind(options.server->kind)) {
         serverPassword = password(options, serverPasswordVariable,
                                   QStringLiteral("Password of %1@%2: ").arg(options.server->user, options.server->host),
                                   messages);
@@ -161,9 +161,11 @@ int runConvertCommand(const QStringList &args)
 
     if (options.server) {
         const ServerUrl &server = *options.server;
-        messages.setContext(QStringLiteral("could not connect to %1@%2:%3")
-                                    .arg(server.user, server.host)
-                                    .arg(server.port));
+        messages.setContext(isServerKind(server.kind) ? QStringLiteral("could not connect to %1@%2:%3")
+                                                                .arg(server.user, server.host)
+                                                                .arg(server.port)
+                                                      : QStringLiteral("could not open the SQLite database '%1'")
+                                                                .arg(server.host));
         QString host = server.host;
         QString user = server.user;
         QString pwd = *serverPassword;

@@ -17,6 +17,10 @@ std::optional<DestinationKind> dialectNamed(const QString &name)
         return DestinationKind::SqlServer;
     if (name == QLatin1String("mysql"))
         return DestinationKind::MySql;
+    if (name == QLatin1String("postgresql"))
+        return DestinationKind::PostgreSql;
+    if (name == QLatin1String("sqlite"))
+        return DestinationKind::Sqlite;
     return std::nullopt;
 }
 
@@ -33,8 +37,9 @@ QString ConvertOptions::usage()
 {
     return QStringLiteral(
             "Usage: tabvault convert SOURCE [--dump FILE] [--server KIND://USER@HOST[:PORT]/DATABASE]\n"
-            "                        [--tables NAME,...] [--structure-only] [--keep-tables]\n"
-            "                        [--dialect mssql|mysql] [--jobs N] [--ask-password]\n"
+            "                        [--server sqlite:PATH] [--tables NAME,...] [--structure-only]\n"
+            "                        [--keep-tables] [--dialect mssql|mysql|postgresql|sqlite]\n"
+            "                        [--jobs N] [--ask-password]\n"
             "\n"
             "Converts the tables of the Access database SOURCE (.mdb, or .accdb that is not\n"
             "encrypted) into a SQL script, a server database, or both.\n"
@@ -48,15 +53,20 @@ QString ConvertOptions::usage()
             "                      the current folder, which must not exist yet.\n"
             "  --server KIND://USER@HOST[:PORT]/DATABASE\n"
             "                      convert straight into DATABASE on the server, created when\n"
-            "                      missing. KIND is mssql (SQL Server, port 1433 by default)\n"
-            "                      or mysql (MySQL or MariaDB, port 3306 by default).\n"
+            "                      missing. KIND is mssql (SQL Server, port 1433 by default),\n"
+            "                      mysql (MySQL or MariaDB, port 3306 by default) or\n"
+            "                      postgresql (PostgreSQL, port 5432 by default).\n"
             "                      With --dump too, both are written.\n"
+            "  --server sqlite:PATH\n"
+            "                      convert into the SQLite database file PATH, created when\n"
+            "                      missing; no server, login or password\n"
             "  --tables NAME,...   convert only these tables (the option may be repeated);\n"
             "                      by default every user table, in catalogue order\n"
             "  --structure-only    create the tables without copying their rows\n"
             "  --keep-tables       do not drop a destination table before creating it\n"
             "  --dialect KIND      the SQL of a script written without --server: mssql\n"
-            "                      (the default) or mysql; with --server, the server's kind\n"
+            "                      (the default), mysql, postgresql or sqlite; with --server,\n"
+            "                      the server's kind\n"
             "  --jobs N            load a MySQL or MariaDB table's rows over N connections\n"
             "                      at once (1 to 64, default 4), for a server that inserts\n"
             "                      with one thread a connection; 1 keeps to one\n"
@@ -164,7 +174,8 @@ std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QSt
             } else {
                 dialect = dialectNamed(*given);
                 if (!dialect)
-                    return failed(error, QStringLiteral("--dialect '%1' is neither mssql nor mysql").arg(*given));
+                    return failed(error, QStringLiteral("--dialect '%1' is none of mssql, mysql, postgresql and sqlite")
+                                                 .arg(*given));
             }
         } else {
             return failed(error, QStringLiteral("unknown option '%1'").arg(arg));

@@ -13,7 +13,20 @@ ServerUrl failed(QString *error, const QString &why)
 
 ServerUrl ServerUrl::parse(const QString &text, QString *error)
 {
-    const QString form = QStringLiteral("KIND://USER@HOST[:PORT]/DATABASE");
+    const QString form = QStringLiteral("KIND://USER@HOST[:PORT]/DATABASE or sqlite:PATH");
+    // A database file: everything after the colon is its path, as given.
+    const QLatin1String sqliteScheme("sqlite:");
+    if (text.startsWith(sqliteScheme, Qt::CaseInsensitive)) {
+        ServerUrl file;
+        file.kind = DestinationKind::Sqlite;
+        file.host = text.mid(sqliteScheme.size());
+        file.database = file.host;
+        if (file.host.isEmpty())
+            return failed(error, QStringLiteral("--server sqlite: names no file: write sqlite:PATH"));
+        if (error)
+            error->clear();
+        return file;
+    }
     const qsizetype schemeEnd = text.indexOf(QLatin1String("://"));
     if (schemeEnd < 0)
         return failed(error, QStringLiteral("--server '%1' is not of the form %2").arg(text, form));
@@ -24,8 +37,11 @@ ServerUrl ServerUrl::parse(const QString &text, QString *error)
         address.kind = DestinationKind::SqlServer;
     else if (kind == QLatin1String("mysql"))
         address.kind = DestinationKind::MySql;
+    else if (kind == QLatin1String("postgresql"))
+        address.kind = DestinationKind::PostgreSql;
     else
-        return failed(error, QStringLiteral("--server kind '%1' is neither mssql nor mysql").arg(text.left(schemeEnd)));
+        return failed(error, QStringLiteral("--server kind '%1' is none of mssql, mysql, postgresql and sqlite")
+                                     .arg(text.left(schemeEnd)));
 
     // The user name may hold an '@' of its own; the host part is after the last.
     const QString rest = text.mid(schemeEnd + 3);

@@ -1,5 +1,6 @@
 // The destination server of `tabvault convert --server`, written
-// KIND://USER@HOST[:PORT]/DATABASE. A password has no place in it: an
+// KIND://USER@HOST[:PORT]/DATABASE, or sqlite:PATH for a database file (whose
+// path is then both host and database). A password has no place in it: an
 // argument is readable by every user of the machine in the process list.
 // Named apart from the providers' ServerAddress (a "Data Source" host,port):
 // two classes of one name in one program would share their inline members.

@@ -64,8 +64,21 @@ QString Cls_Convertion::sourceConnectionText(const QString &sFileName, const QSt
 QString Cls_Convertion::destinationConnectionText(DestinationKind kind, const QString &host, qint32 port,
                                                   const QString &user, const QString &pwd)
 {
-    const QString provider = kind == DestinationKind::MySql ? ProviderRegistry::mySqlProviderName
-                                                            : ProviderRegistry::sqlServerProviderName;
+    QString provider = ProviderRegistry::sqlServerProviderName;
+    switch (kind) {
+    case DestinationKind::SqlServer:
+        break;
+    case DestinationKind::MySql:
+        provider = ProviderRegistry::mySqlProviderName;
+        break;
+    case DestinationKind::PostgreSql:
+        provider = ProviderRegistry::postgreSqlProviderName;
+        break;
+    case DestinationKind::Sqlite:
+        // The host is the database file's path; there is no port or login.
+        return QStringLiteral("Provider = ") + ProviderRegistry::sqliteProviderName + QStringLiteral("; Data Source=")
+                + ConnectionText::quoteValue(host) + QLatin1Char(';');
+    }
     return QStringLiteral("Provider = ") + provider + QStringLiteral("; Data Source=")
             + ConnectionText::quoteValue(host + QLatin1Char(',') + QString::number(port))
             + QStringLiteral("; User ID=") + ConnectionText::quoteValue(user)
@@ -109,7 +122,11 @@ void Cls_Convertion::SelectDB(QString &sDBName)
 {
     m_rowSessions->close();
     m_databaseName.clear();
-    m_destConn->execute(dialect().selectDatabaseStatement(sDBName), -1);
+    const QString statement = dialect().selectDatabaseStatement(sDBName);
+    if (statement.isEmpty())
+        m_destConn->provider().useDatabase(sDBName);
+    else
+        m_destConn->execute(statement, -1);
     m_databaseName = sDBName;
     m_pump.processPendingEvents();
 }
@@ -117,7 +134,11 @@ void Cls_Convertion::SelectDB(QString &sDBName)
 void Cls_Convertion::createDB(QString &sDBName)
 {
     try {
-        m_destConn->execute(dialect().createDatabaseStatement(sDBName), -1);
+        const QString creation = dialect().createDatabaseStatement(sDBName);
+        const QString existence = dialect().databaseExistsQuery(sDBName);
+        // A failed existence query is no answer: the creation then tells.
+        if (!creation.isEmpty() && (existence.isEmpty() || !queryValue(existence)))
+            m_destConn->execute(creation, -1);
         SelectDB(sDBName);
     } catch (const DbError &error) {
         m_messages.critical(error.description());

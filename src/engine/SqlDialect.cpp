@@ -6,12 +6,16 @@
 
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Fields.h"
+#include "engine/DialectTables.h"
 
 #include <algorithm>
 
 namespace {
 
 using SizeRule = SqlDialect::SizeRule;
+using DialectTables::fractionalSeconds;
+using DialectTables::typeTable;
+using DialectTables::wordSet;
 
 bool isPlainIdentifier(const QString &name)
 {
@@ -33,14 +37,6 @@ bool isAscii(const QString &text)
             return false;
     }
     return true;
-}
-
-QSet<QString> wordSet(const char *const *words)
-{
-    QSet<QString> set;
-    for (; *words; ++words)
-        set.insert(QString::fromLatin1(*words));
-    return set;
 }
 
 // Transact-SQL's reserved keywords.
@@ -106,25 +102,6 @@ const char *const mySqlReserved[] = {
     "USING", "UTC_DATE", "UTC_TIME", "UTC_TIMESTAMP", "VALUES", "VARBINARY", "VARCHAR",
     "VARCHARACTER", "VARYING", "VIRTUAL", "WHEN", "WHERE", "WHILE", "WINDOW", "WITH", "WRITE", "XOR",
     "YEAR_MONTH", "ZEROFILL", nullptr};
-
-QHash<int, SqlDialect::ColumnType> typeTable(
-        std::initializer_list<std::pair<std::initializer_list<int>, SqlDialect::ColumnType>> rows)
-{
-    QHash<int, SqlDialect::ColumnType> table;
-    for (const auto &[adoTypes, type] : rows) {
-        for (int adoType : adoTypes)
-            table.insert(adoType, type);
-    }
-    return table;
-}
-
-// A date-time type with as many fractional digits as the source's, up to maxDigits.
-SqlDialect::ColumnType fractionalSeconds(const QString &name, int maxDigits, const QString &withoutFraction)
-{
-    SqlDialect::ColumnType type(name, SizeRule::FractionalSeconds, withoutFraction);
-    type.maxSize = maxDigits;
-    return type;
-}
 
 } // namespace
 
@@ -251,7 +228,19 @@ const SqlDialect &SqlDialect::of(DestinationKind kind)
 {
     static const SqlDialect sqlServerDialect = sqlServer();
     static const SqlDialect mySqlDialect = mySql();
-    return kind == DestinationKind::MySql ? mySqlDialect : sqlServerDialect;
+    static const SqlDialect postgreSqlDialect = postgreSql();
+    static const SqlDialect sqliteDialect = sqlite();
+    switch (kind) {
+    case DestinationKind::SqlServer:
+        break;
+    case DestinationKind::MySql:
+        return mySqlDialect;
+    case DestinationKind::PostgreSql:
+        return postgreSqlDialect;
+    case DestinationKind::Sqlite:
+        return sqliteDialect;
+    }
+    return sqlServerDialect;
 }
 
 QString SqlDialect::transactionalTableQuery(const QString &tableName) const
@@ -420,13 +409,13 @@ void SqlDialect::appendTextLiteral(QString &out, QStringView text) const
     out += QStringLiteral(" AS ") + m_longTextType + QLatin1Char(')');
     for (qsizetype from = first; from < text.size();) {
         if (isLineBreakOrNul(text[from])) {
-            out += QLatin1Char('+') + m_characterFunction + QLatin1Char('(')
+            out += m_concatenation + m_characterFunction + QLatin1Char('(')
                     + QString::number(text[from].unicode()) + QLatin1Char(')');
             ++from;
             continue;
         }
         const qsizetype run = plainRun(text, from);
-        out += QLatin1Char('+') + m_nationalPrefix;
+        out += m_concatenation + m_nationalPrefix;
         appendQuotedLiteral(out, text.sliced(from, run));
         from += run;
     }
@@ -471,7 +460,7 @@ void SqlDialect::appendBinaryLiteral(QString &out, const QByteArray &bytes) cons
     out += m_binarySuffix;
 }
 
-QString SqlDialect::createDatabaseStatement(const QString &name) const
+QString SqlDialect::databaseStatement(const QString &statementTemplate, const QString &name) const
 {
     // A plain name keeps the statement's plain text; others need the
     // national literal to compare right with the server's Unicode names.
@@ -479,9 +468,9 @@ QString SqlDialect::createDatabaseStatement(const QString &name) const
     const QString identifier = quoteIdentifier(name);
     // One pass over the template, so a name cannot bring in a marker of its own.
     QString statement;
-    for (qsizetype i = 0; i < m_createDatabaseTemplate.size(); ++i) {
-        const QChar c = m_createDatabaseTemplate.at(i);
-        const QChar next = i + 1 < m_createDatabaseTemplate.size() ? m_createDatabaseTemplate.at(i + 1) : QChar();
+    for (qsizetype i = 0; i < statementTemplate.size(); ++i) {
+        const QChar c = statementTemplate.at(i);
+        const QChar next = i + 1 < statementTemplate.size() ? statementTemplate.at(i + 1) : QChar();
         if (c == u'%' && (next == u'1' || next == u'2')) {
             statement += next == u'1' ? literal : identifier;
             ++i;
@@ -492,7 +481,22 @@ QString SqlDialect::createDatabaseStatement(const QString &name) const
     return statement;
 }
 
+QString SqlDialect::createDatabaseStatement(const QString &name) const
+{
+    return databaseStatement(m_createDatabaseTemplate, name);
+}
+
 QString SqlDialect::selectDatabaseStatement(const QString &name) const
 {
-    return QStringLiteral("USE ") + quoteIdentifier(name) + QLatin1Char(';');
+    return databaseStatement(m_selectDatabaseTemplate, name);
+}
+
+QString SqlDialect::databaseExistsQuery(const QString &name) const
+{
+    return databaseStatement(m_databaseExistsTemplate, name);
+}
+
+QString SqlDialect::indexName(const QString &tableName, const QString &sourceIndexName) const
+{
+    return quoteIdentifier(m_indexNamesPerTable ? sourceIndexName : tableName + QLatin1Char('_') + sourceIndexName);
 }

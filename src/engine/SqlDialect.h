@@ -85,6 +85,15 @@ public:
         QString rollbackTransaction;
     };
 
+    // The statements that hold all rows of a table in one transaction, where
+    // the destination keeps the rows before a refused one in it; empty when
+    // each row statement commits on its own.
+    struct RowsTransaction
+    {
+        QString begin;
+        QString commit;
+    };
+
     static const SqlDialect &of(DestinationKind kind);
 
     const RowBatching &rowBatching() const { return m_rowBatching; }
@@ -129,8 +138,15 @@ public:
 
     // The statements that create the target database if it is missing and
     // make it the connection's current database.
+    // Both are empty where the destination is one database file.
     QString createDatabaseStatement(const QString &name) const;
+    // Empty where a statement cannot select a database: the connection then
+    // opens the database itself (a reconnection), or has only the one.
     QString selectDatabaseStatement(const QString &name) const;
+    // Where the server has no "create if missing": a query that gives a row
+    // when the database exists, so that the creation is sent only when it
+    // does not. Empty where the creation statement checks for itself.
+    QString databaseExistsQuery(const QString &name) const;
 
     // Sent after a table's statements; empty when the dialect has none.
     const QString &flushStatement() const { return m_flushStatement; }
@@ -140,11 +156,24 @@ public:
     // The session setting a filtered index needs, sent before the first one
     // of a table; empty when the dialect needs none.
     const QString &filteredIndexSetting() const { return m_filteredIndexSetting; }
+    // An index's name as it stands in its create statement. Where index names
+    // are shared by all tables of a database, the table's name comes first,
+    // so that the Access names that repeat from table to table ("PrimaryKey",
+    // "ID") stay apart.
+    QString indexName(const QString &tableName, const QString &sourceIndexName) const;
+    // True where a primary key cannot be added to an existing table: it is
+    // then written in the create statement.
+    bool primaryKeyInCreate() const { return m_primaryKeyInCreate; }
+    const RowsTransaction &rowsTransaction() const { return m_rowsTransaction; }
 
 private:
     SqlDialect() = default;
+    // A template's %1 replaced by the name as a text literal, %2 as an identifier.
+    QString databaseStatement(const QString &statementTemplate, const QString &name) const;
     static SqlDialect sqlServer();
     static SqlDialect mySql();
+    static SqlDialect postgreSql();   // PostgreSqlDialect.cpp
+    static SqlDialect sqlite();       // SqliteDialect.cpp
 
     QHash<int, ColumnType> m_types;
     ColumnType m_otherType;
@@ -160,14 +189,20 @@ private:
     // the joined value is not cut at the short type's length.
     QString m_characterFunction;
     QString m_longTextType;
+    QString m_concatenation = QStringLiteral("+");
     QString m_binaryPrefix;
     QString m_binarySuffix;
     // %1 the database name as a text literal, %2 as an identifier.
     QString m_createDatabaseTemplate;
+    QString m_databaseExistsTemplate;
+    QString m_selectDatabaseTemplate = QStringLiteral("USE %2;");
     QString m_flushStatement;
     bool m_uniqueIndexesNeedNullFilter = false;
     QString m_filteredIndexSetting;
     QString m_serverName;
     QSet<QString> m_unindexableTypes;   // lower case, as columnTypes writes them
+    bool m_indexNamesPerTable = true;
+    bool m_primaryKeyInCreate = false;
     RowBatching m_rowBatching;
+    RowsTransaction m_rowsTransaction;
 };

@@ -212,13 +212,18 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
     for (const TableIndex &index : std::as_const(indexes))
         indexedColumns << index.columns;
     const QStringList types = m_dialect.columnTypes(fields, indexedColumns);
+    QString keyInCreate;
+    for (const TableIndex &index : std::as_const(indexes)) {
+        if (index.kind == TableIndex::Kind::PrimaryKey && m_dialect.primaryKeyInCreate())
+            keyInCreate = QStringLiteral(" ,  PRIMARY KEY (") + table.columnList(index.columns) + QLatin1Char(')');
+    }
     QString create = QStringLiteral("Create table ") + tableName + QLatin1Char('(');
     for (int i = 0; i < fields.count(); ++i) {
         const Field &field = fields.item(i);
         create += QLatin1Char(' ') + table.name(field.name()) + QLatin1Char(' ') + types[i];
         if (isKeyColumn(indexes, field.name()))
             create += QStringLiteral(" NOT NULL");
-        create += i + 1 < fields.count() ? QStringLiteral(" , ") : QStringLiteral(" ) ");
+        create += i + 1 < fields.count() ? QStringLiteral(" , ") : keyInCreate + QStringLiteral(" ) ");
     }
 
     if (isTrue(DropTable)) {
@@ -229,6 +234,9 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
     m_pump.processPendingEvents();
 
     if (isTrue(WithData) && !(rows.eof() && rows.bof())) {
+        const SqlDialect::RowsTransaction &transaction = m_dialect.rowsTransaction();
+        if (!transaction.begin.isEmpty())
+            table.send(transaction.begin);
         const InsertStatementWriter writer(m_dialect);
         RowStatementRunner rowRunner(m_destination, result, [&](const QString &sql) { return table.execute(sql); },
                                      InsertStatementWriter::insertPrefix(tableName),
@@ -266,6 +274,8 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         // Rows still kept for their batch land before the key and indexes,
         // also when the copy was cancelled or stopped at an unreadable row.
         rowRunner.finish();
+        if (!transaction.commit.isEmpty())
+            table.send(transaction.commit);
         result.warnings.append(writer.roundingWarnings());
         // The count is the source's own note, which Access does not always
         // keep up to date: every live row was copied whatever it says. Fewer
@@ -299,13 +309,15 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
             }
             const QString columns = table.columnList(index.columns);
             if (kind == TableIndex::Kind::PrimaryKey) {
+                if (m_dialect.primaryKeyInCreate())
+                    continue;
                 table.send(QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" ADD PRIMARY KEY (") + columns
                            + QLatin1Char(')'));
                 continue;
             }
             QString statement = (kind == TableIndex::Kind::Unique ? QStringLiteral("CREATE UNIQUE INDEX ")
                                                                   : QStringLiteral("CREATE INDEX "))
-                    + m_dialect.quoteIdentifier(index.name) + QStringLiteral(" ON ") + tableName + QLatin1Char('(')
+                    + m_dialect.indexName(sTableName.toLower(), index.name) + QStringLiteral(" ON ") + tableName + QLatin1Char('(')
                     + columns + QLatin1Char(')');
             if (kind == TableIndex::Kind::Unique && m_dialect.uniqueIndexesNeedNullFilter()) {
                 QStringList filters;

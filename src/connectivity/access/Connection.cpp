@@ -49,6 +49,16 @@ void Connection::startExecute(const QString &commandText)
     }
 }
 
+void Connection::startCopy(const QString &copyStatement, const QByteArray &rows)
+{
+    m_startRefusal.reset();
+    try {
+        provider().startCopy(copyStatement, rows);
+    } catch (const DbError &error) {
+        m_startRefusal = error;
+    }
+}
+
 void Connection::finishExecute()
 {
     if (m_startRefusal) {

@@ -41,6 +41,8 @@ public:
     // DbError when it was refused. Nothing else may run in between.
     void startExecute(const QString &commandText);
     void finishExecute();
+    // Rows in the provider's copy format, sent ahead in the same way.
+    void startCopy(const QString &copyStatement, const QByteArray &rows);
     // A schema rowset (adSchemaTables, adSchemaIndexes). Throws DbError.
     std::unique_ptr<Recordset> openSchema(Ado::Schema schema);
 

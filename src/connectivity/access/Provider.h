@@ -6,6 +6,7 @@
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/ColumnInfo.h"
 #include "connectivity/access/ConnectionText.h"
+#include "connectivity/access/DbError.h"
 
 #include <QList>
 #include <QVariantList>
@@ -54,4 +55,20 @@ public:
     // statement, so that statements started on several connections run on
     // the server at the same time.
     virtual bool startsAhead() const { return false; }
+    // True when rows may be loaded in the server's copy format: startCopy()
+    // sends copyStatement and then rows, one line each in that format, and
+    // finishExecute() collects the outcome. A refused copy leaves no row.
+    virtual bool acceptsRowCopy() const { return false; }
+    virtual void startCopy(const QString &, const QByteArray &)
+    {
+        throw DbError(QStringLiteral("Object or provider is not capable of performing requested operation."));
+    }
+
+    // Makes name the current database where no statement can: a server whose
+    // connection is to one database opens a new one to it, with the same
+    // login; a database file has only itself and keeps it. Throws DbError.
+    virtual void useDatabase(const QString &)
+    {
+        throw DbError(QStringLiteral("Object or provider is not capable of performing requested operation."));
+    }
 };

@@ -16,6 +16,8 @@ namespace ProviderRegistry {
 inline const QString jetProviderName = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
 inline const QString sqlServerProviderName = QStringLiteral("sqloledb");
 inline const QString mySqlProviderName = QStringLiteral("MySQL");
+inline const QString postgreSqlProviderName = QStringLiteral("PostgreSQL");
+inline const QString sqliteProviderName = QStringLiteral("SQLite");
 
 using Factory = std::function<std::unique_ptr<Provider>()>;
 

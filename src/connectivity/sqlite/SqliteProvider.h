@@ -1,0 +1,28 @@
+// The provider "SQLite": a SQLite database file through Qt's SQLite driver.
+// "Data Source" is the file's path; the file is created when missing. A file
+// that exists and is not a SQLite database is refused before the driver
+// touches it, so that a mistyped path (the Access file itself) is never
+// written to. The file is the one database: useDatabase() keeps it.
+//
+// Each execute() is one statement: the driver runs the first statement of a
+// text, so nothing can ride along after it.
+#pragma once
+
+#include "connectivity/qtsql/QtSqlProvider.h"
+
+class SqliteProvider : public QtSqlProvider
+{
+public:
+    SqliteProvider();
+    ~SqliteProvider() override;
+
+    bool acceptsRowBatches() const override { return true; }
+    void useDatabase(const QString &) override {}
+
+    // Throws DbError unless path is missing, empty, or a SQLite database.
+    static void checkDatabaseFile(const QString &path);
+
+protected:
+    void configure(QSqlDatabase &database, const ConnectionText &text) override;
+    void afterOpen(QSqlDatabase &database) override;
+};
