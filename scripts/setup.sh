@@ -4,10 +4,11 @@ set -euo pipefail
 
 packages=(
     cmake make g++ pkg-config
-    qt6-base-dev libqt6sql6-mysql libqt6sql6-odbc libgl-dev
+    qt6-base-dev libqt6sql6-mysql libqt6sql6-odbc libqt6sql6-psql libqt6sql6-sqlite libgl-dev
     mdbtools mdbtools-dev
     unixodbc unixodbc-dev tdsodbc
     mariadb-server mariadb-client libmariadb-dev
+    postgresql postgresql-client libpq-dev sqlite3
     libgtest-dev libgmock-dev
     time python3
     groff-base

@@ -63,7 +63,8 @@ TEST(ConvertCommand, helpDescribesEveryOption)
     EXPECT_EQ(result.exitCode, 0);
     for (const char *word : {"--dump", "--server", "KIND://USER@HOST[:PORT]/DATABASE", "--tables", "--structure-only",
                              "--keep-tables", "--dialect", "--jobs", "--ask-password", "TABVAULT_SERVER_PASSWORD",
-                             "TABVAULT_SOURCE_PASSWORD", "Exit status", "1433", "3306"})
+                             "TABVAULT_SOURCE_PASSWORD", "Exit status", "1433", "3306", "5432", "sqlite:PATH",
+                             "mssql|mysql|postgresql|sqlite"})
         EXPECT_TRUE(result.out.contains(QLatin1String(word))) << word;
 
     const TabvaultResult main = TabvaultProcess::run({QStringLiteral("--help")});
@@ -84,9 +85,14 @@ TEST(ConvertCommand, badArgumentsStartNothing)
             {{source, QStringLiteral("--frobnicate")}, "unknown option '--frobnicate'"},
             {{source, QStringLiteral("--dump")}, "'--dump' needs a value"},
             {{source, QStringLiteral("--dump"), dump, QStringLiteral("--dialect"), QStringLiteral("oracle")},
-             "neither mssql nor mysql"},
+             "none of mssql, mysql, postgresql and sqlite"},
             {{source, QStringLiteral("--server"), QStringLiteral("localhost")}, "is not of the form"},
-            {{source, QStringLiteral("--server"), QStringLiteral("pg://sa@localhost/db")}, "neither mssql nor mysql"},
+            {{source, QStringLiteral("--server"), QStringLiteral("pg://sa@localhost/db")},
+             "none of mssql, mysql, postgresql and sqlite"},
+            {{source, QStringLiteral("--server"), QStringLiteral("sqlite:")}, "names no file"},
+            {{source, QStringLiteral("--server"), QStringLiteral("sqlite:x.db"), QStringLiteral("--dialect"),
+              QStringLiteral("postgresql")},
+             "--dialect differs"},
             {{source, QStringLiteral("--server"), QStringLiteral("mssql://localhost/db")}, "names no user"},
             {{source, QStringLiteral("--server"), QStringLiteral("mssql://sa@localhost")}, "names no database"},
             {{source, QStringLiteral("--server"), QStringLiteral("mssql://sa@localhost:99999/db")}, "from 1 to 65535"},

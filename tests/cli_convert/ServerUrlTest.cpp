@@ -17,6 +17,12 @@ TEST(ServerUrl, readsEachPartAndDefaultsThePort)
              "sql01", 14330, "Ledger 2024"},
             {"mysql://u@[::1]:3310/d", DestinationKind::MySql, "u", "::1", 3310, "d"},
             {"mysql://u@[fe80::1]/d", DestinationKind::MySql, "u", "fe80::1", 3306, "d"},
+            {"postgresql://postgres@db.example/Sales", DestinationKind::PostgreSql, "postgres", "db.example", 5432,
+             "Sales"},
+            {"postgresql://app@127.0.0.1:6543/shop", DestinationKind::PostgreSql, "app", "127.0.0.1", 6543, "shop"},
+            // A database file: the path as given, also with colons and '@' of its own.
+            {"sqlite:out.db", DestinationKind::Sqlite, "", "out.db", 0, "out.db"},
+            {"SQLite:/data/a@b:c.db", DestinationKind::Sqlite, "", "/data/a@b:c.db", 0, "/data/a@b:c.db"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -35,7 +41,8 @@ TEST(ServerUrl, refusesWhatItCannotUseAndNeverEchoesAPassword)
 {
     for (const char *text : {"", "mssql:/sa@h/db", "oracle://sa@h/db", "mssql://@h/db", "mssql://sa@/db",
                              "mssql://sa@h/", "mssql://sa@h/a/b", "mssql://sa@h:0/db", "mssql://sa@h:x/db",
-                             "mysql://u@[::1/d", "mysql://u@[::1]x/d", "mysql://u:hunter2@h/d"}) {
+                             "mysql://u@[::1/d", "mysql://u@[::1]x/d", "mysql://u:hunter2@h/d", "sqlite:",
+                             "postgresql://u:hunter2@h/d", "postgres://u@h/d"}) {
         SCOPED_TRACE(text);
         QString error;
         const ServerUrl address = ServerUrl::parse(QString::fromUtf8(text), &error);

@@ -65,7 +65,9 @@ void PostgreSqlProvider::useDatabase(const QString &name)
 pg_conn *PostgreSqlProvider::handle()
 {
     const QVariant handle = isOpen() ? database().driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    // The driver's type is PGconn*, named after the struct PGconn stands for.
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
     return *static_cast<PGconn *const *>(handle.data());
 }
