@@ -214,6 +214,16 @@ std::optional<QString> Cls_Convertion::awaitStartedOn(int session)
     return std::nullopt;
 }
 
+bool Cls_Convertion::acceptsRowCopy() const
+{
+    return m_destConn->state() != Ado::adStateClosed && m_destConn->provider().acceptsRowCopy();
+}
+
+void Cls_Convertion::startCopy(const QString &copyStatement, const QByteArray &rows)
+{
+    m_destConn->startCopy(copyStatement, rows);
+}
+
 bool Cls_Convertion::acceptsRowBatches() const
 {
     return m_destConn->state() != Ado::adStateClosed && m_destConn->provider().acceptsRowBatches();

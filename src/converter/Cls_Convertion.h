@@ -84,6 +84,8 @@ private:
     void startOn(int session, const QString &sql) override;
     std::optional<QString> awaitStartedOn(int session) override;
     Connection &sessionConnection(int session);
+    bool acceptsRowCopy() const override;
+    void startCopy(const QString &copyStatement, const QByteArray &rows) override;
 
     QString m_tableType;
     std::shared_ptr<Connection> m_sourceConn;

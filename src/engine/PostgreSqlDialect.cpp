@@ -84,5 +84,9 @@ SqlDialect SqlDialect::postgreSql()
     d.m_rowBatching = {1000, 1000000,
                        QStringLiteral("SELECT 'YES' FROM pg_tables WHERE schemaname = current_schema()"
                                       " AND tablename = %1")};
+    // COPY takes a row at a fraction of an insert's cost. Ten thousand rows
+    // (at most four million characters) a chunk: few round trips, and a
+    // refused chunk is found out in at most fourteen halvings.
+    d.m_rowCopy = {QStringLiteral("COPY %1 FROM STDIN"), 10000, 4000000};
     return d;
 }

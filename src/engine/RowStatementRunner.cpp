@@ -4,6 +4,7 @@
 // were reported; the batch is only ever what the server is sent.
 #include "engine/RowStatementRunner.h"
 
+#include "engine/CopyRowRunner.h"
 #include "engine/StatementTarget.h"
 #include "engine/TableConversionResult.h"
 
@@ -19,8 +20,21 @@ RowStatementRunner::RowStatementRunner(StatementTarget &destination, TableConver
 {
 }
 
+RowStatementRunner::~RowStatementRunner() = default;
+
+void RowStatementRunner::copyWith(const QString &copyStatement, int maxRows, qsizetype maxCharacters)
+{
+    finish();
+    m_copy = std::make_unique<CopyRowRunner>(m_destination, m_result, m_runAlone, copyStatement, m_prefix, maxRows,
+                                             maxCharacters);
+}
+
 void RowStatementRunner::add(const QString &rowStatement)
 {
+    if (m_copy) {
+        m_copy->add(rowStatement);
+        return;
+    }
     const bool joinable = rowStatement.startsWith(m_prefix) && rowStatement.endsWith(QLatin1Char(';'))
             && rowStatement.size() > m_prefix.size() + 1;
     if (!batches() || !joinable) {
@@ -44,6 +58,8 @@ void RowStatementRunner::add(const QString &rowStatement)
 
 void RowStatementRunner::finish()
 {
+    if (m_copy)
+        m_copy->finish();
     startBatch(true);
     settleAll();
     commit();

@@ -29,7 +29,9 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <memory>
 
+class CopyRowRunner;
 class StatementTarget;
 struct TableConversionResult;
 
@@ -44,6 +46,11 @@ public:
     // the dialect's limits of a batch and its transactions.
     RowStatementRunner(StatementTarget &destination, TableConversionResult &result, CountedRun runAlone,
                        QString insertPrefix, int maxRows, const SqlDialect::RowBatching &batching);
+    ~RowStatementRunner();
+
+    // From now on the batches travel in the destination's copy format,
+    // copyStatement starting each (see CopyRowRunner).
+    void copyWith(const QString &copyStatement, int maxRows, qsizetype maxCharacters);
 
     // Whether the destination is sent batches; else one statement per row.
     bool batches() const { return m_maxRows > 1; }
@@ -89,4 +96,5 @@ private:
     int m_sessions = 1;
     bool m_sessionsAsked = false;
     RowTransaction m_transaction;
+    std::unique_ptr<CopyRowRunner> m_copy;
 };

@@ -496,6 +496,11 @@ QString SqlDialect::databaseExistsQuery(const QString &name) const
     return databaseStatement(m_databaseExistsTemplate, name);
 }
 
+QString SqlDialect::copyStatement(const QString &tableName) const
+{
+    return m_rowCopy.statement.isEmpty() ? QString() : m_rowCopy.statement.arg(tableName);
+}
+
 QString SqlDialect::indexName(const QString &tableName, const QString &sourceIndexName) const
 {
     return quoteIdentifier(m_indexNamesPerTable ? sourceIndexName : tableName + QLatin1Char('_') + sourceIndexName);

@@ -94,6 +94,16 @@ public:
         QString commit;
     };
 
+    // How the rows of a table may travel in the server's copy format, where
+    // the destination takes it: statement starts a copy of every column in
+    // table order (%1: the table's name as it stands in statements).
+    struct RowCopy
+    {
+        QString statement;             // empty: the dialect has no copy format
+        int maxRows = 0;
+        qsizetype maxCharacters = 0;   // of one chunk's lines
+    };
+
     static const SqlDialect &of(DestinationKind kind);
 
     const RowBatching &rowBatching() const { return m_rowBatching; }
@@ -165,6 +175,9 @@ public:
     // then written in the create statement.
     bool primaryKeyInCreate() const { return m_primaryKeyInCreate; }
     const RowsTransaction &rowsTransaction() const { return m_rowsTransaction; }
+    const RowCopy &rowCopy() const { return m_rowCopy; }
+    // The statement that starts a copy into the table; empty without a copy format.
+    QString copyStatement(const QString &tableName) const;
 
 private:
     SqlDialect() = default;
@@ -205,4 +218,5 @@ private:
     bool m_primaryKeyInCreate = false;
     RowBatching m_rowBatching;
     RowsTransaction m_rowsTransaction;
+    RowCopy m_rowCopy;
 };

@@ -48,6 +48,15 @@ public:
         return awaitStarted();
     }
 
+    // True when rows may travel in the destination's copy format: startCopy()
+    // sends copyStatement and the rows (UTF-8, one line each), and
+    // awaitStarted() collects the outcome. A refused copy leaves no row.
+    virtual bool acceptsRowCopy() const { return false; }
+    virtual void startCopy(const QString &, const QByteArray &)
+    {
+        m_started = QStringLiteral("The destination takes no rows in a copy format.");
+    }
+
 private:
     std::optional<QString> m_started;
 };

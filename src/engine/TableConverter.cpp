@@ -241,6 +241,9 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         RowStatementRunner rowRunner(m_destination, result, [&](const QString &sql) { return table.execute(sql); },
                                      InsertStatementWriter::insertPrefix(tableName),
                                      table.rowsPerStatement(sTableName), m_dialect.rowBatching());
+        const QString copy = m_dialect.copyStatement(tableName);
+        if (rowRunner.batches() && !copy.isEmpty() && m_destination.acceptsRowCopy())
+            rowRunner.copyWith(copy, m_dialect.rowCopy().maxRows, m_dialect.rowCopy().maxCharacters);
         const qint32 rowCount = rows.recordCount();
         qint32 rowsDone = 0;
         qint32 lastPercentage = 0;
