@@ -2,7 +2,7 @@
 
 QList<DestinationKind> DestinationKindName::all()
 {
-    return {DestinationKind::SqlServer, DestinationKind::MySql};
+    return {DestinationKind::SqlServer, DestinationKind::MySql, DestinationKind::PostgreSql, DestinationKind::Sqlite};
 }
 
 QString DestinationKindName::listed(DestinationKind kind)
@@ -12,6 +12,10 @@ QString DestinationKindName::listed(DestinationKind kind)
         return tr("Microsoft SQL Server");
     case DestinationKind::MySql:
         return tr("MySQL / MariaDB");
+    case DestinationKind::PostgreSql:
+        return tr("PostgreSQL");
+    case DestinationKind::Sqlite:
+        return tr("SQLite database file");
     }
     Q_UNREACHABLE();
 }
@@ -23,6 +27,10 @@ QString DestinationKindName::inSentence(DestinationKind kind)
         return QStringLiteral("MSSQL");
     case DestinationKind::MySql:
         return tr("MySQL / MariaDB");
+    case DestinationKind::PostgreSql:
+        return tr("PostgreSQL");
+    case DestinationKind::Sqlite:
+        return tr("SQLite");
     }
     Q_UNREACHABLE();
 }

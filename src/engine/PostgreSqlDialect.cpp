@@ -64,6 +64,7 @@ SqlDialect SqlDialect::postgreSql()
             {{Ado::adLongVarChar, Ado::adLongVarWChar}, {QStringLiteral("text")}},
     });
     d.m_otherType = {QStringLiteral("text")};
+    d.m_serverName = QStringLiteral("PostgreSQL");
     d.m_reservedWords = DialectTables::wordSet(postgreSqlReserved);
     d.m_quoteOpen = u'"';
     d.m_quoteClose = u'"';
@@ -83,7 +84,8 @@ SqlDialect SqlDialect::postgreSql()
     // that the table is there.
     d.m_rowBatching = {1000, 1000000,
                        QStringLiteral("SELECT 'YES' FROM pg_tables WHERE schemaname = current_schema()"
-                                      " AND tablename = %1")};
+                                      " AND tablename = %1"),
+                       0, QString(), QString(), QString()};
     // COPY takes a row at a fraction of an insert's cost. Ten thousand rows
     // (at most four million characters) a chunk: few round trips, and a
     // refused chunk is found out in at most fourteen halvings.

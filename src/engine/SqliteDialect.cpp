@@ -61,6 +61,7 @@ SqlDialect SqlDialect::sqlite()
             {{Ado::adLongVarChar, Ado::adLongVarWChar}, {QStringLiteral("text")}},
     });
     d.m_otherType = {QStringLiteral("text")};
+    d.m_serverName = QStringLiteral("SQLite");
     d.m_reservedWords = DialectTables::wordSet(sqliteKeywords);
     d.m_quoteOpen = u'"';
     d.m_quoteClose = u'"';
@@ -76,6 +77,7 @@ SqlDialect SqlDialect::sqlite()
     d.m_primaryKeyInCreate = true;
     d.m_rowsTransaction = {QStringLiteral("BEGIN;"), QStringLiteral("COMMIT;")};
     d.m_rowBatching = {1000, 1000000,
-                       QStringLiteral("SELECT 'YES' FROM sqlite_master WHERE type = 'table' AND name = %1")};
+                       QStringLiteral("SELECT 'YES' FROM sqlite_master WHERE type = 'table' AND name = %1"), 0,
+                       QString(), QString(), QString()};
     return d;
 }

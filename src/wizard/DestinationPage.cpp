@@ -52,6 +52,18 @@ DestinationPage::DestinationPage(WizardDialogs &dialogs, QWidget *parent)
         grid->addWidget(LblMySQLInfo[i], i, 0);
         grid->addWidget(TxtMySQLInfo[i], i, 1);
     }
+    LblSqliteFile = new QLabel(tr("Database &file:"), FraMySQL);
+    LblSqliteFile->setObjectName(QStringLiteral("LblSqliteFile"));
+    TxtSqliteFile = new QLineEdit(defaultSqliteFile(), FraMySQL);
+    TxtSqliteFile->setObjectName(QStringLiteral("TxtSqliteFile"));
+    LblSqliteFile->setBuddy(TxtSqliteFile);
+    CmdBrowseSqliteFile = new QPushButton(tr("B&rowse"), FraMySQL);
+    CmdBrowseSqliteFile->setObjectName(QStringLiteral("CmdBrowseSqliteFile"));
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(TxtSqliteFile, 1);
+    fileRow->addWidget(CmdBrowseSqliteFile);
+    grid->addWidget(LblSqliteFile, 5, 0);
+    grid->addLayout(fileRow, 5, 1);
     TxtMySQLInfo[3]->setEchoMode(QLineEdit::Password);
     TxtMySQLInfo[3]->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));   // U+2022
     grid->setColumnStretch(1, 1);
@@ -79,6 +91,25 @@ DestinationPage::DestinationPage(WizardDialogs &dialogs, QWidget *parent)
 
     connect(CboServerType, &QComboBox::currentIndexChanged, this, &DestinationPage::serverTypeChanged);
     connect(CmdSaveDumpFile, &QPushButton::clicked, this, &DestinationPage::browseDumpFile);
+    connect(CmdBrowseSqliteFile, &QPushButton::clicked, this, &DestinationPage::browseSqliteFile);
+    showFieldsOfKind();
+}
+
+void DestinationPage::showFieldsOfKind()
+{
+    const bool server = isServerKind(m_kind);
+    for (int i = 0; i < 5; ++i) {
+        LblMySQLInfo[i]->setVisible(server);
+        TxtMySQLInfo[i]->setVisible(server);
+    }
+    LblSqliteFile->setVisible(!server);
+    TxtSqliteFile->setVisible(!server);
+    CmdBrowseSqliteFile->setVisible(!server);
+}
+
+QString DestinationPage::databaseName() const
+{
+    return isServerKind(m_kind) ? TxtMySQLInfo[4]->text() : TxtSqliteFile->text();
 }
 
 void DestinationPage::setConverter(Cls_Convertion *converter)
@@ -106,6 +137,7 @@ void DestinationPage::serverTypeChanged()
     if (TxtMySQLInfo[1]->text().trimmed() == QString::number(defaultPort(previous)))
         TxtMySQLInfo[1]->setText(QString::number(defaultPort(m_kind)));
     FraMySQL->setTitle(DestinationTexts::connectionFrame(m_kind));
+    showFieldsOfKind();
     if (m_converter)
         m_converter->setDestinationKind(m_kind);
     emit destinationKindChanged(m_kind);
@@ -126,6 +158,13 @@ VbBoolean DestinationPage::OpenDestination()
 {
     if (!m_converter)
         return VbFalse;
+    if (!isServerKind(m_kind)) {
+        // The file is both where to connect and the database; no login.
+        QString file = TxtSqliteFile->text();
+        QString none;
+        qint32 noPort = 0;
+        return m_converter->OpenDestinationDB(file, none, none, noPort, file);
+    }
     QString host = TxtMySQLInfo[0]->text();
     QString user = TxtMySQLInfo[2]->text();
     QString password = TxtMySQLInfo[3]->text();
@@ -144,6 +183,15 @@ void DestinationPage::browseDumpFile()
     if (fileName.isEmpty())
         return;
     TxtDestDumpFile->setText(withSqlEnding(fileName));
+}
+
+void DestinationPage::browseSqliteFile()
+{
+    // An existing database file is written into, not replaced.
+    const QString fileName = m_dialogs.saveFileName(tr("Convert into a SQLite database file"),
+                                                    tr("SQLite database (*.db *.sqlite *.sqlite3);;All files (*)"));
+    if (!fileName.isEmpty())
+        TxtSqliteFile->setText(fileName);
 }
 
 std::optional<qint32> DestinationPage::portNumber(const QString &text)
@@ -170,6 +218,11 @@ QString DestinationPage::withSqlEnding(const QString &fileName)
     if (fileName.right(4).toLower() == QLatin1String(".sql"))
         return fileName;
     return fileName + QStringLiteral(".sql");
+}
+
+QString DestinationPage::defaultSqliteFile()
+{
+    return QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/varnok-acess-to-msql-conversion.db"));
 }
 
 QString DestinationPage::defaultDumpFile()

@@ -43,6 +43,11 @@ public:
     VbBoolean OpenDestination();
     // Browse for the dump file.
     void browseDumpFile();
+    // Browse for the SQLite database file.
+    void browseSqliteFile();
+    // The database the run creates if missing and selects: the database box
+    // for a server, the file for SQLite.
+    QString databaseName() const;
 
     // The port text as a number: blanks around it ignored, a fraction rounded
     // to the nearest whole number (halves to even); nothing when it is not one.
@@ -50,6 +55,7 @@ public:
     // A chosen dump file name, given the ending ".sql" unless it has it.
     static QString withSqlEnding(const QString &fileName);
     static QString defaultDumpFile();
+    static QString defaultSqliteFile();
 
     QGroupBox *FraMySQL;
     QLabel *LblServerType;
@@ -57,6 +63,10 @@ public:
     std::array<QLabel *, 5> LblMySQLInfo;
     // 0 host, 1 port, 2 user name, 3 password, 4 database
     std::array<QLineEdit *, 5> TxtMySQLInfo;
+    // Shown instead of the five server boxes when the kind is a database file.
+    QLabel *LblSqliteFile;
+    QLineEdit *TxtSqliteFile;
+    QPushButton *CmdBrowseSqliteFile;
     QGroupBox *FraDumpFile;
     QLineEdit *TxtDestDumpFile;
     QPushButton *CmdSaveDumpFile;
@@ -66,6 +76,8 @@ signals:
 
 private:
     void serverTypeChanged();
+    // Shows the server's boxes or the database file's, as the kind needs.
+    void showFieldsOfKind();
     QString serverTypeCaption() const;
 
     WizardDialogs &m_dialogs;

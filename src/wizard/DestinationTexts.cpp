@@ -9,6 +9,9 @@ QString DestinationTexts::convertDirectly(DestinationKind kind)
 
 QString DestinationTexts::connectionFrame(DestinationKind kind)
 {
+    if (!isServerKind(kind))
+        return tr("Provide the %1 database file to convert into (created when missing) ")
+                .arg(DestinationKindName::inSentence(kind));
     return tr("Provide necessary information to establish connection with %1 server ")
             .arg(DestinationKindName::inSentence(kind));
 }

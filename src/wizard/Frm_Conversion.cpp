@@ -516,7 +516,7 @@ void Frm_Conversion::RunConversion()
     settings.ChkDropTables = m_tablesPage->ChkDropTables->isChecked() ? 1 : 0;
     settings.TxtSourceDB = m_sourcePage->TxtSourceDB->text();
     settings.TxtDestDumpFile = m_destinationPage->TxtDestDumpFile->text();
-    settings.databaseName = m_destinationPage->TxtMySQLInfo[4]->text();
+    settings.databaseName = m_destinationPage->databaseName();
 
     int checked = 0;
     for (const RunTableEntry &entry : std::as_const(settings.tables))

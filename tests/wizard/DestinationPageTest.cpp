@@ -90,8 +90,10 @@ void DestinationPageTest::startsWithTheDefaults()
     QCOMPARE(page->TxtDestDumpFile->text(),
              QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/varnok-acess-to-msql-conversion.sql")));
     QCOMPARE(page->CboServerType->currentText(), QStringLiteral("Microsoft SQL Server"));
-    QCOMPARE(page->CboServerType->count(), 2);
+    QCOMPARE(page->CboServerType->count(), 4);
     QCOMPARE(page->CboServerType->itemText(1), QStringLiteral("MySQL / MariaDB"));
+    QCOMPARE(page->CboServerType->itemText(2), QStringLiteral("PostgreSQL"));
+    QCOMPARE(page->CboServerType->itemText(3), QStringLiteral("SQLite database file"));
     QCOMPARE(page->LblServerType->buddy(), page->CboServerType);
     QCOMPARE(h.w().conversion()->destinationKind(), DestinationKind::SqlServer);
 }

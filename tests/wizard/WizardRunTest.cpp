@@ -10,6 +10,8 @@
 #include "wizard/TablesPage.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -87,6 +89,7 @@ private slots:
     void closingDuringTheRun_data();
     void closingDuringTheRun();
     void copyOnlyStructureWritesNoRows();
+    void sqliteRunNeedsOnlyTheFile();
     void serverRun_data();
     void serverRun();
     void cancelWhileTheDatabaseIsCreated();
@@ -397,6 +400,49 @@ void WizardRunTest::copyOnlyStructureWritesNoRows()
     QCOMPARE(countStarting(lines, QStringLiteral("Create table")), 4);
     QCOMPARE(countStarting(lines, QStringLiteral("Insert into")), 0);
     QCOMPARE(countStarting(lines, QStringLiteral("Drop table")), 0);
+}
+
+void WizardRunTest::sqliteRunNeedsOnlyTheFile()
+{
+    if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty())
+        QSKIP("the Access fixtures are absent");
+    WizardHarness h;
+    h.chooseScenario(0);
+    h.leaveSourcePage(fixturePath(QStringLiteral("nwind.mdb")));
+    QCOMPARE(h.w().currentPage(), qint16(1));
+    DestinationPage *page = h.w().destinationPage();
+    page->CboServerType->setCurrentIndex(page->CboServerType->findData(int(DestinationKind::Sqlite)));
+    QCOMPARE(h.w().conversion()->destinationKind(), DestinationKind::Sqlite);
+    // Only the file: no host, port, login or database.
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(!page->TxtMySQLInfo[i]->isVisible());
+    QVERIFY(page->TxtSqliteFile->isVisible());
+    QCOMPARE(page->LblSqliteFile->buddy(), page->TxtSqliteFile);
+    QVERIFY(page->FraMySQL->title().contains(QLatin1String("SQLite")));
+    const QString file = m_dir.filePath(QStringLiteral("wizard.db"));
+    page->TxtSqliteFile->setText(file);
+    h.click(h.w().CmdNext);
+    QCOMPARE(h.w().currentPage(), qint16(2));
+    QVERIFY2(h.dialogs.calls.isEmpty(), qPrintable(h.dialogs.transcript().join('\n')));
+    h.checkTables({"Customers", "Shippers"});
+    startRun(h);
+    verifyEndState(h.w());
+    QVERIFY2(h.dialogs.calls.isEmpty(), qPrintable(h.dialogs.transcript().join('\n')));
+    QVERIFY(h.w().TxtMessage->toPlainText().contains(QStringLiteral("Table 'Shippers' was successed converted")));
+    QVERIFY(!h.w().TxtMessage->toPlainText().contains(QStringLiteral("failed")));
+
+    {
+        QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sqlite-check"));
+        check.setDatabaseName(file);
+        QVERIFY(check.open());
+        for (const auto &[table, rows] : QList<std::pair<QString, int>>{{"customers", 91}, {"shippers", 3}}) {
+            QSqlQuery query(check);
+            QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toInt(), rows);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("sqlite-check"));
 }
 
 void WizardRunTest::serverRun_data()
