@@ -7,8 +7,13 @@
 #   2. load:    tabvault convert FILE --server mysql://...
 #               against the same mdbtools output piped into the mariadb client,
 #               both into one private MariaDB server started here
+#               with --jobs 1 (one connection) and the default (4 at once)
 #   3. listing: tabvault tables FILE against mdb-tables + mdb-count of every table
 #   4. growth:  1-3 at 10,000, 100,000 and 1,000,000 rows in the main table
+#   5. SQL Server: tabvault convert FILE --server mssql://... over FreeTDS into
+#               the TDS test double (tests/support/tds), which answers every
+#               statement at once: rows per second of our side and round trips
+#               per 1,000 rows (no peer: mdbtools has no SQL Server path)
 # Wall time is the best of a few runs; peak memory is the largest resident set
 # of any one process of the command (GNU time's "Maximum resident set size").
 # A ratio below 1 means Tabvault takes less.
@@ -34,7 +39,7 @@ while (($#)); do
     --no-load) load=0 ;;
     --build) build=$2; shift ;;
     --keep) keep=$2; shift ;;
-    -h | --help) sed -n '2,22p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,24p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
     shift
@@ -49,10 +54,11 @@ echo "== building (Release) in $build"
 mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$build/configure.log" 2>&1 \
     || { cat "$build/configure.log" >&2; exit 1; }
-cmake --build "$build" --target tabvault tabvault-benchgen -j"$(nproc)" >"$build/build.log" 2>&1 \
+cmake --build "$build" --target tabvault tabvault-benchgen tabvault-tds-double -j"$(nproc)" >"$build/build.log" 2>&1 \
     || { tail -30 "$build/build.log" >&2; exit 1; }
 tabvault="$build/src/app/tabvault"
 benchgen="$build/bench/generator/tabvault-benchgen"
+tdsdouble="$build/tests/support/tds/tabvault-tds-double"
 
 work=$(mktemp -d /tmp/tabvault-bench.XXXXXX)
 server_dir="$work/mariadb"
@@ -162,7 +168,25 @@ server_total() {
 
 # ---- the runs ---------------------------------------------------------------
 
-declare -A dump_t dump_p load_t load_p list_t list_p
+# tds_run FILE: the SQL Server path into a fresh TDS test double; sets wall,
+# peak, requests (every message the double received after the login) and
+# row_requests (the inserts and the statements of their transactions).
+tds_run() {
+    local file=$1 port_file="$work/tds.port" pid
+    rm -f "$port_file"
+    "$tdsdouble" "$port_file" >"$work/tds.out" 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do [ -s "$port_file" ] && break; sleep 0.05; done
+    [ -s "$port_file" ] || { echo "the TDS test double did not start" >&2; cat "$work/tds.out" >&2; exit 1; }
+    TABVAULT_SERVER_PASSWORD=bench run_timed "$work/tds.log" "$tabvault" convert "$file" \
+        --server "mssql://bench@127.0.0.1:$(cat "$port_file")/bench"
+    kill -TERM "$pid"
+    wait "$pid" || true
+    requests=$(awk '/^requests / { print $2 }' "$work/tds.out")
+    row_requests=$(awk '/^row batches / { print $3 }' "$work/tds.out")
+}
+
+declare -A dump_t dump_p load_t load_p load1_t load1_p list_t list_p tds_t tds_p tds_r tds_q tds_rows
 for n in $sizes; do
     file="$work/bench-$n.mdb"
     echo "== generating $file ($n rows in Orders)"
@@ -196,6 +220,10 @@ for n in $sizes; do
     if ((load)); then
         h=$TABVAULT_TEST_MYSQL_HOST p=$TABVAULT_TEST_MYSQL_PORT u=$TABVAULT_TEST_MYSQL_USER
         before_each=reset_tabvault_db
+        best "$work/tv-$n.load.log" "$tabvault" convert "$file" --server "mysql://$u@$h:$p/bench_tabvault" --jobs 1
+        t1w=$wall t1p=$peak
+        got=$(server_total bench_tabvault)
+        [ "$got" = "$total" ] || { echo "Tabvault loaded $got rows with --jobs 1, not $total" >&2; exit 1; }
         best "$work/tv-$n.load.log" "$tabvault" convert "$file" --server "mysql://$u@$h:$p/bench_tabvault"
         tw=$wall tp=$peak
         got=$(server_total bench_tabvault)
@@ -208,8 +236,21 @@ for n in $sizes; do
         before_each=""
         load_t[$n]="$tw $mw"
         load_p[$n]="$tp $mp"
+        load1_t[$n]="$t1w $mw"
+        load1_p[$n]="$t1p $mp"
         sql -e "drop database if exists bench_tabvault; drop database if exists bench_mdbtools"
-        echo "   load: Tabvault $tw s, $tp MiB; mdbtools + mariadb $mw s, $mp MiB"
+        echo "   load: Tabvault $tw s, $tp MiB (--jobs 1: $t1w s, $t1p MiB); mdbtools + mariadb $mw s, $mp MiB"
+    fi
+
+    if [ -f /usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so ] || odbcinst -q -d 2>/dev/null | grep -qi tds; then
+        bw="" bp="" br="" bq=""
+        for ((r = 0; r < repeat; ++r)); do
+            tds_run "$file"
+            if [ -z "$bw" ] || awk -v a="$wall" -v b="$bw" 'BEGIN { exit !(a < b) }'; then bw=$wall bp=$peak br=$requests bq=$row_requests; fi
+        done
+        grep -q "failed\|cancelled" "$work/tds.log" && { echo "the SQL Server run failed:" >&2; cat "$work/tds.log" >&2; exit 1; }
+        tds_t[$n]=$bw tds_p[$n]=$bp tds_r[$n]=$br tds_q[$n]=$bq tds_rows[$n]=$total
+        echo "   SQL Server into the TDS double: $bw s, $bp MiB, $br round trips ($bq of the rows) for $total rows"
     fi
     repeat=$reps
     rm -f "$work"/*-"$n".sql
@@ -231,8 +272,22 @@ table() {
 echo
 echo "Figures (best of $repeat runs below 1,000,000 rows, one run at 1,000,000; ratio = Tabvault / mdbtools)" | tee -a "$results"
 table "1. Dump generation: tabvault convert --dump --dialect mysql | mdb-schema mysql + mdb-export -I mysql" dump dump_t dump_p
-((load)) && table "2. Loading into MariaDB: tabvault convert --server | mdbtools dump piped into mariadb" load load_t load_p
+if ((load)); then
+    table "2. Loading into MariaDB: tabvault convert --server | mdbtools dump piped into mariadb" load load_t load_p
+    table "2b. The same with tabvault convert --server --jobs 1 (one connection)" load-j1 load1_t load1_p
+fi
 table "3. Listing: tabvault tables | mdb-tables + mdb-count of every table" list list_t list_p
 echo
 echo "4. Growth: read each table above down its rows column (10,000 -> 100,000 -> 1,000,000)." | tee -a "$results"
+if ((${#tds_t[@]})); then
+    printf '\n%s\n' "5. SQL Server over FreeTDS into the TDS test double (answers at once; no peer)" | tee -a "$results"
+    printf '%-9s %9s %9s %12s %12s %16s\n' "rows" "s" "MiB" "rows/s" "trips/1000" "row trips/1000" | tee -a "$results"
+    for n in $sizes; do
+        [ -n "${tds_t[$n]:-}" ] || continue
+        printf '%-9s %9s %9s %12s %12s %16s\n' "$n" "${tds_t[$n]}" "${tds_p[$n]}" \
+            "$(awk -v r="${tds_rows[$n]}" -v s="${tds_t[$n]}" 'BEGIN { printf "%.0f", r / s }')" \
+            "$(awk -v q="${tds_r[$n]}" -v r="${tds_rows[$n]}" 'BEGIN { printf "%.2f", q * 1000 / r }')" \
+            "$(awk -v q="${tds_q[$n]}" -v r="${tds_rows[$n]}" 'BEGIN { printf "%.2f", q * 1000 / r }')" | tee -a "$results"
+    done
+fi
 [ -z "$keep" ] || { mkdir -p "$keep"; cp "$results" "$keep/"; }

@@ -423,27 +423,39 @@ void SqlDialect::appendTextLiteral(QString &out, QStringView text) const
 
 void SqlDialect::appendQuotedLiteral(QString &out, QStringView text) const
 {
-    out += QLatin1Char('\'');
-    // Runs without a quote (or backslash) are copied whole; most values are one run.
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\'' || (c == u'\\' && m_doublesBackslashes)) {
-            out.append(text.sliced(from, i + 1 - from));
-            out.append(QChar(c));
-            from = i + 1;
-        } else if (m_doublesBackslashes && (c == u'\r' || c == u'\n' || c == u'\0')) {
+    // Written through a pointer into room for the worst case (every
+    // character escaped as two) and cut to what was written: this runs for
+    // every text value of every row, and appending run by run cost more
+    // than the characters themselves.
+    const qsizetype start = out.size();
+    out.resize(start + 2 * text.size() + 2);
+    char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
+    char16_t *to = begin + start;
+    *to++ = u'\'';
+    const bool escapes = m_doublesBackslashes;
+    // The characters that need care, all below 64 but the backslash.
+    constexpr quint64 low = 1ull << '\0' | 1ull << '\n' | 1ull << '\r' | 1ull << '\'';
+    constexpr quint64 high = 1ull << ('\\' - 64);
+    for (const QChar character : text) {
+        const char16_t c = character.unicode();
+        if (c >= 128 || !((c < 64 ? low >> c : high >> (c - 64)) & 1)) {
+            *to++ = c;
+        } else if (c == u'\'' || (c == u'\\' && escapes)) {
+            *to++ = c;
+            *to++ = c;
+        } else if (escapes) {
             // Where backslashes escape, line breaks and NUL are written as
             // escapes: a script client drops a raw carriage return before a
             // line feed and refuses a raw NUL, and a raw line feed would split
             // the statement's line in the dump file.
-            out.append(text.sliced(from, i - from));
-            out.append(c == u'\r' ? QLatin1String("\\r") : c == u'\n' ? QLatin1String("\\n") : QLatin1String("\\0"));
-            from = i + 1;
+            *to++ = u'\\';
+            *to++ = c == u'\r' ? u'r' : c == u'\n' ? u'n' : u'0';
+        } else {
+            *to++ = c;
         }
     }
-    out.append(text.sliced(from));
-    out += QLatin1Char('\'');
+    *to++ = u'\'';
+    out.resize(to - begin);
 }
 
 void SqlDialect::appendBinaryLiteral(QString &out, const QByteArray &bytes) const

@@ -56,6 +56,18 @@ TEST(TextLiteral, nulIsNeverWrittenRaw)
               QStringLiteral("CAST(N'a' AS nvarchar(max))+NCHAR(0)+N'b'"));
 }
 
+// Each character that needs care, first, last and beside another, amid text
+// that needs none (also beyond ASCII and beside the backslash's code).
+TEST(QuotedLiteral, escapesEachCharacterThatNeedsItWhereverItStands)
+{
+    const QString text = QString::fromUtf16(u"'a\\b]\r\n\0\u00e4''z[\u4e2d'", 15);
+    EXPECT_EQ(SqlDialect::of(DestinationKind::MySql).quotedLiteral(text),
+              QString::fromUtf16(u"'''a\\\\b]\\r\\n\\0\u00e4''''z[\u4e2d'''"));
+    EXPECT_EQ(SqlDialect::of(DestinationKind::SqlServer).quotedLiteral(text),
+              QString::fromUtf16(u"'''a\\b]\r\n\0\u00e4''''z[\u4e2d'''", 21));
+    EXPECT_EQ(SqlDialect::of(DestinationKind::MySql).quotedLiteral(QString()), QStringLiteral("''"));
+}
+
 class InsertStatement : public testing::TestWithParam<RowCase> {};
 
 TEST_P(InsertStatement, mySqlStatementOfTheRow)

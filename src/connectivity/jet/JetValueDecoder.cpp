@@ -1,5 +1,7 @@
 #include "connectivity/jet/JetValueDecoder.h"
 
+#include <cstring>
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -87,8 +89,11 @@ QString JetValueDecoder::jet4Text(const char *data, qsizetype size)
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                *out++ = char16_t(bytes[i]);
-                ++i;
+                // Most text is one compressed run: widened byte by byte
+                // up to the next switch.
+                do
+                    *out++ = char16_t(bytes[i++]);
+                while (i < size && bytes[i] != 0);
             } else if (i + 1 < size) {
                 *out++ = char16_t(bytes[i] | (bytes[i + 1] << 8));
                 i += 2;
@@ -100,9 +105,13 @@ QString JetValueDecoder::jet4Text(const char *data, qsizetype size)
         return text;
     }
     text.resize(size / 2);
-    QChar *out = text.data();
-    for (qsizetype i = 0; i + 1 < size; i += 2)
-        out[i / 2] = QChar(char16_t(bytes[i] | (bytes[i + 1] << 8)));
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        std::memcpy(text.data(), data, size_t(size / 2) * 2);
+    } else {
+        QChar *out = text.data();
+        for (qsizetype i = 0; i + 1 < size; i += 2)
+            out[i / 2] = QChar(char16_t(bytes[i] | (bytes[i + 1] << 8)));
+    }
     return text;
 }
 

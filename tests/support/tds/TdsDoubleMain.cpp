@@ -1,7 +1,8 @@
 // tabvault-tds-double: the TDS test double as a program, for the benchmark.
 //   tabvault-tds-double PORTFILE [STATEMENTS]
 // Listens on a free loopback port, writes the port to PORTFILE, and serves
-// until SIGTERM or SIGINT; then prints "requests N" and "batches N". With
+// until SIGTERM or SIGINT; then prints "requests N", "batches N" and "row
+// batches N" (inserts and their transactions' statements). With
 // STATEMENTS, every batch received is written there, one a line ending in
 // ";" and CR LF, as a script for the strict checker.
 #include "TdsTestServer.h"
@@ -58,8 +59,8 @@ int main(int argc, char **argv)
 
     int signal = 0;
     sigwait(&stop, &signal);
-    std::printf("requests %lld\nbatches %lld\n", static_cast<long long>(server.requests()),
-                static_cast<long long>(server.batches()));
+    std::printf("requests %lld\nbatches %lld\nrow batches %lld\n", static_cast<long long>(server.requests()),
+                static_cast<long long>(server.batches()), static_cast<long long>(server.rowBatches()));
     std::fflush(stdout);
     std::lock_guard lock(writing);
     statements.close();

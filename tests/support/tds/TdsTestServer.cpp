@@ -275,6 +275,12 @@ qint64 TdsTestServer::batches() const
     return m_batches;
 }
 
+qint64 TdsTestServer::rowBatches() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_rowBatches;
+}
+
 std::optional<TdsTestServer::Login> TdsTestServer::lastLogin() const
 {
     std::lock_guard lock(m_mutex);
@@ -358,6 +364,12 @@ QByteArray TdsTestServer::answer(const QString &statement)
         std::lock_guard lock(m_mutex);
         ++m_requests;
         ++m_batches;
+        for (const char *start : {"Insert into ", "BEGIN TRANSACTION", "COMMIT TRANSACTION", "ROLLBACK TRANSACTION"}) {
+            if (statement.startsWith(QLatin1String(start), Qt::CaseInsensitive)) {
+                ++m_rowBatches;
+                break;
+            }
+        }
         if (m_refusal)
             refusal = m_refusal(statement);
         if (m_keep)

@@ -60,6 +60,9 @@ public:
     // Requests after the logins: SQL batches and all other messages.
     qint64 requests() const;
     qint64 batches() const;
+    // The batches that carry rows or their transactions: inserts, and the
+    // opening, commit and rollback of a transaction.
+    qint64 rowBatches() const;
     std::optional<Login> lastLogin() const;
     // Waits until every client has hung up, or at most timeoutMs.
     bool waitForClients(int timeoutMs) const;
@@ -78,6 +81,7 @@ private:
     QList<Statement> m_statements;
     qint64 m_requests = 0;
     qint64 m_batches = 0;
+    qint64 m_rowBatches = 0;
     int m_clientsActive = 0;
     std::optional<Login> m_login;
     std::thread m_acceptor;
