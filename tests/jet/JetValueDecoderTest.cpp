@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Jet4Text, testing::Values(
         TextCase{QByteArray("\xFF\xFE" "ab\0\x1C\x04\0c", 9), QStringLiteral("ab") + QChar(0x041C) + QStringLiteral("c")},
         TextCase{QByteArray("\xFF\xFE", 2), QString()},
         TextCase{QByteArray("A\0b\0c", 5), QStringLiteral("Ab")},
-        TextCase{QByteArray("\xFF\xFE" "x\0\x1C\x04\0\0yz\0\x41", 12), QStringLiteral("x") + QChar(0x041C) + QStringLiteral("yz")},
+        TextCase{QByteArray("\xFF\xFE" "x\0\x1C\x04\0yz\0\x41", 11), QStringLiteral("x") + QChar(0x041C) + QStringLiteral("yz")},
         TextCase{QByteArray(), QString()}));
 
 TEST(Jet3Text, decodesCodePage1252)
