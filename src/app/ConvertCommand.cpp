@@ -12,9 +12,12 @@
 #include "app/TerminalProgressBar.h"
 #include "converter/Cls_Convertion.h"
 #include "run/ConversionRun.h"
+#include "run/RejectsFile.h"
 #include "run/SystemRunClock.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -149,8 +152,15 @@ int runConvertCommand(const QStringList &args)
         }
         picked.append(*name);
     }
+    settings.verify = options.verify;
+    if (options.server) {
+        settings.rejectsFileNamed = !options.rejectsFile.isEmpty();
+        settings.rejectsFile = settings.rejectsFileNamed
+                ? options.rejectsFile
+                : RejectsFile::defaultPath(options.dumpFile, options.source, QDir::currentPath());
+    }
     for (const SourceTable &table : tables) {
-        settings.tables.append({table.name, options.tables.isEmpty() || picked.contains(table.name)});
+        settings.tables.append({table.name, options.tables.isEmpty() || picked.contains(table.name), table.rows});
         rowTotals.insert(table.name, table.rows);
     }
     if (settings.tables.isEmpty()) {
@@ -191,6 +201,19 @@ int runConvertCommand(const QStringList &args)
 
     if (!outcome.started)
         return 2;
+    const QString report = ConversionRun::lineEnd + outcome.report.text(ConversionRun::lineEnd);
+    std::fputs(report.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+    bool reportWritten = true;
+    if (!options.reportFile.isEmpty()) {
+        QSaveFile file(options.reportFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(outcome.report.json()) < 0 || !file.commit()) {
+            messages.error(QStringLiteral("could not write the report '%1': %2").arg(options.reportFile, file.errorString()));
+            reportWritten = false;
+        }
+    }
+    if (!outcome.report.rejectsError.isEmpty())
+        messages.error(outcome.report.rejectsError);
     if (outcome.cancelled) {
         QString message = QStringLiteral("cancelled; the table in progress ended early");
         if (!outcome.partialDumpFile.isEmpty())
@@ -205,5 +228,5 @@ int runConvertCommand(const QStringList &args)
         return 1;
     }
     // A log the reader cut off is not the whole account of the run.
-    return outcome.succeeded() && !observer.logCut() ? 0 : 1;
+    return outcome.succeeded() && !observer.logCut() && reportWritten && outcome.report.rejectsError.isEmpty() ? 0 : 1;
 }

@@ -40,6 +40,7 @@ QString ConvertOptions::usage()
             "                        [--server sqlite:PATH] [--tables NAME,...] [--structure-only]\n"
             "                        [--keep-tables] [--dialect mssql|mysql|postgresql|sqlite]\n"
             "                        [--jobs N] [--ask-password]\n"
+            "                        [--verify] [--rejects FILE] [--report FILE]\n"
             "\n"
             "Converts the tables of the Access database SOURCE (.mdb, or .accdb that is not\n"
             "encrypted) into a SQL script, a server database, or both.\n"
@@ -72,13 +73,28 @@ QString ConvertOptions::usage()
             "                      with one thread a connection; 1 keeps to one\n"
             "  --ask-password      ask for the passwords not given in the environment,\n"
             "                      on the terminal without echo\n"
+            "  --verify            read each table back from the server after loading it\n"
+            "                      and compare it with the source: the row count and a\n"
+            "                      digest of every value; a difference fails the table\n"
+            "  --rejects FILE      keep the rows the server refuses in FILE, each as its\n"
+            "                      insert statement after a comment with the table and\n"
+            "                      the server's reason, to load once the cause is removed.\n"
+            "                      FILE is emptied first. By default, when a row is\n"
+            "                      refused: the script's name (or else SOURCE's, in the\n"
+            "                      current folder) with .rejected.sql\n"
+            "  --report FILE       write the closing report to FILE as JSON: one object\n"
+            "                      per table (counts, seconds, status, first refusal,\n"
+            "                      warnings, verification) and the totals\n"
             "  --help              this text\n"
             "\n"
             "Passwords are never taken from arguments, which every user of the machine can\n"
             "read: the server's comes from TABVAULT_SERVER_PASSWORD, the Access database's\n"
             "from TABVAULT_SOURCE_PASSWORD, or both are asked for with --ask-password.\n"
             "\n"
-            "The run's log goes to stdout. On a terminal, stderr shows a progress bar per\n"
+            "The run's log goes to stdout, followed by the closing report: one line per\n"
+            "table with its rows in the source, written, refused and not read, its\n"
+            "seconds and its status (converted, failed, incomplete, not started), then\n"
+            "the totals and the files written. On a terminal, stderr shows a progress bar per\n"
             "table; errors go to stderr, one line each. Ctrl-C (or SIGTERM, SIGHUP)\n"
             "cancels: the table in progress ends early, the log says so, the script is\n"
             "closed; a second Ctrl-C ends the program at once.\n"
@@ -126,7 +142,8 @@ std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QSt
         };
         const bool takesValue = name == QLatin1String("--dump") || name == QLatin1String("--server")
                 || name == QLatin1String("--tables") || name == QLatin1String("--dialect")
-                || name == QLatin1String("--jobs");
+                || name == QLatin1String("--jobs") || name == QLatin1String("--rejects")
+                || name == QLatin1String("--report");
         if (!takesValue && inlineValue)
             return failed(error, QStringLiteral("option '%1' takes no value").arg(name));
 
@@ -138,6 +155,8 @@ std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QSt
             options.keepTables = true;
         } else if (name == QLatin1String("--ask-password")) {
             options.askPassword = true;
+        } else if (name == QLatin1String("--verify")) {
+            options.verify = true;
         } else if (takesValue) {
             const std::optional<QString> given = value();
             if (!given)
@@ -157,6 +176,13 @@ std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QSt
                 if (address.host.isEmpty())
                     return failed(error, why);
                 options.server = address;
+            } else if (name == QLatin1String("--rejects") || name == QLatin1String("--report")) {
+                QString &file = name == QLatin1String("--rejects") ? options.rejectsFile : options.reportFile;
+                if (!file.isEmpty())
+                    return failed(error, QStringLiteral("%1 is given twice").arg(name));
+                if (given->isEmpty())
+                    return failed(error, QStringLiteral("%1 needs a file name").arg(name));
+                file = *given;
             } else if (name == QLatin1String("--tables")) {
                 const QStringList names = given->split(QLatin1Char(','));
                 for (const QString &table : names) {
@@ -200,6 +226,27 @@ std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QSt
         if (!dumpGiven) {
             options.dumpFile = QFileInfo(options.source).completeBaseName() + QStringLiteral(".sql");
             options.dumpFileIsDefault = true;
+        }
+    }
+    if (!options.server && options.verify)
+        return failed(error, QStringLiteral("--verify needs --server: only a server's copy can be read back"));
+    if (!options.server && !options.rejectsFile.isEmpty())
+        return failed(error, QStringLiteral("--rejects needs --server: only a server refuses rows"));
+    // No output may take the place of the source or of another output.
+    const QList<std::pair<QString, QString>> outputs = {{QStringLiteral("--dump"), options.dumpFile},
+                                                       {QStringLiteral("--rejects"), options.rejectsFile},
+                                                       {QStringLiteral("--report"), options.reportFile}};
+    for (qsizetype i = 0; i < outputs.size(); ++i) {
+        const QString &path = outputs[i].second;
+        if (path.isEmpty())
+            continue;
+        // The run itself refuses a dump file that is the source, and says so.
+        if (i > 0 && QFileInfo(path).absoluteFilePath() == QFileInfo(options.source).absoluteFilePath())
+            return failed(error, QStringLiteral("%1 names the source itself").arg(outputs[i].first));
+        for (qsizetype j = i + 1; j < outputs.size(); ++j) {
+            if (!outputs[j].second.isEmpty()
+                && QFileInfo(path).absoluteFilePath() == QFileInfo(outputs[j].second).absoluteFilePath())
+                return failed(error, QStringLiteral("%1 and %2 name the same file").arg(outputs[i].first, outputs[j].first));
         }
     }
     if (error)

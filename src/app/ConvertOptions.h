@@ -24,6 +24,9 @@ struct ConvertOptions
     static constexpr int maxJobs = 64;
     DestinationKind dialect = DestinationKind::SqlServer;
     bool askPassword = false;
+    bool verify = false;                    // read each table back and compare it with the source
+    QString rejectsFile;                    // empty: the default name, when a row is refused
+    QString reportFile;                     // empty: no JSON report
     bool help = false;
 
     // The scenario of the run: 0 server only, 1 dump file only, 2 both.

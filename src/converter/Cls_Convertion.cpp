@@ -13,6 +13,7 @@
 #include "converter/RowSessions.h"
 #include "engine/SqlDialect.h"
 #include "engine/TableConverter.h"
+#include "engine/TableVerifier.h"
 
 Cls_Convertion::Cls_Convertion(MessagePresenter &messages, EventPump &pump)
     : m_tableType(QStringLiteral("TYPE=MyISAM")),
@@ -48,7 +49,14 @@ TableConversionResult Cls_Convertion::ConvTable(QString sTableName, const VbBool
                                                 QString TableSource)
 {
     TableConverter converter(*m_sourceConn, *this, m_listener, m_pump, EndProgress, dialect(), &m_indexCatalogue);
+    converter.setRefusedRows(m_refusedRows);
     return converter.ConvTable(sTableName, WithData, DropTable, DumpSQLonly, TableSource);
+}
+
+TableVerification Cls_Convertion::VerifyTable(const QString &sTableName)
+{
+    TableVerifier verifier(*m_sourceConn, *m_destConn, m_pump, EndProgress, dialect());
+    return verifier.verify(sTableName);
 }
 
 QString Cls_Convertion::sourceConnectionText(const QString &sFileName, const QString &pwd)

@@ -11,6 +11,7 @@
 #include "engine/IndexCatalogue.h"
 #include "engine/StatementTarget.h"
 #include "engine/TableConversionResult.h"
+#include "engine/TableVerification.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@ class ConversionEvents;
 class EventPump;
 class Field;
 class MessagePresenter;
+class RefusedRows;
 class RowSessions;
 class SqlDialect;
 
@@ -37,6 +39,8 @@ public:
 
     // Where the events go; null for nowhere. Not owned.
     void setEventListener(ConversionEvents *listener) { m_listener = listener; }
+    // Where ConvTable sends the rows the server refuses; null for nowhere. Not owned.
+    void setRefusedRows(RefusedRows *refused) { m_refusedRows = refused; }
 
     // How many connections a table's rows may use at once where the server
     // runs statements started on each at the same time (MariaDB); 1 keeps
@@ -53,6 +57,9 @@ public:
     TableConversionResult ConvTable(QString sTableName, const VbBoolean &WithData,
                                     const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
                                     QString TableSource);
+    // Reads the table back from the destination and compares it with the
+    // source, after ConvTable has loaded it.
+    TableVerification VerifyTable(const QString &sTableName);
     VbBoolean OpenSourceDB(QString sFileName, QString &pwd);
     VbBoolean OpenDestinationDB(QString &host, QString &user, QString &pwd, qint32 &port,
                                 QString &dbase);
@@ -95,6 +102,7 @@ private:
     ConversionEvents *m_listener = nullptr;
     // The source's index catalogue, read once for all the tables of the open source.
     IndexCatalogue m_indexCatalogue;
+    RefusedRows *m_refusedRows = nullptr;
     DestinationKind m_destinationKind = DestinationKind::SqlServer;
     int m_rowJobs = 4;
     QString m_databaseName;   // the destination connection's database, once selected

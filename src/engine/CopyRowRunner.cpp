@@ -7,7 +7,7 @@
 #include <utility>
 
 CopyRowRunner::CopyRowRunner(StatementTarget &destination, TableConversionResult &result,
-                             RowStatementRunner::CountedRun runAlone, QString copyStatement, QString insertPrefix,
+                             std::function<void(const QString &)> runAlone, QString copyStatement, QString insertPrefix,
                              int maxRows, qsizetype maxCharacters)
     : m_destination(destination), m_result(result), m_runAlone(std::move(runAlone)),
       m_copyStatement(std::move(copyStatement)), m_prefix(std::move(insertPrefix)), m_maxRows(maxRows),
@@ -93,6 +93,5 @@ void CopyRowRunner::replay(const Chunk &chunk, qsizetype from, qsizetype to)
 
 void CopyRowRunner::runRow(const QString &rowStatement)
 {
-    if (m_runAlone(rowStatement))
-        ++m_result.rowsWritten;
+    m_runAlone(rowStatement);
 }

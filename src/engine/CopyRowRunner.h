@@ -25,8 +25,9 @@ class CopyRowRunner
 public:
     // copyStatement: the statement that starts a copy into the table;
     // insertPrefix: what every row statement starts with, before its
-    // parenthesised values.
-    CopyRowRunner(StatementTarget &destination, TableConversionResult &result, RowStatementRunner::CountedRun runAlone,
+    // parenthesised values; runAlone runs one row statement on its own and
+    // counts its outcome, as the row runner counts every row.
+    CopyRowRunner(StatementTarget &destination, TableConversionResult &result, std::function<void(const QString &)> runAlone,
                   QString copyStatement, QString insertPrefix, int maxRows, qsizetype maxCharacters);
 
     void add(const QString &rowStatement);
@@ -48,7 +49,7 @@ private:
 
     StatementTarget &m_destination;
     TableConversionResult &m_result;
-    RowStatementRunner::CountedRun m_runAlone;
+    std::function<void(const QString &)> m_runAlone;
     const QString m_copyStatement;
     const QString m_prefix;
     const int m_maxRows;

@@ -25,8 +25,9 @@ RowStatementRunner::~RowStatementRunner() = default;
 void RowStatementRunner::copyWith(const QString &copyStatement, int maxRows, qsizetype maxCharacters)
 {
     finish();
-    m_copy = std::make_unique<CopyRowRunner>(m_destination, m_result, m_runAlone, copyStatement, m_prefix, maxRows,
-                                             maxCharacters);
+    m_copy = std::make_unique<CopyRowRunner>(
+            m_destination, m_result, [this](const QString &rowStatement) { runRow(rowStatement); }, copyStatement,
+            m_prefix, maxRows, maxCharacters);
 }
 
 void RowStatementRunner::add(const QString &rowStatement)
@@ -197,6 +198,12 @@ void RowStatementRunner::commit()
 
 void RowStatementRunner::runRow(const QString &rowStatement)
 {
-    if (m_runAlone(rowStatement))
+    const std::optional<QString> refusal = m_runAlone(rowStatement);
+    if (!refusal) {
         ++m_result.rowsWritten;
+        return;
+    }
+    ++m_result.rowsRefused;
+    if (m_refusedRow)
+        m_refusedRow(rowStatement, *refusal);
 }

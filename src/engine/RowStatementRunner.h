@@ -30,6 +30,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CopyRowRunner;
 class StatementTarget;
@@ -38,8 +39,10 @@ struct TableConversionResult;
 class RowStatementRunner
 {
 public:
-    // Runs one statement and counts it; false when the server refused it.
-    using CountedRun = std::function<bool(const QString &sql)>;
+    // Runs one statement and counts it; the server's text when it refused it.
+    using CountedRun = std::function<std::optional<QString>(const QString &sql)>;
+    // Hears of each row statement the server refused, with the server's text.
+    using RefusedRow = std::function<void(const QString &rowStatement, const QString &reason)>;
 
     // insertPrefix: what every row statement starts with, before its
     // parenthesised values; maxRows 1 or less sends each row alone; batching
@@ -51,6 +54,9 @@ public:
     // From now on the batches travel in the destination's copy format,
     // copyStatement starting each (see CopyRowRunner).
     void copyWith(const QString &copyStatement, int maxRows, qsizetype maxCharacters);
+
+    // Where refused rows go besides their count; none by default.
+    void setRefusedRowHandler(RefusedRow handler) { m_refusedRow = std::move(handler); }
 
     // Whether the destination is sent batches; else one statement per row.
     bool batches() const { return m_maxRows > 1; }
@@ -79,6 +85,7 @@ private:
     StatementTarget &m_destination;
     TableConversionResult &m_result;
     CountedRun m_runAlone;
+    RefusedRow m_refusedRow;
     const QString m_prefix;
     const int m_maxRows;
     const qsizetype m_maxCharacters;

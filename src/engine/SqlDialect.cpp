@@ -204,6 +204,7 @@ SqlDialect SqlDialect::mySql()
     d.m_doublesBackslashes = true;
     d.m_binaryPrefix = QStringLiteral("X'");
     d.m_binarySuffix = QStringLiteral("'");
+    d.m_exactSingleTemplate = QStringLiteral("CAST(%1 AS DOUBLE)");
     d.m_createDatabaseTemplate = QStringLiteral("CREATE DATABASE IF NOT EXISTS %2 CHARACTER SET utf8mb4");
     d.m_flushStatement = QStringLiteral("FLUSH TABLES");
     d.m_serverName = QStringLiteral("MySQL");
@@ -470,6 +471,13 @@ void SqlDialect::appendBinaryLiteral(QString &out, const QByteArray &bytes) cons
         *hex++ = hexDigits[uchar(byte) & 0xF];
     }
     out += m_binarySuffix;
+}
+
+QString SqlDialect::exactReadExpression(const QString &quotedColumn, int adoType) const
+{
+    if (adoType == Ado::adSingle && !m_exactSingleTemplate.isEmpty())
+        return m_exactSingleTemplate.arg(quotedColumn);
+    return quotedColumn;
 }
 
 QString SqlDialect::databaseStatement(const QString &statementTemplate, const QString &name) const

@@ -158,6 +158,10 @@ public:
     // does not. Empty where the creation statement checks for itself.
     QString databaseExistsQuery(const QString &name) const;
 
+    // How a column is selected when a table is read back to be compared
+    // with its source: so that its value arrives exactly as stored.
+    QString exactReadExpression(const QString &quotedColumn, int adoType) const;
+
     // Sent after a table's statements; empty when the dialect has none.
     const QString &flushStatement() const { return m_flushStatement; }
     // True when a unique index counts Nulls as equal values, so that it must
@@ -216,6 +220,9 @@ private:
     QSet<QString> m_unindexableTypes;   // lower case, as columnTypes writes them
     bool m_indexNamesPerTable = true;
     bool m_primaryKeyInCreate = false;
+    // %1 a single-precision column, where the server's own text of it would
+    // round it (MySQL writes six digits); empty to select it as it is.
+    QString m_exactSingleTemplate;
     RowBatching m_rowBatching;
     RowsTransaction m_rowsTransaction;
     RowCopy m_rowCopy;

@@ -12,6 +12,8 @@ struct TableConversionResult
     qint32 statementsRefused = 0;
     qint64 rowsRead = 0;
     qint64 rowsWritten = 0;          // insert statements accepted (or reported, when nothing is executed)
+    qint64 rowsRefused = 0;          // insert statements the server refused; each is also in statementsRefused
+    qint64 rowsInSource = -1;        // the source cursor's row count; -1 when the table could not be opened
     QString firstRefusal;            // the server's text for the first refused statement
     // The table's rows or its index catalogue could not be read (then nothing
     // was produced), or a row could not be read part way through the copy.

@@ -12,6 +12,7 @@
 #include "engine/EventPump.h"
 #include "engine/IndexCatalogue.h"
 #include "engine/InsertStatementWriter.h"
+#include "engine/RefusedRows.h"
 #include "engine/RowStatementRunner.h"
 #include "engine/SqlDialect.h"
 #include "engine/StatementTarget.h"
@@ -49,18 +50,21 @@ public:
 
     // Runs one statement unless only a script is wanted, and counts it.
     // Returns false when the server refused it.
-    bool execute(const QString &sql)
+    bool execute(const QString &sql) { return !run(sql); }
+
+    // As execute(), but gives the server's text when it refused the statement.
+    std::optional<QString> run(const QString &sql)
     {
         if (!m_executing)
-            return true;
+            return std::nullopt;
         ++m_result.statementsExecuted;
-        const std::optional<QString> refusal = m_destination.execute(sql);
+        std::optional<QString> refusal = m_destination.execute(sql);
         if (!refusal)
-            return true;
+            return std::nullopt;
         ++m_result.statementsRefused;
         if (m_result.firstRefusal.isEmpty())
             m_result.firstRefusal = *refusal;
-        return false;
+        return refusal;
     }
 
     void progress(qint32 percentage)
@@ -198,6 +202,7 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         return result;
     }
 
+    result.rowsInSource = rows.recordCount();
     const Fields &fields = rows.fields();
     const QString tableName = table.name(sTableName);
     for (int i = 0; i < fields.count(); ++i) {
@@ -238,12 +243,16 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         if (!transaction.begin.isEmpty())
             table.send(transaction.begin);
         const InsertStatementWriter writer(m_dialect);
-        RowStatementRunner rowRunner(m_destination, result, [&](const QString &sql) { return table.execute(sql); },
+        RowStatementRunner rowRunner(m_destination, result, [&](const QString &sql) { return table.run(sql); },
                                      InsertStatementWriter::insertPrefix(tableName),
                                      table.rowsPerStatement(sTableName), m_dialect.rowBatching());
         const QString copy = m_dialect.copyStatement(tableName);
         if (rowRunner.batches() && !copy.isEmpty() && m_destination.acceptsRowCopy())
             rowRunner.copyWith(copy, m_dialect.rowCopy().maxRows, m_dialect.rowCopy().maxCharacters);
+        if (m_refusedRows)
+            rowRunner.setRefusedRowHandler([&](const QString &statement, const QString &reason) {
+                m_refusedRows->rowRefused(sTableName, statement, reason);
+            });
         const qint32 rowCount = rows.recordCount();
         qint32 rowsDone = 0;
         qint32 lastPercentage = 0;

@@ -13,6 +13,7 @@ class Connection;
 class ConversionEvents;
 class IndexCatalogue;
 class EventPump;
+class RefusedRows;
 class SqlDialect;
 class StatementTarget;
 
@@ -24,6 +25,9 @@ public:
     TableConverter(Connection &source, StatementTarget &destination, ConversionEvents *events,
                    EventPump &pump, const VbBoolean &endProgress, const SqlDialect &dialect,
                    IndexCatalogue *indexes = nullptr);
+
+    // Where refused rows go; none by default. Not owned.
+    void setRefusedRows(RefusedRows *refused) { m_refusedRows = refused; }
 
     TableConversionResult ConvTable(const QString &sTableName, const VbBoolean &WithData,
                                     const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
@@ -40,4 +44,5 @@ private:
     const VbBoolean &m_endProgress;
     const SqlDialect &m_dialect;
     IndexCatalogue *m_indexes;
+    RefusedRows *m_refusedRows = nullptr;
 };

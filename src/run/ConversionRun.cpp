@@ -8,10 +8,13 @@
 #include "run/LogText.h"
 
 #include "converter/Cls_Convertion.h"
+#include "run/DumpFile.h"
+#include "run/RejectsFile.h"
 #include "run/RunClock.h"
 #include "run/RunObserver.h"
 
-#include "run/DumpFile.h"
+#include <QElapsedTimer>
+#include <memory>
 
 const QString ConversionRun::lineEnd = QStringLiteral("\r\n");
 
@@ -66,6 +69,24 @@ struct ConversionRun::State
 
 namespace {
 
+// Why the server's copy of a table does not count as the source's, or nothing.
+QString verificationFailure(const TableVerification &verification)
+{
+    switch (verification.state) {
+    case TableVerification::State::Differs:
+        return QStringLiteral("the server's copy differs from the source: %1 of its %2 source rows not found on "
+                              "the server, %3 of its %4 rows there not in the source")
+                .arg(verification.rowsMissing)
+                .arg(verification.sourceRows)
+                .arg(verification.rowsExtra)
+                .arg(verification.serverRows);
+    case TableVerification::State::Unreadable:
+        return QStringLiteral("could not be verified: ") + LogText::oneLine(verification.error);
+    default:
+        return QString();
+    }
+}
+
 // A server's or provider's text may span lines; a log line may not.
 // Why a table failed, or nothing when it did not.
 QString tableFailure(const TableConversionResult &result, bool dumpIncomplete)
@@ -98,6 +119,27 @@ QString cutShort(const TableConversionResult &result, bool toServer)
             .arg(toServer ? QStringLiteral("server") : QStringLiteral("dump file"));
 }
 
+// The table's line of the closing report, from what the converter counted.
+void fillReport(TableReport &table, const TableConversionResult &result, const QString &failure,
+                qint64 milliseconds)
+{
+    if (result.rowsInSource >= 0)
+        table.rowsInSource = result.rowsInSource;
+    table.rowsRead = result.rowsRead;
+    table.rowsWritten = result.rowsWritten;
+    table.rowsRefused = result.rowsRefused;
+    table.rowsNotRead = table.withData && table.rowsInSource > result.rowsRead ? table.rowsInSource - result.rowsRead
+                                                                                 : 0;
+    table.milliseconds = milliseconds;
+    table.failure = failure;
+    table.firstRefusal = LogText::oneLine(result.firstRefusal);
+    table.warnings = result.warnings;
+    table.notCarriedOver = result.notCarriedOver;
+    if (result.flushRefused)
+        table.warnings.append(QStringLiteral("the server refused the closing flush"));
+    table.status = failure.isEmpty() ? TableReport::Status::Converted : TableReport::Status::Failed;
+}
+
 } // namespace
 
 ConversionRun::ConversionRun(Cls_Convertion &converter, RunClock &clock) : m_converter(converter), m_clock(clock) {}
@@ -128,6 +170,23 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
         state.appendFailure(timePrefix() + QLatin1Char(' ') + message + lineEnd + lineEnd);
         observer.dumpFileFailed(message);
     };
+    const bool withData = settings.ChkNoData == 0;
+
+    RunReport &report = state.outcome.report;
+    report.verifying = settings.verify && toServer && withData;
+    for (const RunTableEntry &entry : settings.tables) {
+        if (!entry.checked)
+            continue;
+        TableReport table;
+        table.name = entry.name;
+        table.withData = withData;
+        table.rowsInSource = entry.rows;
+        report.tables.append(table);
+    }
+    std::unique_ptr<RejectsFile> rejects;
+    if (toServer && withData && !settings.rejectsFile.isEmpty())
+        rejects = std::make_unique<RejectsFile>(settings.rejectsFile,
+                                                QStringList{settings.TxtSourceDB, settings.TxtDestDumpFile});
 
     QString openFailure;
     if (toDump)
@@ -146,8 +205,14 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
     // Why the run ended before its last table; empty when it did not.
     QString stopReason;
 
+    if (!stopped && rejects && settings.rejectsFileNamed && !rejects->create()) {
+        state.append(timePrefix() + QLatin1Char(' ') + rejects->error() + lineEnd + lineEnd);
+        observer.dumpFileFailed(rejects->error());
+    }
+
     if (!stopped) {
         m_converter.setEventListener(this);
+        m_converter.setRefusedRows(rejects.get());
         if (toServer) {
             QString sDBName = settings.databaseName;
             m_converter.createDB(sDBName);
@@ -157,11 +222,15 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
 
         const qsizetype count = settings.tables.size();
         qsizetype i = 0;
+        qsizetype reported = 0;
         for (; i < count; ++i) {
             const RunTableEntry &entry = settings.tables.at(i);
             if (!entry.checked)
                 continue;
             const QString &name = entry.name;
+            TableReport &tableReport = report.tables[reported++];
+            QElapsedTimer tableTime;
+            tableTime.start();
             state.append(timePrefix() + QStringLiteral(" Start processing table '") + name + QStringLiteral("' ")
                          + lineEnd);
             observer.tableStarting(name);
@@ -173,17 +242,33 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
             const TableConversionResult result =
                     m_converter.ConvTable(name, WithData, DropTable, DumpSQLonly, settings.TxtSourceDB);
             state.dump.flush();
+            if (rejects)
+                rejects->flush();
             const bool dumpBroke = dumpWasWhole && !state.writeError().isEmpty();
 
-            const bool cancelled = observer.exitConfirmed();
+            bool cancelled = observer.exitConfirmed();
+            // Only a table read to its end is compared: anything less differs
+            // by construction. A cancel during the comparison ends the run
+            // after it, the table's verification left undone.
+            if (report.verifying && !cancelled && result.readError.isEmpty() && result.rowsInSource >= 0) {
+                observer.tableVerifying(name);
+                tableReport.verification = m_converter.VerifyTable(name);
+                cancelled = observer.exitConfirmed();
+            }
+            QString failure = tableFailure(result, dumpBroke);
+            const QString differs = verificationFailure(tableReport.verification);
+            if (!differs.isEmpty())
+                failure += (failure.isEmpty() ? QString() : QStringLiteral("; ")) + differs;
+            fillReport(tableReport, result, failure, tableTime.elapsed());
+
             if (cancelled && result.rowsCut) {
+                tableReport.status = TableReport::Status::Incomplete;
                 state.append(timePrefix() + QStringLiteral(" Table '") + name + QStringLiteral("' is incomplete: ")
                              + cutShort(result, toServer) + lineEnd);
             } else {
                 for (const QString &warning : result.warnings)
                     state.append(timePrefix() + QStringLiteral(" Table '") + name + QStringLiteral("': warning: ")
                                  + LogText::oneLine(warning) + lineEnd);
-                const QString failure = tableFailure(result, dumpBroke);
                 if (failure.isEmpty()) {
                     ++state.outcome.tablesConverted;
                     state.append(timePrefix() + QStringLiteral(" Table '") + name
@@ -214,7 +299,27 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                              + QStringLiteral("' was not converted: ") + stopReason + lineEnd);
         }
         m_converter.setEventListener(nullptr);
+        m_converter.setRefusedRows(nullptr);
     }
+
+    if (rejects) {
+        rejects->close();
+        if (rejects->created()) {
+            report.rejectsFile = rejects->path();
+            report.rowsKept = rejects->rowsKept();
+            if (rejects->rowsKept() > 0)
+                state.append(timePrefix() + QStringLiteral(" %1 refused rows were kept in '%2'")
+                                     .arg(rejects->rowsKept())
+                                     .arg(rejects->path())
+                             + lineEnd + lineEnd);
+        }
+        if (!rejects->error().isEmpty()) {
+            report.rejectsError = rejects->error()
+                    + QStringLiteral("; %1 refused rows are counted but not kept").arg(rejects->rowsLost());
+            state.append(timePrefix() + QLatin1Char(' ') + report.rejectsError + lineEnd + lineEnd);
+        }
+    }
+    report.cancelled = state.outcome.cancelled;
 
     // A failure that only the end reveals (the last buffer, the rename) is
     // still the dump file's failure.
@@ -231,6 +336,10 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                          + lineEnd);
         }
     }
+
+    if (toDump && openFailure.isEmpty())
+        report.dumpFile = state.outcome.partialDumpFile.isEmpty() ? settings.TxtDestDumpFile
+                                                                  : state.outcome.partialDumpFile;
 
     const quint32 endTick = m_clock.tickCount();
     state.append(lineEnd + QLatin1Char('(') + elapsedSeconds(endTick - startTick) + QStringLiteral(" s taken)"));

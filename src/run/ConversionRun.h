@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/ConversionEvents.h"
+#include "run/RunReport.h"
 #include "run/RunSettings.h"
 
 class Cls_Convertion;
@@ -30,6 +31,8 @@ struct RunOutcome
     // Where the statements of a dump file that was not written whole are
     // (a failed or cancelled run); empty when the script stands whole.
     QString partialDumpFile;
+    // The closing report: one entry per checked table, in list order.
+    RunReport report;
 
     // Everything asked for reached its destination.
     bool succeeded() const { return started && !cancelled && tablesFailed == 0 && dumpFileError.isEmpty(); }

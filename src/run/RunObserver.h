@@ -10,6 +10,8 @@ public:
     virtual ~RunObserver() = default;
     // Before each checked table: "Processing table '<name>'" on the progress page.
     virtual void tableStarting(const QString &name) { Q_UNUSED(name); }
+    // After a table is loaded, before it is read back and compared.
+    virtual void tableVerifying(const QString &name) { Q_UNUSED(name); }
     // The converter's Progress event, passed on.
     virtual void Progress(qint32 &ProgressStatus) { Q_UNUSED(ProgressStatus); }
     // The converter's ExecuteInfo event, passed on after the run wrote the

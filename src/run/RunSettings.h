@@ -9,6 +9,7 @@ struct RunTableEntry
 {
     QString name;          // the entry text of LstTables: a source table name
     bool checked = false;  // Selected(i)
+    qint64 rows = -1;      // the catalogue's row count; -1 when not known
 };
 
 struct RunSettings
@@ -20,4 +21,11 @@ struct RunSettings
     QString TxtSourceDB;            // the source file name
     QString TxtDestDumpFile;        // the dump file path (scenarios 1 and 2)
     QString databaseName;           // TxtMySQLInfo(4): the destination database (scenarios 0 and 2)
+    // Read each loaded table back from the server and compare it with its source.
+    bool verify = false;
+    // Where the rows the server refuses are kept. Created when the first
+    // row is refused, or at the start when rejectsFileNamed (the user named
+    // it, and finds it emptied when nothing was refused). Empty: nowhere.
+    QString rejectsFile;
+    bool rejectsFileNamed = false;
 };

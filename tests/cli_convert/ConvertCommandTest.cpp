@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -370,8 +371,16 @@ TEST_P(ConvertCommandSignal, endsTheTableInProgressAndSaysSo)
     EXPECT_EQ(process.exitCode(), 1) << text(err);
     EXPECT_TRUE(log.contains(QLatin1String("\r\n\r\n[")) && log.contains(QLatin1String("] Canceled by user .....\r\n")))
             << text(log);
-    EXPECT_TRUE(log.endsWith(QLatin1String(" s taken)\r\n"))) << text(log);
+    // The log ends with its elapsed time; the closing report follows it.
+    EXPECT_TRUE(log.contains(QLatin1String(" s taken)\r\n\r\nClosing report\r\n"))) << text(log);
     EXPECT_FALSE(log.contains(QLatin1String("Table 'Umsätze'"))) << "a table after the cancel was started";
+    const QStringList reportLines = log.section(QStringLiteral("Closing report\r\n"), 1).split(QStringLiteral("\r\n"));
+    ASSERT_GT(reportLines.size(), 3) << text(log);
+    // The table in progress when the signal came is incomplete, the ones after it not started.
+    EXPECT_EQ(reportLines.filter(QRegularExpression(QStringLiteral(" incomplete$"))).size(), 1) << text(log);
+    for (const QString &line : reportLines)
+        if (line.startsWith(QLatin1String("Umsätze")))
+            EXPECT_TRUE(line.endsWith(QLatin1String("not started"))) << text(line);
     EXPECT_TRUE(err.contains(QLatin1String("cancelled"))) << text(err);
     // The script was closed whole: every line it has is a finished statement.
     const QByteArray script = readAll(dump);

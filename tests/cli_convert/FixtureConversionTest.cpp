@@ -7,6 +7,7 @@
 #include "TabvaultProcess.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -92,7 +93,15 @@ protected:
             EXPECT_TRUE(result.out.isEmpty());
         } else {
             EXPECT_TRUE(result.err.isEmpty()) << text(result.err);
-            EXPECT_TRUE(result.out.endsWith(QLatin1String(" s taken)\r\n"))) << text(result.out);
+            // The log ends with its elapsed time, then the closing report
+            // has a line for each table, converted.
+            EXPECT_TRUE(result.out.contains(QLatin1String(" s taken)\r\n\r\nClosing report\r\n"))) << text(result.out);
+            const QString report = result.out.section(QStringLiteral("Closing report\r\n"), 1);
+            for (const QString &table : tables)
+                EXPECT_TRUE(report.contains(QRegularExpression(QStringLiteral("(^|\n)%1 +\\d+ .* converted"
+                                                                              "( +(verified|-))?\r\n")
+                                                                       .arg(QRegularExpression::escape(table)))))
+                        << text(table) << "\n" << text(report);
         }
     }
 

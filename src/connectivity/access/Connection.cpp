@@ -69,6 +69,11 @@ void Connection::finishExecute()
     provider().finishExecute();
 }
 
+std::unique_ptr<RowStream> Connection::stream(const QString &commandText)
+{
+    return provider().stream(commandText);
+}
+
 std::unique_ptr<Recordset> Connection::openSchema(Ado::Schema schema)
 {
     auto recordset = std::make_unique<Recordset>();

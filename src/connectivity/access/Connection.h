@@ -11,6 +11,7 @@
 #include <optional>
 
 class Provider;
+class RowStream;
 class Recordset;
 
 class Connection
@@ -43,6 +44,10 @@ public:
     void finishExecute();
     // Rows in the provider's copy format, sent ahead in the same way.
     void startCopy(const QString &copyStatement, const QByteArray &rows);
+    // The rows of a query read as they arrive, for results too large to
+    // hold. Nothing else may run on the connection until the stream is gone.
+    // Throws DbError.
+    std::unique_ptr<RowStream> stream(const QString &commandText);
     // A schema rowset (adSchemaTables, adSchemaIndexes). Throws DbError.
     std::unique_ptr<Recordset> openSchema(Ado::Schema schema);
 

@@ -27,6 +27,18 @@ public:
     virtual bool fetch(QVariantList &values) = 0;
 };
 
+// A forward read of one result whose size need not be known ahead, for a
+// result as large as a whole table: a provider that can hands each row over
+// as the server sends it, holding no more than that row.
+class RowStream
+{
+public:
+    virtual ~RowStream() = default;
+    // Reads the next row into values, in column order; false after the last.
+    // Throws DbError when the row cannot be read.
+    virtual bool fetch(QVariantList &values) = 0;
+};
+
 class Provider
 {
 public:
@@ -39,6 +51,9 @@ public:
     virtual void execute(const QString &commandText) = 0;
     virtual std::unique_ptr<RowCursor> query(const QString &commandText) = 0;
     virtual std::unique_ptr<RowCursor> schema(Ado::Schema schema) = 0;
+    // The rows of a query as a stream. By default over query(), which may
+    // hold the whole result; a server provider reads it row by row.
+    virtual std::unique_ptr<RowStream> stream(const QString &commandText);
 
     // True when a caller may send several rows in one insert statement and
     // learn the outcome of that statement alone: each execute() is exactly

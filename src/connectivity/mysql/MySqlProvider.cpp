@@ -9,6 +9,8 @@
 
 #include <mysql.h>
 
+#include <functional>
+
 namespace {
 
 const QString utf8mb4 = QStringLiteral("utf8mb4");
@@ -64,6 +66,68 @@ void MySqlProvider::finishExecute()
         if (MYSQL_RES *rows = mysql_store_result(mysql))
             mysql_free_result(rows);
     }
+}
+
+namespace {
+
+// The character set number the client library gives a binary column.
+constexpr unsigned int binaryCharset = 63;
+
+class UnbufferedStream : public RowStream
+{
+public:
+    UnbufferedStream(MYSQL *mysql, MYSQL_RES *result, std::function<QString(QString)> withoutSecret)
+        : m_mysql(mysql), m_result(result), m_withoutSecret(std::move(withoutSecret))
+    {
+        const unsigned int count = mysql_num_fields(result);
+        const MYSQL_FIELD *fields = mysql_fetch_fields(result);
+        for (unsigned int i = 0; i < count; ++i)
+            m_binary.append(fields[i].charsetnr == binaryCharset);
+    }
+    ~UnbufferedStream() override { mysql_free_result(m_result); }   // reads what is left of the answer
+
+    bool fetch(QVariantList &values) override
+    {
+        const MYSQL_ROW row = mysql_fetch_row(m_result);
+        if (!row) {
+            if (mysql_errno(m_mysql) != 0)
+                throw DbError(m_withoutSecret(QString::fromUtf8(mysql_error(m_mysql))));
+            return false;
+        }
+        const unsigned long *lengths = mysql_fetch_lengths(m_result);
+        values.clear();
+        values.reserve(m_binary.size());
+        for (qsizetype i = 0; i < m_binary.size(); ++i) {
+            if (!row[i])
+                values.append(QVariant());
+            else if (m_binary[i])
+                values.append(QByteArray(row[i], qsizetype(lengths[i])));
+            else
+                values.append(QString::fromUtf8(row[i], qsizetype(lengths[i])));
+        }
+        return true;
+    }
+
+private:
+    MYSQL *m_mysql;
+    MYSQL_RES *m_result;
+    std::function<QString(QString)> m_withoutSecret;
+    QList<bool> m_binary;
+};
+
+} // namespace
+
+std::unique_ptr<RowStream> MySqlProvider::stream(const QString &commandText)
+{
+    MYSQL *mysql = handle();
+    const QByteArray statement = commandText.toUtf8();
+    if (mysql_real_query(mysql, statement.constData(), (unsigned long)statement.size()) != 0)
+        throw DbError(withoutSecret(QString::fromUtf8(mysql_error(mysql))));
+    MYSQL_RES *result = mysql_use_result(mysql);
+    if (!result)
+        throw DbError(mysql_field_count(mysql) == 0 ? QStringLiteral("The statement gives no rows to read.")
+                                                    : withoutSecret(QString::fromUtf8(mysql_error(mysql))));
+    return std::make_unique<UnbufferedStream>(mysql, result, [this](QString text) { return withoutSecret(std::move(text)); });
 }
 
 void MySqlProvider::afterOpen(QSqlDatabase &database)

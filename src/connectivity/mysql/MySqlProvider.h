@@ -29,6 +29,10 @@ public:
     void startExecute(const QString &commandText) override;
     void finishExecute() override;
     bool startsAhead() const override { return true; }
+    // Through the client library's unbuffered read, since Qt's driver keeps
+    // a whole result on the client: binary columns as bytes, everything
+    // else as the server's text of the value.
+    std::unique_ptr<RowStream> stream(const QString &commandText) override;
 
 protected:
     void configure(QSqlDatabase &database, const ConnectionText &text) override;

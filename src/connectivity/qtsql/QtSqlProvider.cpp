@@ -6,8 +6,10 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -88,6 +90,51 @@ std::unique_ptr<RowCursor> QtSqlProvider::query(const QString &commandText)
         throw errorOf(result.lastError());
     // The cursor may outlive nothing of this object's but its copies.
     return std::make_unique<QtSqlCursor>(std::move(result),
+                                         [driver = m_driverName, secret = m_secret](const QSqlError &error) {
+                                             return describe(error, driver, secret);
+                                         });
+}
+
+namespace {
+
+class QueryStream : public RowStream
+{
+public:
+    QueryStream(QSqlQuery query, std::function<DbError(const QSqlError &)> describeError)
+        : m_query(std::move(query)), m_describeError(std::move(describeError)) {}
+
+    bool fetch(QVariantList &values) override
+    {
+        if (!m_query.isSelect() || !m_query.next()) {
+            const QSqlError error = m_query.lastError();
+            if (error.isValid())
+                throw m_describeError(error);
+            return false;
+        }
+        const int n = m_query.record().count();
+        values.clear();
+        values.reserve(n);
+        for (int i = 0; i < n; ++i)
+            values.append(m_query.value(i));
+        return true;
+    }
+
+private:
+    QSqlQuery m_query;
+    std::function<DbError(const QSqlError &)> m_describeError;
+};
+
+} // namespace
+
+std::unique_ptr<RowStream> QtSqlProvider::stream(const QString &commandText)
+{
+    requireOpen();
+    QSqlQuery result(m_database);
+    result.setForwardOnly(true);
+    result.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!result.exec(commandText))
+        throw errorOf(result.lastError());
+    return std::make_unique<QueryStream>(std::move(result),
                                          [driver = m_driverName, secret = m_secret](const QSqlError &error) {
                                              return describe(error, driver, secret);
                                          });

@@ -28,6 +28,9 @@ public:
     bool isOpen() const final;
     void execute(const QString &commandText) override;
     std::unique_ptr<RowCursor> query(const QString &commandText) override;
+    // A forward-only query read row by row; decimals come as the server's
+    // text, not as doubles, so that none loses a digit.
+    std::unique_ptr<RowStream> stream(const QString &commandText) override;
     // The catalogues are read from the source only; a destination has none.
     std::unique_ptr<RowCursor> schema(Ado::Schema schema) override;
 

@@ -1,0 +1,41 @@
+#include "engine/RowDigest.h"
+
+#include <cstring>
+
+RowDigest::RowDigest() : m_hash(QCryptographicHash::Sha1), m_sums(bucketCount, 0), m_counts(bucketCount, 0) {}
+
+void RowDigest::add(const QByteArray &canonicalRow)
+{
+    m_hash.reset();
+    m_hash.addData(canonicalRow);
+    const QByteArrayView hash = m_hash.resultView();
+    quint64 value;
+    std::memcpy(&value, hash.data(), sizeof value);
+    quint32 bucket;
+    std::memcpy(&bucket, hash.data() + sizeof value, sizeof bucket);
+    bucket %= bucketCount;
+    m_sums[bucket] += value;   // wraps: a sum modulo 2^64 still commutes
+    ++m_counts[bucket];
+    ++m_rows;
+}
+
+RowDigest::Difference RowDigest::compare(const RowDigest &other) const
+{
+    Difference difference;
+    for (int i = 0; i < bucketCount; ++i) {
+        if (m_counts[i] == other.m_counts[i] && m_sums[i] == other.m_sums[i])
+            continue;
+        const qint64 surplus = m_counts[i] - other.m_counts[i];
+        if (surplus > 0) {
+            difference.onlyHere += surplus;
+        } else if (surplus < 0) {
+            difference.onlyThere -= surplus;
+        } else {
+            // As many rows on both sides, not the same ones: at least one
+            // row of each side the other lacks.
+            ++difference.onlyHere;
+            ++difference.onlyThere;
+        }
+    }
+    return difference;
+}

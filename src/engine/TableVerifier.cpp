@@ -1,0 +1,101 @@
+// The source is read first, through the same query the conversion reads it
+// with, so that its columns and their types are known; the server is then
+// asked for those columns by name, each selected so that it arrives exact.
+#include "engine/TableVerifier.h"
+
+#include "connectivity/access/Connection.h"
+#include "connectivity/access/DbError.h"
+#include "connectivity/access/Provider.h"
+#include "connectivity/access/Recordset.h"
+#include "connectivity/access/SourceQuery.h"
+#include "engine/CanonicalValue.h"
+#include "engine/EventPump.h"
+#include "engine/RowDigest.h"
+#include "engine/SqlDialect.h"
+
+namespace {
+
+// Pending window events are let through every so many rows, so that Cancel
+// reaches a long verification.
+constexpr qint64 rowsBetweenEvents = 256;
+
+} // namespace
+
+TableVerifier::TableVerifier(Connection &source, Connection &destination, EventPump &pump,
+                             const VbBoolean &endProgress, const SqlDialect &dialect)
+    : m_source(source), m_destination(destination), m_pump(pump), m_endProgress(endProgress), m_dialect(dialect)
+{
+}
+
+TableVerification TableVerifier::verify(const QString &sTableName)
+{
+    TableVerification verification;
+    RowDigest sourceDigest;
+    RowDigest serverDigest;
+    QList<int> types;
+    QStringList columns;
+    const auto cancelled = [&](qint64 rows) {
+        if (rows % rowsBetweenEvents == 0)
+            m_pump.processPendingEvents();
+        return isTrue(m_endProgress);
+    };
+
+    try {
+        Recordset rows;
+        rows.setCursorLocation(Ado::adUseClient);
+        rows.open(SourceQuery::selectAll(sTableName), m_source);
+        Fields &fields = rows.fields();
+        for (int i = 0; i < fields.count(); ++i) {
+            types.append(fields.item(i).type());
+            columns.append(m_dialect.exactReadExpression(m_dialect.quoteIdentifier(fields.item(i).name().toLower()),
+                                                         fields.item(i).type()));
+        }
+        QByteArray row;
+        while (!rows.eof()) {
+            row.clear();
+            for (int i = 0; i < fields.count(); ++i)
+                CanonicalValue::append(row, fields.item(i).value(), types[i]);
+            sourceDigest.add(row);
+            if (cancelled(sourceDigest.rows()))
+                return verification;
+            rows.moveNext();
+        }
+        rows.close();
+    } catch (const DbError &error) {
+        verification.state = TableVerification::State::Unreadable;
+        verification.error = QStringLiteral("the source table could not be read again: ") + error.description();
+        return verification;
+    }
+
+    if (columns.isEmpty()) {
+        verification.state = TableVerification::State::Verified;
+        return verification;
+    }
+    try {
+        std::unique_ptr<RowStream> stream =
+                m_destination.stream(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                                     + QStringLiteral(" FROM ") + m_dialect.quoteIdentifier(sTableName.toLower()));
+        QVariantList values;
+        QByteArray row;
+        while (stream->fetch(values)) {
+            row.clear();
+            for (qsizetype i = 0; i < types.size() && i < values.size(); ++i)
+                CanonicalValue::append(row, values.at(i), types[i]);
+            serverDigest.add(row);
+            if (cancelled(serverDigest.rows()))
+                return verification;
+        }
+    } catch (const DbError &error) {
+        verification.state = TableVerification::State::Unreadable;
+        verification.error = QStringLiteral("the server's copy could not be read: ") + error.description();
+        return verification;
+    }
+
+    verification.sourceRows = sourceDigest.rows();
+    verification.serverRows = serverDigest.rows();
+    const RowDigest::Difference difference = sourceDigest.compare(serverDigest);
+    verification.rowsMissing = difference.onlyHere;
+    verification.rowsExtra = difference.onlyThere;
+    verification.state = difference.none() ? TableVerification::State::Verified : TableVerification::State::Differs;
+    return verification;
+}
