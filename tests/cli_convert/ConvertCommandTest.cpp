@@ -112,6 +112,14 @@ TEST(ConvertCommand, badArgumentsStartNothing)
             {{source, QStringLiteral("--dump"), dump, QStringLiteral("--jobs"), QStringLiteral("four")},
              "--jobs 'four' is not a number"},
             {{source, QStringLiteral("--dump"), dump, QStringLiteral("--jobs")}, "'--jobs' needs a value"},
+            {{source, QStringLiteral("--dump"), dump, QStringLiteral("--verify")}, "--verify needs --server"},
+            {{source, QStringLiteral("--dump"), dump, QStringLiteral("--rejects"), folder.filePath(QStringLiteral("r.sql"))},
+             "--rejects needs --server"},
+            {{source, QStringLiteral("--server"), QStringLiteral("mysql://sa@localhost/db"), QStringLiteral("--dump"), dump,
+              QStringLiteral("--rejects"), dump},
+             "--dump and --rejects name the same file"},
+            {{source, QStringLiteral("--dump"), dump, QStringLiteral("--report"), source}, "--report names the source itself"},
+            {{source, QStringLiteral("--dump"), dump, QStringLiteral("--report")}, "'--report' needs a value"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(text(c.args.join(u' ')));

@@ -7,6 +7,9 @@
 #include "TabvaultProcess.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -213,6 +216,44 @@ TEST_P(FixtureConversion, mariaDbGetsTheSameFromTheServerRunAndFromTheScript)
     }
     server->query(QStringLiteral("DROP DATABASE %1").arg(MariaDbClient::identifier(direct)));
     server->query(QStringLiteral("DROP DATABASE %1").arg(MariaDbClient::identifier(loaded)));
+}
+
+TEST_P(FixtureConversion, serverRunVerifiesEveryTable)
+{
+    const std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
+    if (!server) {
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << text(MariaDbClient::skipReason());
+        GTEST_SKIP() << text(MariaDbClient::skipReason());
+    }
+    if (facts.unreadable || tables.isEmpty())
+        return;   // nothing is converted, so nothing can be verified
+    QProcessEnvironment environment = sourcePassword(facts);
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->password);
+    const QString database = MariaDbClient::uniqueDatabase(GetParam() + QStringLiteral("_verified"));
+    const QString report = folder.filePath(QStringLiteral("report.json"));
+    const TabvaultResult result = TabvaultProcess::run({QStringLiteral("convert"), file, QStringLiteral("--server"),
+                                                        server->serverArgument(database), QStringLiteral("--verify"),
+                                                        QStringLiteral("--report"), report},
+                                                       environment);
+    expectEveryTableConverted(result);
+    const QJsonObject json = QJsonDocument::fromJson(readAll(report)).object();
+    const QJsonArray reported = json.value(QStringLiteral("tables")).toArray();
+    ASSERT_EQ(reported.size(), tables.size());
+    for (const QJsonValue &value : reported) {
+        const QJsonObject table = value.toObject();
+        const QString name = table.value(QStringLiteral("name")).toString();
+        SCOPED_TRACE(text(name));
+        EXPECT_TRUE(tables.contains(name));
+        EXPECT_EQ(table.value(QStringLiteral("status")).toString(), QStringLiteral("converted"));
+        const QJsonObject verification = table.value(QStringLiteral("verification")).toObject();
+        EXPECT_EQ(verification.value(QStringLiteral("state")).toString(), QStringLiteral("verified"))
+                << text(QString::fromUtf8(QJsonDocument(verification).toJson()));
+        EXPECT_EQ(verification.value(QStringLiteral("sourceRows")).toInteger(), TabvaultProcess::referenceRowCount(file, name));
+        EXPECT_EQ(table.value(QStringLiteral("rowsWritten")).toInteger(), TabvaultProcess::referenceRowCount(file, name));
+    }
+    EXPECT_EQ(json.value(QStringLiteral("totals")).toObject().value(QStringLiteral("verified")).toInt(), tables.size());
+    server->query(QStringLiteral("DROP DATABASE %1").arg(MariaDbClient::identifier(database)));
 }
 
 std::string testName(const testing::TestParamInfo<QString> &info)

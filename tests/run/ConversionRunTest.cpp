@@ -10,11 +10,16 @@
 #include "engine/SqlDialect.h"
 #include "run/ConversionRun.h"
 #include "run/DumpFile.h"
+#include "run/RejectsFile.h"
 #include "run/RunClock.h"
 #include "run/RunObserver.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <csignal>
 #include <functional>
@@ -681,6 +686,186 @@ TEST_F(ConversionRunTest, entriesRunInListOrderAndNamesStandUnchanged)
     const QStringList lines = logLines(outcome.log);
     EXPECT_TRUE(lines.contains(QStringLiteral("[14:05:09] Start processing table 'O'Brien's Orders' ")));
     EXPECT_TRUE(lines.contains(QStringLiteral("[14:05:09] Table 'O'Brien's Orders' was successed converted")));
+}
+
+
+// The closing report, with the seconds left out: they are the only figures
+// that depend on the machine.
+QString reportText(RunReport report)
+{
+    for (TableReport &table : report.tables)
+        table.milliseconds = 0;
+    return report.text(QStringLiteral("\n"));
+}
+
+TEST_F(ConversionRunTest, reportCountsEachTableAndKeepsEveryRefusedRow)
+{
+    MemoryTable unreadable = numbersTable(QStringLiteral("Broken"), 1);
+    unreadable.readError = QStringLiteral("the table's pages are damaged");
+    source->tables.append(unreadable);
+    settings.tables = {{QStringLiteral("Customers"), true, 2}, {QStringLiteral("Orders"), true, 8},
+                       {QStringLiteral("Broken"), true, 4}, {QStringLiteral("Skipped"), false, 3}};
+    destination->refusal = [](const QString &sql) -> std::optional<QString> {
+        for (const char *row : {"'row 2'", "'row 7'"})
+            if (sql.startsWith(QLatin1String("Insert into orders")) && sql.contains(QLatin1String(row)))
+                return QStringLiteral("Check constraint\n'positive' failed");
+        return std::nullopt;
+    };
+    settings.scenario = 0;
+    settings.rejectsFile = folder.filePath(QStringLiteral("refused.sql"));
+
+    const RunOutcome outcome = runNow();
+
+    EXPECT_EQ(reportText(outcome.report).toStdString(),
+              "Closing report\n"
+              "Table            Source  Written  Refused  Not read  Seconds  Status\n"
+              "Customers             2        2        0         0     0.00  converted\n"
+              "Orders                8        6        2         0     0.00  failed\n"
+              "Broken                4        0        0         4     0.00  failed\n"
+              "Total: 3 tables      14        8        2         4     0.00  1 converted, 2 failed\n"
+              "Refused rows: 2 kept in " + settings.rejectsFile.toStdString() + "\n");
+    const TableReport &orders = outcome.report.tables.at(1);
+    EXPECT_EQ(orders.rowsRead, orders.rowsWritten + orders.rowsRefused);
+    EXPECT_EQ(orders.firstRefusal, QStringLiteral("Check constraint 'positive' failed"));
+    EXPECT_TRUE(outcome.log.contains(QStringLiteral("] 2 refused rows were kept in '%1'").arg(settings.rejectsFile)));
+
+    QFile rejects(settings.rejectsFile);
+    ASSERT_TRUE(rejects.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(rejects.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines.at(0), QStringLiteral("-- Table 'Orders' refused this row: Check constraint 'positive' failed"));
+    EXPECT_TRUE(lines.at(1).startsWith(QLatin1String("Insert into orders")) && lines.at(1).contains(QLatin1String("'row 2'"))
+                && lines.at(1).endsWith(u';'));
+    EXPECT_TRUE(lines.at(3).contains(QLatin1String("'row 7'")));
+    EXPECT_EQ(lines.at(4), QString());
+}
+
+TEST_F(ConversionRunTest, cancelledTableIsIncompleteAndTheRestNotStarted)
+{
+    source->tables = {numbersTable(QStringLiteral("Customers"), 2), numbersTable(QStringLiteral("Orders"), 50),
+                      numbersTable(QStringLiteral("Later"), 2)};
+    settings.tables = {{QStringLiteral("Customers"), true, 2}, {QStringLiteral("Orders"), true, 50},
+                       {QStringLiteral("Later"), true, 2}};
+    settings.scenario = 2;
+    int ordersRows = 0;
+    observer.onStatement = [&](const QString &sql) {
+        if (sql.startsWith(QLatin1String("Insert into orders")) && ++ordersRows == 3) {
+            pump.hook = [&] {
+                converter.EndProgress = VbTrue;
+                observer.ExitConfirmed = true;
+            };
+        }
+    };
+
+    const RunOutcome outcome = runNow();
+
+    const RunReport &report = outcome.report;
+    ASSERT_EQ(report.tables.size(), 3);
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_EQ(report.tables.at(0).status, TableReport::Status::Converted);
+    const TableReport &orders = report.tables.at(1);
+    EXPECT_EQ(orders.status, TableReport::Status::Incomplete);
+    EXPECT_EQ(orders.rowsRead, 3);
+    EXPECT_EQ(orders.rowsWritten, 3);
+    EXPECT_EQ(orders.rowsNotRead, 47);
+    EXPECT_EQ(report.tables.at(2).status, TableReport::Status::NotStarted);
+    EXPECT_EQ(report.tables.at(2).rowsInSource, 2);
+    EXPECT_EQ(report.failedFirst().first().name, QStringLiteral("Orders"));
+    EXPECT_TRUE(reportText(report).contains(QStringLiteral("1 converted, 1 incomplete, 1 not started")));
+}
+
+TEST_F(ConversionRunTest, jsonReportHoldsEveryTableAndTheTotals)
+{
+    settings.scenario = 1;
+    settings.ChkNoData = 1;
+    const RunOutcome outcome = runNow();
+
+    const QJsonObject json = QJsonDocument::fromJson(outcome.report.json()).object();
+    const QJsonArray tables = json.value(QStringLiteral("tables")).toArray();
+    ASSERT_EQ(tables.size(), 2);
+    const QJsonObject customers = tables.at(0).toObject();
+    EXPECT_EQ(customers.value(QStringLiteral("name")).toString(), QStringLiteral("Customers"));
+    EXPECT_EQ(customers.value(QStringLiteral("status")).toString(), QStringLiteral("converted"));
+    EXPECT_FALSE(customers.value(QStringLiteral("withData")).toBool());
+    // Structure only: the rows are counted in the source, none is owed.
+    EXPECT_EQ(customers.value(QStringLiteral("rowsInSource")).toInt(), 2);
+    EXPECT_EQ(customers.value(QStringLiteral("rowsNotRead")).toInt(), 0);
+    EXPECT_TRUE(customers.value(QStringLiteral("firstRefusal")).isNull());
+    EXPECT_TRUE(customers.value(QStringLiteral("warnings")).toArray().isEmpty());
+    EXPECT_EQ(customers.value(QStringLiteral("verification")).toObject().value(QStringLiteral("state")).toString(),
+              QStringLiteral("not checked"));
+    const QJsonObject totals = json.value(QStringLiteral("totals")).toObject();
+    EXPECT_EQ(totals.value(QStringLiteral("tables")).toInt(), 2);
+    EXPECT_EQ(totals.value(QStringLiteral("converted")).toInt(), 2);
+    EXPECT_EQ(totals.value(QStringLiteral("rowsInSource")).toInt(), 10);
+    EXPECT_EQ(json.value(QStringLiteral("dumpFile")).toString(), dumpPath());
+    EXPECT_TRUE(json.value(QStringLiteral("rejectsFile")).isNull());
+}
+
+TEST_F(ConversionRunTest, rejectsFileTheUserNamedIsEmptiedEvenWhenNothingIsRefused)
+{
+    settings.scenario = 0;
+    settings.rejectsFile = folder.filePath(QStringLiteral("named.sql"));
+    settings.rejectsFileNamed = true;
+    {
+        QFile old(settings.rejectsFile);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("-- an earlier run's rows\r\n");
+    }
+    const RunOutcome outcome = runNow();
+    EXPECT_TRUE(outcome.succeeded());
+    EXPECT_EQ(QFileInfo(settings.rejectsFile).size(), 0);
+    EXPECT_EQ(outcome.report.rejectsFile, settings.rejectsFile);
+    EXPECT_EQ(outcome.report.rowsKept, 0);
+
+    // A file the user did not name appears only when a row is refused.
+    const QString unnamed = folder.filePath(QStringLiteral("unnamed.sql"));
+    settings.rejectsFile = unnamed;
+    settings.rejectsFileNamed = false;
+    EXPECT_TRUE(runNow().report.rejectsFile.isEmpty());
+    EXPECT_FALSE(QFile::exists(unnamed));
+}
+
+TEST_F(ConversionRunTest, rejectsNeverReplaceTheSourceAndTheRowsStayCounted)
+{
+    const QString sourceFile = folder.filePath(QStringLiteral("source.mdb"));
+    {
+        QFile file(sourceFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the only copy");
+    }
+    settings.TxtSourceDB = sourceFile;
+    settings.scenario = 0;
+    settings.rejectsFile = sourceFile;
+    destination->refusal = [](const QString &sql) -> std::optional<QString> {
+        if (sql.startsWith(QLatin1String("Insert into orders")) && sql.contains(QLatin1String("'row 1'")))
+            return QStringLiteral("refused");
+        return std::nullopt;
+    };
+    const RunOutcome outcome = runNow();
+    QFile file(sourceFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("the only copy"));
+    EXPECT_EQ(outcome.report.tables.at(1).rowsRefused, 1);
+    EXPECT_TRUE(outcome.report.rejectsFile.isEmpty());
+    EXPECT_TRUE(outcome.report.rejectsError.contains(QLatin1String("1 refused rows are counted but not kept")))
+            << outcome.report.rejectsError.toStdString();
+    EXPECT_TRUE(outcome.log.contains(outcome.report.rejectsError));
+}
+
+TEST(RejectsFile, defaultNameFollowsTheScriptElseTheSource)
+{
+    struct Case { const char *dump; const char *source; const char *folder; const char *expected; };
+    const Case cases[] = {
+            {"/out/nwind.sql", "/data/nwind.mdb", "/work", "/out/nwind.rejected.sql"},
+            {"/out/script", "/data/nwind.mdb", "/work", "/out/script.rejected.sql"},
+            {"", "/data/north.wind.mdb", "/work", "/work/north.wind.rejected.sql"},
+            {"", "/data/nwind.mdb", "", "/data/nwind.rejected.sql"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RejectsFile::defaultPath(QString::fromUtf8(c.dump), QString::fromUtf8(c.source), QString::fromUtf8(c.folder)),
+                  QString::fromUtf8(c.expected))
+                << c.dump << " " << c.source;
 }
 
 } // namespace
