@@ -27,13 +27,23 @@ TableVerifier::TableVerifier(Connection &source, Connection &destination, EventP
 {
 }
 
+QString TableVerifier::readBackQuery(const Fields &fields, const QString &sTableName, const SqlDialect &dialect)
+{
+    QStringList columns;
+    for (int i = 0; i < fields.count(); ++i)
+        columns.append(dialect.exactReadExpression(dialect.quoteIdentifier(fields.item(i).name().toLower()),
+                                                   fields.item(i).type()));
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+            + dialect.quoteIdentifier(sTableName.toLower());
+}
+
 TableVerification TableVerifier::verify(const QString &sTableName)
 {
     TableVerification verification;
     RowDigest sourceDigest;
     RowDigest serverDigest;
     QList<int> types;
-    QStringList columns;
+    QString query;
     const auto cancelled = [&](qint64 rows) {
         if (rows % rowsBetweenEvents == 0)
             m_pump.processPendingEvents();
@@ -45,11 +55,9 @@ TableVerification TableVerifier::verify(const QString &sTableName)
         rows.setCursorLocation(Ado::adUseClient);
         rows.open(SourceQuery::selectAll(sTableName), m_source);
         Fields &fields = rows.fields();
-        for (int i = 0; i < fields.count(); ++i) {
+        for (int i = 0; i < fields.count(); ++i)
             types.append(fields.item(i).type());
-            columns.append(m_dialect.exactReadExpression(m_dialect.quoteIdentifier(fields.item(i).name().toLower()),
-                                                         fields.item(i).type()));
-        }
+        query = readBackQuery(fields, sTableName, m_dialect);
         QByteArray row;
         while (!rows.eof()) {
             row.clear();
@@ -67,14 +75,12 @@ TableVerification TableVerifier::verify(const QString &sTableName)
         return verification;
     }
 
-    if (columns.isEmpty()) {
+    if (types.isEmpty()) {
         verification.state = TableVerification::State::Verified;
         return verification;
     }
     try {
-        std::unique_ptr<RowStream> stream =
-                m_destination.stream(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-                                     + QStringLiteral(" FROM ") + m_dialect.quoteIdentifier(sTableName.toLower()));
+        std::unique_ptr<RowStream> stream = m_destination.stream(query);
         QVariantList values;
         QByteArray row;
         while (stream->fetch(values)) {

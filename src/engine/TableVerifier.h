@@ -10,6 +10,7 @@
 
 class Connection;
 class EventPump;
+class Fields;
 class SqlDialect;
 
 class TableVerifier
@@ -21,6 +22,10 @@ public:
     // Unreadable with the reason when either side cannot be read; NotChecked
     // when the cancel flag was found True on the way.
     TableVerification verify(const QString &sTableName);
+
+    // The query that reads the server's copy of a table whose source has
+    // these fields: each column by name, selected so that it arrives exact.
+    static QString readBackQuery(const Fields &fields, const QString &sTableName, const SqlDialect &dialect);
 
 private:
     Connection &m_source;
