@@ -30,7 +30,10 @@ QHash<QString, QList<TableIndex>> IndexCatalogue::readAll(Connection &source)
             indexes.append(index);
             group = indexes.end() - 1;
         }
-        group->columns.append(fields.item(QStringLiteral("COLUMN_NAME")).value().toString());
+        // A row without a column name stands for an index whose columns the source cannot tell.
+        const QString column = fields.item(QStringLiteral("COLUMN_NAME")).value().toString();
+        if (!column.isEmpty())
+            group->columns.append(column);
         rows->moveNext();
     }
     rows->close();

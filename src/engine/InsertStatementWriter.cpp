@@ -237,6 +237,24 @@ std::optional<QString> fractionalTimestamp(const QString &text, int digits, bool
     return result;
 }
 
+// Where the text holds half of a UTF-16 surrogate pair without its other
+// half, or -1. UTF-8 has no form for one: it would reach the script or the
+// server as a replacement character.
+qsizetype loneSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c & 0xF800) != 0xD800)
+            continue;
+        if (c < 0xDC00 && i + 1 < text.size() && (text[i + 1].unicode() & 0xFC00) == 0xDC00) {
+            ++i;
+            continue;
+        }
+        return i;
+    }
+    return -1;
+}
+
 // A literal that needs no escapes (digits, signs, points, dates) between quotes.
 void appendQuoted(QString &out, QLatin1String text)
 {
@@ -295,6 +313,12 @@ bool InsertStatementWriter::appendFieldValue(QString &out, const Field &iField, 
         if (problem)
             *problem = QStringLiteral("column %1: %2").arg(iField.name(), what);
         return false;
+    };
+    const auto unwritableText = [&](const QString &string, qsizetype lone) {
+        return unwritable(QStringLiteral("the text holds a lone UTF-16 surrogate (U+%1 at character %2), which "
+                                         "UTF-8 cannot hold")
+                                  .arg(string[lone].unicode(), 4, 16, QLatin1Char('0'))
+                                  .arg(lone + 1));
     };
     const auto quotedFlag = [&](bool set) {
         out += set ? QStringLiteral("'1'") : QStringLiteral("'0'");
@@ -384,13 +408,19 @@ bool InsertStatementWriter::appendFieldValue(QString &out, const Field &iField, 
         // Exact decimal text of a number stays as it is, without the national prefix.
         if (isNumericType(iField.type()) && isNumberText(string))
             m_dialect.appendQuotedLiteral(out, string);
+        else if (const qsizetype lone = loneSurrogate(string); lone >= 0)
+            return unwritableText(string, lone);
         else
             m_dialect.appendTextLiteral(out, string);
         return true;
     }
-    default:
-        m_dialect.appendTextLiteral(out, value.toString());
+    default: {
+        const QString string = value.toString();
+        if (const qsizetype lone = loneSurrogate(string); lone >= 0)
+            return unwritableText(string, lone);
+        m_dialect.appendTextLiteral(out, string);
         return true;
+    }
     }
 }
 

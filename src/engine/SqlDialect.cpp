@@ -147,6 +147,16 @@ SqlDialect SqlDialect::sqlServer()
     // only with QUOTED_IDENTIFIER on, which a script client does not set.
     d.m_filteredIndexSetting = QStringLiteral("SET QUOTED_IDENTIFIER ON;");
     d.m_serverName = QStringLiteral("SQL Server");
+    // SQL Server creates a clustered key declared wider than 900 bytes with
+    // a warning, and refuses each row whose key is longer.
+    d.m_maxKeyBytes = 900;
+    d.m_typeBytes = {{QStringLiteral("bit"), 1},        {QStringLiteral("tinyint"), 1},
+                     {QStringLiteral("smallint"), 2},   {QStringLiteral("int"), 4},
+                     {QStringLiteral("bigint"), 8},     {QStringLiteral("float"), 8},
+                     {QStringLiteral("date"), 3},       {QStringLiteral("time"), 5},
+                     {QStringLiteral("datetime2"), 8},  {QStringLiteral("decimal"), 17},
+                     {QStringLiteral("nvarchar"), 2},   {QStringLiteral("nchar"), 2},
+                     {QStringLiteral("varbinary"), 1},  {QStringLiteral("uniqueidentifier"), 16}};
     d.m_unindexableTypes = {QStringLiteral("nvarchar(max)"), QStringLiteral("varchar(max)"),
                             QStringLiteral("varbinary(max)"), QStringLiteral("ntext"), QStringLiteral("text"),
                             QStringLiteral("image")};
@@ -339,6 +349,24 @@ QStringList SqlDialect::columnTypes(const Fields &fields, const QStringList &ind
             moveApart(sized);
     }
     return types;
+}
+
+int SqlDialect::keyBytes(const QString &columnType) const
+{
+    const QString type = columnType.toLower();
+    const qsizetype open = type.indexOf(u'(');
+    const QString name = open < 0 ? type : type.left(open);
+    const auto found = m_typeBytes.constFind(name);
+    if (found == m_typeBytes.constEnd())
+        return -1;
+    // Sized text and binary types count their size; the sizes of other types
+    // (decimal precision, fractional seconds) are within the fixed bytes.
+    if (open < 0 || (name != QLatin1String("nvarchar") && name != QLatin1String("nchar")
+                     && name != QLatin1String("varbinary")))
+        return *found;
+    bool isNumber = false;
+    const int size = type.mid(open + 1).chopped(1).toInt(&isNumber);
+    return isNumber ? size * *found : -1;
 }
 
 QString SqlDialect::indexRefusal(const QString &columnType) const

@@ -125,6 +125,13 @@ public:
     // value still fits.
     QStringList columnTypes(const Fields &fields, const QStringList &indexedColumns) const;
 
+    // What a primary key may hold at most in bytes where the server creates
+    // a wider one and refuses only the rows whose key passes it; 0 where it
+    // has no such limit. keyBytes is what a column of the type (as
+    // columnTypes writes it) may take in a key at most, -1 when unknown.
+    int maxKeyBytes() const { return m_maxKeyBytes; }
+    int keyBytes(const QString &columnType) const;
+
     // Why the server cannot index a column of this type (as columnTypes
     // writes it), or nothing when it can.
     QString indexRefusal(const QString &columnType) const;
@@ -223,6 +230,8 @@ private:
     // %1 a single-precision column, where the server's own text of it would
     // round it (MySQL writes six digits); empty to select it as it is.
     QString m_exactSingleTemplate;
+    int m_maxKeyBytes = 0;
+    QHash<QString, int> m_typeBytes;    // a fixed type's bytes, or a sized type's bytes per unit of its size
     RowBatching m_rowBatching;
     RowsTransaction m_rowsTransaction;
     RowCopy m_rowCopy;

@@ -160,6 +160,30 @@ QString unindexableColumn(const Fields &fields, const QStringList &types, const 
     return QString();
 }
 
+// A warning when the key's columns may hold more bytes together than the
+// server keeps in a key, or nothing.
+QString wideKey(const Fields &fields, const QStringList &types, const TableIndex &key, const SqlDialect &dialect)
+{
+    if (dialect.maxKeyBytes() <= 0)
+        return QString();
+    int bytes = 0;
+    for (const QString &column : key.columns) {
+        for (int i = 0; i < fields.count(); ++i) {
+            if (fields.item(i).name().compare(column, Qt::CaseInsensitive) == 0) {
+                bytes += std::max(0, dialect.keyBytes(types[i]));
+                break;
+            }
+        }
+    }
+    if (bytes <= dialect.maxKeyBytes())
+        return QString();
+    return QStringLiteral("primary key '%1' (%2) may hold up to %3 bytes, more than the %4 a key keeps: rows whose "
+                          "key is longer will be refused and counted")
+            .arg(key.name, key.columns.join(QStringLiteral(", ")))
+            .arg(bytes)
+            .arg(dialect.maxKeyBytes());
+}
+
 } // namespace
 
 TableConverter::TableConverter(Connection &source, StatementTarget &destination, ConversionEvents *events,
@@ -219,7 +243,7 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
     const QStringList types = m_dialect.columnTypes(fields, indexedColumns);
     QString keyInCreate;
     for (const TableIndex &index : std::as_const(indexes)) {
-        if (index.kind == TableIndex::Kind::PrimaryKey && m_dialect.primaryKeyInCreate())
+        if (index.kind == TableIndex::Kind::PrimaryKey && m_dialect.primaryKeyInCreate() && !index.columns.isEmpty())
             keyInCreate = QStringLiteral(" ,  PRIMARY KEY (") + table.columnList(index.columns) + QLatin1Char(')');
     }
     QString create = QStringLiteral("Create table ") + tableName + QLatin1Char('(');
@@ -310,7 +334,9 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         for (const TableIndex &index : indexes) {
             if (index.kind != kind)
                 continue;
-            const QString refusal = unindexableColumn(fields, types, index, m_dialect);
+            const QString refusal = index.columns.isEmpty()
+                    ? QStringLiteral("the source does not tell which columns it covers")
+                    : unindexableColumn(fields, types, index, m_dialect);
             if (!refusal.isEmpty()) {
                 result.notCarriedOver.append(
                         QStringLiteral("%1 '%2' not created: %3")
@@ -321,6 +347,9 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
             }
             const QString columns = table.columnList(index.columns);
             if (kind == TableIndex::Kind::PrimaryKey) {
+                const QString wide = wideKey(fields, types, index, m_dialect);
+                if (!wide.isEmpty())
+                    result.warnings.append(wide);
                 if (m_dialect.primaryKeyInCreate())
                     continue;
                 table.send(QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" ADD PRIMARY KEY (") + columns

@@ -11,5 +11,5 @@ struct TableIndex
 
     QString name;
     Kind kind = Kind::Plain;
-    QStringList columns;
+    QStringList columns;   // empty when the source cannot tell them
 };

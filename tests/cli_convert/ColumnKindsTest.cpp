@@ -184,4 +184,42 @@ INSTANTIATE_TEST_SUITE_P(KindsFiles, ColumnKinds, testing::ValuesIn(kindsFiles),
                              return name;
                          });
 
+// libmdb gives some indexes of these files without their columns (where the
+// definition numbers its indexes past a deleted one): they are read from the
+// table's definition, so that every key and index arrives.
+TEST(IndexProperties, indexesLibmdbGivesWithoutColumnsArriveWhole)
+{
+    const struct { const char *file; std::vector<const char *> statements; } cases[] = {
+            {"kinds/testIndexPropertiesV2000.mdb",
+             {"ALTER TABLE tableignorenulls2 ADD PRIMARY KEY (row);",
+              "CREATE INDEX DataIndex ON tableignorenulls2(data1,data2);",
+              "ALTER TABLE tableunique1_temp ADD PRIMARY KEY (row);",
+              "CREATE UNIQUE INDEX DataIndex ON tableunique1_temp(data) WHERE data IS NOT NULL;",
+              "ALTER TABLE tableunique2_temp ADD PRIMARY KEY (row);",
+              "CREATE UNIQUE INDEX DataIndex ON tableunique2_temp(data1,data2) WHERE data1 IS NOT NULL AND data2 IS NOT NULL;",
+              "ALTER TABLE tableignorenulls2_temp ADD PRIMARY KEY (row);",
+              "CREATE INDEX DataIndex ON tableignorenulls2_temp(data1,data2);"}},
+            {"delColTestV2000.mdb", {"CREATE INDEX id ON table1(id);", "CREATE INDEX id2 ON table1(id2);"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = TabvaultProcess::fixture(QString::fromLatin1(c.file));
+        if (!QFile::exists(file)) {
+            if (underCi())
+                FAIL() << "fixture missing: " << file.toStdString();
+            GTEST_SKIP() << "fixture missing: " << file.toStdString();
+        }
+        QTemporaryDir folder;
+        const QString dump = folder.filePath(QStringLiteral("mssql.sql"));
+        const TabvaultResult result =
+                TabvaultProcess::run({QStringLiteral("convert"), file, QStringLiteral("--dump"), dump});
+        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+        QFile script(dump);
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(script.readAll()).split(QStringLiteral("\r\n"));
+        for (const char *statement : c.statements)
+            EXPECT_TRUE(lines.contains(QString::fromLatin1(statement))) << statement;
+    }
+}
+
 } // namespace

@@ -603,4 +603,40 @@ TEST_P(TableConversion, anIndexOnATypeTheServerCannotIndexIsLeftOutAndNamed)
     EXPECT_TRUE(reported.contains(QStringLiteral("CREATE INDEX ByTag ON t(tag)")));
 }
 
+// SQL Server keeps at most 900 bytes in a key and refuses the rows whose key
+// is longer: a key that may be wider is named before any row is refused.
+TEST_P(TableConversion, aKeyWiderThanTheServerKeepsIsNamedInAWarning)
+{
+    source->tables.append(tableOf(QStringLiteral("T"),
+                                      {column(QStringLiteral("Code"), adVarWChar, 255, false),
+                                       column(QStringLiteral("Name"), adVarWChar, 255, false)},
+                                      {{QStringLiteral("a"), QStringLiteral("b")}}));
+    source->indexRows = {
+            {QStringLiteral("T"), QStringLiteral("PrimaryKey"), true, true, QStringLiteral("Code")},
+            {QStringLiteral("T"), QStringLiteral("PrimaryKey"), true, true, QStringLiteral("Name")},
+    };
+    const TableConversionResult result = convert(QStringLiteral("T"));
+    EXPECT_FALSE(result.failed());
+    EXPECT_EQ(result.warnings,
+              mySql() ? QStringList()
+                      : QStringList{QStringLiteral("primary key 'PrimaryKey' (Code, Name) may hold up to 1020 bytes, "
+                                                   "more than the 900 a key keeps: rows whose key is longer will be "
+                                                   "refused and counted")});
+    EXPECT_TRUE(recorder.reported().contains(QStringLiteral("ALTER TABLE t ADD PRIMARY KEY (code,name)")));
+}
+
+// An index whose columns the source cannot tell is named, never dropped in silence.
+TEST_P(TableConversion, anIndexWithoutColumnsIsNamedAsNotCreated)
+{
+    addNumbers(QStringLiteral("T"), 1);
+    source->indexRows = {{QStringLiteral("T"), QStringLiteral("PrimaryKey"), true, true, QString()}};
+    const TableConversionResult result = convert(QStringLiteral("T"));
+    EXPECT_TRUE(result.failed());
+    EXPECT_EQ(result.notCarriedOver,
+              QStringList{QStringLiteral("primary key 'PrimaryKey' not created: the source does not tell which "
+                                         "columns it covers")});
+    for (const QString &sql : recorder.executed())
+        EXPECT_FALSE(sql.contains(QLatin1String("PRIMARY KEY"))) << sql.toStdString();
+}
+
 } // namespace

@@ -262,4 +262,28 @@ TEST(FractionalSeconds, aCarryPastTheLastYearHasNoLiteral)
     EXPECT_EQ(problem, QStringLiteral("column When: '9999-12-31 23:59:59.9999999' is not a date"));
 }
 
+// UTF-8 has no form for half a surrogate pair: such text is named as a value
+// without a literal, never written as a replacement character; whole pairs
+// (an emoji) are written as they are.
+TEST(TextLiteral, aLoneSurrogateHasNoLiteral)
+{
+    const struct { QString text; const char *problem; } cases[] = {
+            {QString::fromUtf16(u"ab\xD83D", 3), "column c0: the text holds a lone UTF-16 surrogate (U+d83d at character 3), which UTF-8 cannot hold"},
+            {QString::fromUtf16(u"\xDE00x", 2), "column c0: the text holds a lone UTF-16 surrogate (U+de00 at character 1), which UTF-8 cannot hold"},
+            {QString::fromUtf16(u"\xDE00\xD83D", 2), "column c0: the text holds a lone UTF-16 surrogate (U+de00 at character 1), which UTF-8 cannot hold"},
+            {QString::fromUtf8("ok \xF0\x9F\x98\x80"), ""},
+    };
+    for (const DestinationKind kind : {DestinationKind::MySql, DestinationKind::SqlServer}) {
+        for (const auto &c : cases) {
+            QString problem;
+            const QString sql = insertOf(kind, RowCase{"", {adVarWChar}, {c.text}, "", ""}, &problem);
+            EXPECT_EQ(problem.toStdString(), c.problem);
+            if (*c.problem)
+                EXPECT_EQ(sql, QStringLiteral("Insert into customers values('');"));
+            else
+                EXPECT_TRUE(sql.contains(c.text)) << sql.toStdString();
+        }
+    }
+}
+
 } // namespace

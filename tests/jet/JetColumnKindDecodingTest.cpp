@@ -1,6 +1,7 @@
 // The stored forms of the newer column kinds, decoded case by case: Date/Time
 // Extended text and the results kept by calculated columns.
 #include "connectivity/jet/JetCalculatedValue.h"
+#include "connectivity/jet/JetIndexDefinitions.h"
 #include "connectivity/jet/JetValueDecoder.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,22 @@ TEST(CalculatedResultBytes, aShortNumberIsNoValue)
 {
     EXPECT_FALSE(JetCalculatedValue::decode(QByteArray::fromHex("0102"), JetCalculatedValue::Double).has_value());
     EXPECT_FALSE(JetCalculatedValue::decode(QByteArray::fromHex("00001d00"), JetCalculatedValue::Decimal).has_value());
+}
+
+// A definition cut short or claiming more than it holds gives no indexes
+// rather than reading past its end.
+TEST(IndexDefinitions, aDefinitionThatDoesNotHoldItsIndexesGivesNone)
+{
+    EXPECT_FALSE(JetIndexDefinitions::parse(QByteArray(10, '\0')).has_value());
+    QByteArray claims(0x3f, '\0');
+    claims[0x2f] = 1;   // one index, and nothing after the header
+    EXPECT_FALSE(JetIndexDefinitions::parse(claims).has_value());
+    claims[0x2f] = char(0xff);
+    claims[0x30] = char(0xff);
+    EXPECT_FALSE(JetIndexDefinitions::parse(claims).has_value());
+    const std::optional<QList<JetIndexDefinition>> none = JetIndexDefinitions::parse(QByteArray(0x3f, '\0'));
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->isEmpty());
 }
 
 } // namespace

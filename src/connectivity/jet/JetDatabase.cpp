@@ -339,6 +339,35 @@ S_MdbTableDef *JetDatabase::readTable(const JetCatalogueObject &object, bool wit
     return table;
 }
 
+QByteArray JetDatabase::tableDefinition(const JetCatalogueObject &object)
+{
+    // Each page after the first continues the definition behind its own
+    // 8-byte header; its bytes 4 to 7 link to the next page.
+    constexpr int continuedHeader = 8;
+    MdbHandle *handle = mdb(m_handle);
+    const int pageSize = int(handle->fmt->pg_size);
+    QByteArray definition;
+    QSet<quint32> seen;
+    quint32 page = quint32(static_cast<MdbCatalogEntry *>(object.entry)->table_pg);
+    while (page != 0) {
+        if (qint64(page) >= m_pageCount || seen.contains(page))
+            return QByteArray();
+        seen.insert(page);
+        {
+            JetOutputSilencer quiet;
+            if (mdb_read_alt_pg(handle, page) != pageSize || handle->alt_pg_buf[0] != tableDefinitionPage)
+                return QByteArray();
+        }
+        const char *bytes = reinterpret_cast<const char *>(handle->alt_pg_buf);
+        if (definition.isEmpty())
+            definition.append(bytes, pageSize);
+        else
+            definition.append(bytes + continuedHeader, pageSize - continuedHeader);
+        page = qFromLittleEndian<quint32>(handle->alt_pg_buf + 4);
+    }
+    return definition;
+}
+
 void JetDatabase::freeTable(S_MdbTableDef *table)
 {
     if (table) {

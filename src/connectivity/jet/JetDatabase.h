@@ -49,6 +49,9 @@ public:
     // freeTable().
     S_MdbTableDef *readTable(const JetCatalogueObject &object, bool withIndexes);
     static void freeTable(S_MdbTableDef *table);
+    // The bytes of a table's definition, its pages joined as libmdb joins
+    // them; empty when a page of it cannot be read.
+    QByteArray tableDefinition(const JetCatalogueObject &object);
     // Throws DbError unless libmdb can walk the table's page map safely;
     // call it before the first row is fetched.
     void checkPageMap(const S_MdbTableDef *table, const QString &tableName) const;
