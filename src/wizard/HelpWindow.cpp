@@ -1,11 +1,15 @@
 #include "wizard/HelpWindow.h"
 
 #include "about/ApplicationTitle.h"
+#include "wizard/ScreenFit.h"
 
 #include <QFileInfo>
+#include <QScreen>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 HelpWindow::HelpWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
@@ -35,8 +39,35 @@ bool HelpWindow::showHelpFile(const QString &path)
     helpBrowser->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
     helpBrowser->moveCursor(QTextCursor::Start);
     helpBrowser->ensureCursorVisible();
+    // The first showing fits the screen: before it with the frame a title
+    // bar makes, so the window manager maps it in place, and after it with
+    // the frame the window manager really gave.
+    const bool first = !m_fitted;
+    m_fitted = true;
+    if (first)
+        fitToScreen();
     show();
+    if (first)
+        fitToScreen();
     raise();
     activateWindow();
     return true;
+}
+
+void HelpWindow::fitToScreen()
+{
+    // On a screen too small for it, the help window starts at the size of
+    // the screen, whole on it; elsewhere the window manager places it.
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    QMargins frame = windowHandle() && isVisible() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull())
+        frame = QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 0, 0);
+    const QRect available = screen->availableGeometry();
+    if (isVisible() && available.contains(QRect(frameGeometry().topLeft(), size().grownBy(frame))))
+        return;
+    const QRect place = ScreenFit::place(size(), frame, available);
+    resize(place.size());
+    move(place.topLeft() - QPoint(frame.left(), frame.top()));
 }

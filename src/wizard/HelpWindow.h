@@ -19,4 +19,9 @@ public:
     bool showHelpFile(const QString &path);
 
     QTextBrowser *helpBrowser;
+
+private:
+    void fitToScreen();
+
+    bool m_fitted = false;   // only the first showing is fitted; later the user's size stays
 };

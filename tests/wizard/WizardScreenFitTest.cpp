@@ -114,6 +114,14 @@ void WizardScreenFitTest::windowIsWholeOnTheScreen()
     QCOMPARE(QApplication::focusWidget(), w.sourcePage()->OptScenario[2]);
     QVERIFY(inView(w.sourcePage()->OptScenario[2]));
 
+    // The help window, too, is whole on the screen.
+    h.click(w.CmdHelp);
+    QWidget *help = w.findChild<QWidget *>(QStringLiteral("HelpWindow"));
+    QVERIFY(help && help->isVisible());
+    QVERIFY2(available.contains(help->frameGeometry()),
+             qPrintable(QStringLiteral("help %1x%2").arg(help->frameGeometry().width()).arg(help->frameGeometry().height())));
+    help->close();
+
     // Finish, standing where Next stands, is on the screen too.
     w.CmdNext->hide();
     w.CmdFinish->show();
