@@ -125,6 +125,8 @@ void fillReport(TableReport &table, const TableConversionResult &result, const Q
 {
     if (result.rowsInSource >= 0)
         table.rowsInSource = result.rowsInSource;
+    else if (table.rowsInSource <= 0)
+        table.rowsInSource = -1;   // never opened: a catalogue's 0 may only mean it could not count either
     table.rowsRead = result.rowsRead;
     table.rowsWritten = result.rowsWritten;
     table.rowsRefused = result.rowsRefused;

@@ -5,6 +5,8 @@
 #include "about/frmAbout.h"
 #include "converter/Cls_Convertion.h"
 #include "run/ConversionRun.h"
+#include "run/RejectsFile.h"
+#include "wizard/RunReportView.h"
 #include "wizard/DestinationPage.h"
 #include "wizard/DestinationTexts.h"
 #include "wizard/FocusChain.h"
@@ -28,6 +30,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
@@ -166,6 +169,10 @@ Frm_Conversion::Frm_Conversion(const WizardServices &services, QWidget *parent)
     }
     pageGrid->addWidget(TxtMessage, 0, 0);
     TxtMessage->hide();
+    // The closing report shares the end state with the log, above it.
+    m_reportView = new RunReportView(*m_services.dialogs, pageArea);
+    pageGrid->addWidget(m_reportView, 1, 0);
+    m_reportView->hide();
 
     CmdBack = new QPushButton(tr("< &Back"), central);
     CmdBack->setObjectName(QStringLiteral("CmdBack"));
@@ -498,6 +505,7 @@ void Frm_Conversion::FinishWizard()
     CmdNext->setDefault(false);
     CmdFinish->setDefault(true);
     TxtMessage->show();
+    m_reportView->setVisible(m_reportView->TblReport->rowCount() > 0);
     // Whatever the end state shows beside the log comes before the buttons.
     FocusChain::putLast({CmdBack, CmdNext, CmdFinish, CmdCancel, CmdHelp});
     TxtMessage->setFocus(Qt::OtherFocusReason);
@@ -517,6 +525,12 @@ void Frm_Conversion::RunConversion()
     settings.TxtSourceDB = m_sourcePage->TxtSourceDB->text();
     settings.TxtDestDumpFile = m_destinationPage->TxtDestDumpFile->text();
     settings.databaseName = m_destinationPage->databaseName();
+    settings.verify = m_tablesPage->ChkVerify->isChecked();
+    // Beside the dump file when there is one, else beside the source.
+    settings.rejectsFile =
+            RejectsFile::defaultPath(scenario == 2 ? settings.TxtDestDumpFile : QString(), settings.TxtSourceDB);
+    for (RunTableEntry &entry : settings.tables)
+        entry.rows = m_tablesPage->rowCountOf(entry.name);
 
     int checked = 0;
     for (const RunTableEntry &entry : std::as_const(settings.tables))
@@ -532,6 +546,8 @@ void Frm_Conversion::RunConversion()
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     TxtMessage->setPlainText(shown);
     m_logFirstFailureLine = outcome.firstFailureLine;
+    if (outcome.started)
+        m_reportView->showReport(outcome.report, outcome.log);
 }
 
 void Frm_Conversion::openLogAtFirstFailure()
@@ -571,6 +587,12 @@ void Frm_Conversion::tableStarting(const QString &name)
     m_tableProgress.startTable(m_tablesPage->rowCountOf(name), !m_tablesPage->ChkNoData->isChecked(),
                                m_progressTime.elapsed());
     showTableProgress(true);
+}
+
+void Frm_Conversion::tableVerifying(const QString &name)
+{
+    m_progressPage->LblProgressStatus->setText(tr("Verifying table '%1'").arg(name));
+    m_progressPage->LblProgressStatus->adjustSize();
 }
 
 void Frm_Conversion::ExecuteInfo(QString &StrSQL)

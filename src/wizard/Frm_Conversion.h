@@ -25,6 +25,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class RunReportView;
 class QScrollArea;
 class SourcePage;
 class TablesPage;
@@ -57,6 +58,8 @@ public:
     DestinationPage *destinationPage() const { return m_destinationPage; }
     TablesPage *tablesPage() const { return m_tablesPage; }
     ProgressPage *progressPage() const { return m_progressPage; }
+    // The closing report, shown above the log at the end of a run.
+    RunReportView *reportView() const { return m_reportView; }
 
     QLabel *PicWelcome;
     std::array<QWidget *, 4> fra_progress;
@@ -107,6 +110,7 @@ private:
 
     // RunObserver: the window's side of the run.
     void tableStarting(const QString &name) override;
+    void tableVerifying(const QString &name) override;
     void ExecuteInfo(QString &StrSQL) override;
     void Progress(qint32 &ProgressStatus) override;
     void dumpFileFailed(const QString &message) override;
@@ -120,6 +124,7 @@ private:
     DestinationPage *m_destinationPage;
     TablesPage *m_tablesPage;
     ProgressPage *m_progressPage;
+    RunReportView *m_reportView = nullptr;
     HelpWindow *m_helpWindow = nullptr;
     QString m_helpFile;
 

@@ -30,12 +30,16 @@ TablesPage::TablesPage(QWidget *parent)
     ChkDropTables = new QCheckBox(tr("Drop Table(s)"), this);
     ChkDropTables->setObjectName(QStringLiteral("ChkDropTables"));
     ChkDropTables->setChecked(true);
+    ChkVerify = new QCheckBox(tr("&Verify after conversion"), this);
+    ChkVerify->setObjectName(QStringLiteral("ChkVerify"));
+    ChkVerify->setChecked(true);
     cmdSelect = new QPushButton(tr("Select &All"), this);
     cmdSelect->setObjectName(QStringLiteral("cmdSelect"));
 
     auto *options = new QHBoxLayout;
     options->addWidget(ChkNoData);
     options->addWidget(ChkDropTables);
+    options->addWidget(ChkVerify);
     options->addStretch(1);
     options->addWidget(cmdSelect);
 

@@ -44,6 +44,8 @@ public:
     QListWidget *LstTables;
     QCheckBox *ChkNoData;
     QCheckBox *ChkDropTables;
+    // "Verify after conversion": each loaded table read back and compared.
+    QCheckBox *ChkVerify;
     QPushButton *cmdSelect;
 
 private:

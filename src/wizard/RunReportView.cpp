@@ -1,0 +1,115 @@
+#include "wizard/RunReportView.h"
+
+#include "run/ConversionRun.h"
+#include "wizard/WizardDialogs.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QTableWidgetItem *cell(const QString &text, bool number)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (number)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QString count(qint64 value)
+{
+    return value < 0 ? QStringLiteral("?") : QString::number(value);
+}
+
+} // namespace
+
+RunReportView::RunReportView(WizardDialogs &dialogs, QWidget *parent) : QFrame(parent), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("RunReportView"));
+    setFrameShape(QFrame::NoFrame);
+
+    TblReport = new QTableWidget(this);
+    TblReport->setObjectName(QStringLiteral("TblReport"));
+    TblReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TblReport->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TblReport->verticalHeader()->hide();
+    TblReport->horizontalHeader()->setStretchLastSection(true);
+    TblReport->setAccessibleName(tr("Closing report"));
+
+    LblFiles = new QLabel(this);
+    LblFiles->setObjectName(QStringLiteral("LblFiles"));
+    LblFiles->setTextFormat(Qt::PlainText);
+    LblFiles->setWordWrap(true);
+    LblFiles->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    CmdSaveReport = new QPushButton(tr("&Save Log and Report..."), this);
+    CmdSaveReport->setObjectName(QStringLiteral("CmdSaveReport"));
+    CmdSaveReport->setAutoDefault(false);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(LblFiles, 1);
+    row->addWidget(CmdSaveReport, 0, Qt::AlignTop);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(TblReport, 1);
+    layout->addLayout(row);
+
+    connect(CmdSaveReport, &QPushButton::clicked, this, &RunReportView::saveLogAndReport);
+}
+
+void RunReportView::showReport(const RunReport &report, const QString &log)
+{
+    m_report = report;
+    m_log = log;
+    QStringList headers{tr("Table"), tr("Rows"), tr("Written"), tr("Refused"), tr("Not read"), tr("Status")};
+    if (report.verifying)
+        headers.append(tr("Verification"));
+    TblReport->clear();
+    TblReport->setColumnCount(int(headers.size()));
+    TblReport->setHorizontalHeaderLabels(headers);
+    const QList<TableReport> tables = report.failedFirst();
+    TblReport->setRowCount(int(tables.size()));
+    for (int i = 0; i < tables.size(); ++i) {
+        const TableReport &table = tables.at(i);
+        TblReport->setItem(i, 0, cell(table.name, false));
+        TblReport->setItem(i, 1, cell(count(table.rowsInSource), true));
+        TblReport->setItem(i, 2, cell(QString::number(table.rowsWritten), true));
+        TblReport->setItem(i, 3, cell(QString::number(table.rowsRefused), true));
+        TblReport->setItem(i, 4, cell(QString::number(table.rowsNotRead), true));
+        QTableWidgetItem *status = cell(TableReport::statusWord(table.status), false);
+        if (!table.failure.isEmpty())
+            status->setToolTip(table.failure);
+        TblReport->setItem(i, 5, status);
+        if (report.verifying)
+            TblReport->setItem(i, 6, cell(RunReport::verificationText(table.verification), false));
+    }
+    TblReport->resizeColumnsToContents();
+
+    QStringList files;
+    if (!report.dumpFile.isEmpty())
+        files.append(tr("Dump file: %1").arg(report.dumpFile));
+    if (!report.rejectsFile.isEmpty())
+        files.append(tr("Refused rows (%1) kept in: %2").arg(report.rowsKept).arg(report.rejectsFile));
+    if (!report.rejectsError.isEmpty())
+        files.append(report.rejectsError);
+    LblFiles->setText(files.join(QLatin1Char('\n')));
+}
+
+void RunReportView::saveLogAndReport()
+{
+    const QString path = m_dialogs.saveFileName(tr("Save Log and Report"), tr("Text files (*.txt);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    const QString &lineEnd = ConversionRun::lineEnd;
+    const QByteArray text = (m_log + lineEnd + lineEnd + m_report.text(lineEnd)).toUtf8();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        m_dialogs.warning(tr("Could not save the log and the report to '%1': %2").arg(path, file.errorString()));
+}
