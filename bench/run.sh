@@ -7,7 +7,12 @@
 #   2. load:    tabvault convert FILE --server mysql://...
 #               against the same mdbtools output piped into the mariadb client,
 #               both into one private MariaDB server started here
-#               with --jobs 1 (one connection) and the default (4 at once)
+#               with --jobs 1 (one connection) and the default (4 at once);
+#               tabvault convert FILE --server postgresql://... against
+#               mdb-schema FILE postgres + mdb-export -I postgres piped into psql,
+#               both into one private PostgreSQL server started here;
+#               tabvault convert FILE --server sqlite:DB against
+#               mdb-schema FILE sqlite + mdb-export -I sqlite piped into sqlite3
 #   3. listing: tabvault tables FILE against mdb-tables + mdb-count of every table
 #   4. growth:  1-3 at 10,000, 100,000 and 1,000,000 rows in the main table
 #   5. SQL Server: tabvault convert FILE --server mssql://... over FreeTDS into
@@ -18,9 +23,11 @@
 # of any one process of the command (GNU time's "Maximum resident set size").
 # A ratio below 1 means Tabvault takes less.
 #
-#   bench/run.sh [--quick] [--sizes "N ..."] [--repeat N] [--no-load] [--build DIR] [--keep DIR]
+#   bench/run.sh [--quick] [--sizes "N ..."] [--repeat N] [--no-load] [--loads "KIND ..."]
+#                [--build DIR] [--keep DIR]
 #     --quick    sizes 10,000 and 100,000 only
-#     --no-load  skip the MariaDB loading
+#     --no-load  skip the loading
+#     --loads    which loads to run, of mysql postgresql sqlite (default all)
 #     --keep DIR keep the generated files and dumps in DIR
 set -euo pipefail
 
@@ -31,22 +38,24 @@ repeat=3
 load=1
 build="$root/build/bench-release"
 keep=""
+loads="mysql postgresql sqlite"
 while (($#)); do
     case "$1" in
     --quick) sizes="10000 100000" ;;
     --sizes) sizes=$2; shift ;;
     --repeat) repeat=$2; shift ;;
     --no-load) load=0 ;;
+    --loads) loads=$2; shift ;;
     --build) build=$2; shift ;;
     --keep) keep=$2; shift ;;
-    -h | --help) sed -n '2,24p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,34p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
     shift
 done
 
 # A fresh machine and clone: the packages first, then a build tree of our own.
-for tool in cmake mdb-schema mdb-export mdb-tables mdb-count mariadb /usr/bin/time; do
+for tool in cmake mdb-schema mdb-export mdb-tables mdb-count mariadb psql sqlite3 /usr/bin/time; do
     command -v "$tool" >/dev/null || { "$root/scripts/setup.sh"; break; }
 done
 
@@ -63,8 +72,13 @@ tdsdouble="$build/tests/support/tds/tabvault-tds-double"
 work=$(mktemp -d /tmp/tabvault-bench.XXXXXX)
 server_dir="$work/mariadb"
 server_started=0
+# Apart from $work: the server runs as its own user, who must reach the folder.
+pg_dir=""
+pg_started=0
+loads_into() { ((load)) && [[ " $loads " == *" $1 "* ]]; }
 cleanup() {
     if ((server_started)); then "$root/scripts/mariadb-test-server.sh" stop "$server_dir" || true; fi
+    if ((pg_started)); then "$root/scripts/postgresql-test-server.sh" stop "$pg_dir" || true; fi
     if [ -n "$keep" ]; then mkdir -p "$keep" && cp -r "$work"/*.mdb "$work"/*.sql "$keep"/ 2>/dev/null || true; fi
     rm -rf "$work"
 }
@@ -138,9 +152,70 @@ cat >"$work/mdbtools-count.sh" <<'EOF'
 set -euo pipefail
 mdb-tables -1 "$1" | while IFS= read -r t; do printf '%s:' "$t"; mdb-count "$1" "$t"; done
 EOF
+cat >"$work/mdbtools-pg-load.sh" <<'EOF'
+#!/usr/bin/env bash
+# mdb-schema FILE postgres and mdb-export -I postgres of every user table,
+# piped into psql (password from PGPASSWORD). -B writes Yes/No as TRUE and
+# FALSE: psql refuses 0 and 1 for the boolean columns mdb-schema makes.
+set -euo pipefail
+file=$1
+{
+    mdb-schema "$file" postgres 2>/dev/null
+    mdb-tables -1 "$file" | while IFS= read -r t; do mdb-export -B -I postgres "$file" "$t"; done
+} | psql -X -q -h "$2" -p "$3" -U "$4" -d "$5" >/dev/null
+EOF
+cat >"$work/mdbtools-sqlite-load.sh" <<'EOF'
+#!/usr/bin/env bash
+# mdb-schema FILE sqlite and mdb-export -I sqlite of every user table, piped
+# into sqlite3 inside one transaction, as Tabvault loads each table in one
+# (in autocommit sqlite3 would wait for the disk after every statement).
+set -euo pipefail
+file=$1
+{
+    echo "BEGIN;"
+    mdb-schema "$file" sqlite 2>/dev/null
+    mdb-tables -1 "$file" | while IFS= read -r t; do mdb-export -I sqlite "$file" "$t"; done
+    echo "COMMIT;"
+} | sqlite3 -batch "$2"
+EOF
 chmod +x "$work"/mdbtools-*.sh
 
-if ((load)); then
+if loads_into postgresql; then
+    echo "== starting a private PostgreSQL server"
+    pg_dir=$(mktemp -d /tmp/tabvault-bench-postgresql.XXXXXX)
+    pg_started=1
+    eval "$("$root/scripts/postgresql-test-server.sh" start "$pg_dir")"
+    pg_started=1
+    export PGPASSWORD=$TABVAULT_TEST_PG_PASSWORD
+    pg() { psql -X -q -At -h "$TABVAULT_TEST_PG_HOST" -p "$TABVAULT_TEST_PG_PORT" -U "$TABVAULT_TEST_PG_USER" "$@"; }
+    reset_pg_db() {
+        pg -d postgres -c "drop database if exists $1" >/dev/null 2>&1
+        [ -z "${2:-}" ] || pg -d postgres -c "create database $1" >/dev/null
+    }
+    reset_pg_tabvault() { reset_pg_db bench_tabvault; }
+    reset_pg_mdbtools() { reset_pg_db bench_mdbtools create; }
+    echo "   server $(pg -d postgres -c "select version()" | cut -d, -f1), shared_buffers $(pg -d postgres -c "show shared_buffers"), synchronous_commit $(pg -d postgres -c "show synchronous_commit")"
+fi
+
+# pg_total DB, sqlite_total FILE: the rows of every table there.
+pg_total() {
+    local db=$1 total=0 n t
+    while IFS= read -r t; do
+        n=$(pg -d "$db" -c "select count(*) from \"${t//\"/\"\"}\"")
+        total=$((total + n))
+    done < <(pg -d "$db" -c "select tablename from pg_tables where schemaname = 'public'")
+    echo "$total"
+}
+sqlite_total() {
+    local db=$1 total=0 n t
+    while IFS= read -r t; do
+        n=$(sqlite3 "$db" "select count(*) from \"${t//\"/\"\"}\"")
+        total=$((total + n))
+    done < <(sqlite3 "$db" "select name from sqlite_master where type = 'table'")
+    echo "$total"
+}
+
+if loads_into mysql; then
     echo "== starting a private MariaDB server"
     eval "$("$root/scripts/mariadb-test-server.sh" start "$server_dir")"
     server_started=1
@@ -187,6 +262,7 @@ tds_run() {
 }
 
 declare -A dump_t dump_p load_t load_p load1_t load1_p list_t list_p tds_t tds_p tds_r tds_q tds_rows
+declare -A pgload_t pgload_p liteload_t liteload_p
 for n in $sizes; do
     file="$work/bench-$n.mdb"
     echo "== generating $file ($n rows in Orders)"
@@ -217,7 +293,7 @@ for n in $sizes; do
     list_p[$n]="$lp $peak"
     echo "   listing: Tabvault $lw s; mdbtools $wall s"
 
-    if ((load)); then
+    if loads_into mysql; then
         h=$TABVAULT_TEST_MYSQL_HOST p=$TABVAULT_TEST_MYSQL_PORT u=$TABVAULT_TEST_MYSQL_USER
         before_each=reset_tabvault_db
         best "$work/tv-$n.load.log" "$tabvault" convert "$file" --server "mysql://$u@$h:$p/bench_tabvault" --jobs 1
@@ -252,6 +328,45 @@ for n in $sizes; do
         tds_t[$n]=$bw tds_p[$n]=$bp tds_r[$n]=$br tds_q[$n]=$bq tds_rows[$n]=$total
         echo "   SQL Server into the TDS double: $bw s, $bp MiB, $br round trips ($bq of the rows) for $total rows"
     fi
+    if loads_into postgresql; then
+        h=$TABVAULT_TEST_PG_HOST p=$TABVAULT_TEST_PG_PORT u=$TABVAULT_TEST_PG_USER
+        before_each=reset_pg_tabvault
+        TABVAULT_SERVER_PASSWORD=$PGPASSWORD best "$work/tv-$n.pgload.log" \
+            "$tabvault" convert "$file" --server "postgresql://$u@$h:$p/bench_tabvault"
+        tw=$wall tp=$peak
+        got=$(pg_total bench_tabvault)
+        [ "$got" = "$total" ] || { echo "Tabvault loaded $got rows into PostgreSQL, not $total" >&2; exit 1; }
+        before_each=reset_pg_mdbtools
+        best "$work/mdb-$n.pgload.log" "$work/mdbtools-pg-load.sh" "$file" "$h" "$p" "$u" bench_mdbtools
+        mw=$wall mp=$peak
+        got=$(pg_total bench_mdbtools)
+        [ "$got" = "$total" ] || echo "   note: mdbtools loaded $got rows into PostgreSQL, not $total" >&2
+        before_each=""
+        pgload_t[$n]="$tw $mw"
+        pgload_p[$n]="$tp $mp"
+        reset_pg_db bench_tabvault
+        reset_pg_db bench_mdbtools
+        echo "   PostgreSQL load: Tabvault $tw s, $tp MiB; mdbtools + psql $mw s, $mp MiB"
+    fi
+    if loads_into sqlite; then
+        reset_lite_tabvault() { rm -f "$work/tv.db"; }
+        reset_lite_mdbtools() { rm -f "$work/mdb.db"; }
+        before_each=reset_lite_tabvault
+        best "$work/tv-$n.liteload.log" "$tabvault" convert "$file" --server "sqlite:$work/tv.db"
+        tw=$wall tp=$peak
+        got=$(sqlite_total "$work/tv.db")
+        [ "$got" = "$total" ] || { echo "Tabvault loaded $got rows into SQLite, not $total" >&2; exit 1; }
+        before_each=reset_lite_mdbtools
+        best "$work/mdb-$n.liteload.log" "$work/mdbtools-sqlite-load.sh" "$file" "$work/mdb.db"
+        mw=$wall mp=$peak
+        got=$(sqlite_total "$work/mdb.db")
+        [ "$got" = "$total" ] || echo "   note: mdbtools loaded $got rows into SQLite, not $total" >&2
+        before_each=""
+        liteload_t[$n]="$tw $mw"
+        liteload_p[$n]="$tp $mp"
+        rm -f "$work/tv.db" "$work/mdb.db"
+        echo "   SQLite load: Tabvault $tw s, $tp MiB; mdbtools + sqlite3 $mw s, $mp MiB"
+    fi
     repeat=$reps
     rm -f "$work"/*-"$n".sql
 done
@@ -272,9 +387,15 @@ table() {
 echo
 echo "Figures (best of $repeat runs below 1,000,000 rows, one run at 1,000,000; ratio = Tabvault / mdbtools)" | tee -a "$results"
 table "1. Dump generation: tabvault convert --dump --dialect mysql | mdb-schema mysql + mdb-export -I mysql" dump dump_t dump_p
-if ((load)); then
+if loads_into mysql; then
     table "2. Loading into MariaDB: tabvault convert --server | mdbtools dump piped into mariadb" load load_t load_p
     table "2b. The same with tabvault convert --server --jobs 1 (one connection)" load-j1 load1_t load1_p
+fi
+if loads_into postgresql; then
+    table "2c. Loading into PostgreSQL: tabvault convert --server postgresql:// | mdb-schema postgres + mdb-export -I postgres into psql" load pgload_t pgload_p
+fi
+if loads_into sqlite; then
+    table "2d. Loading into SQLite: tabvault convert --server sqlite: | mdb-schema sqlite + mdb-export -I sqlite into sqlite3" load liteload_t liteload_p
 fi
 table "3. Listing: tabvault tables | mdb-tables + mdb-count of every table" list list_t list_p
 echo

@@ -8,7 +8,7 @@ packages=(
     mdbtools mdbtools-dev
     unixodbc unixodbc-dev tdsodbc
     mariadb-server mariadb-client libmariadb-dev
-    postgresql postgresql-client libpq-dev sqlite3
+    postgresql postgresql-client libpq-dev sqlite3 libsqlite3-dev
     libgtest-dev libgmock-dev
     time python3
     groff-base

@@ -1,9 +1,13 @@
 #include "connectivity/sqlite/SqliteProvider.h"
 
+#include "connectivity/sqlite/SqliteStatementWorker.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <QVariant>
 
 namespace {
 
@@ -17,7 +21,48 @@ SqliteProvider::SqliteProvider()
 {
 }
 
-SqliteProvider::~SqliteProvider() = default;
+SqliteProvider::~SqliteProvider()
+{
+    // The thread may hold the connection: it ends before the connection does.
+    m_worker.reset();
+}
+
+sqlite3 *SqliteProvider::handle()
+{
+    const QVariant handle = isOpen() ? database().driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+void SqliteProvider::execute(const QString &commandText)
+{
+    finishExecute();
+    QtSqlProvider::execute(commandText);
+}
+
+std::unique_ptr<RowCursor> SqliteProvider::query(const QString &commandText)
+{
+    finishExecute();
+    return QtSqlProvider::query(commandText);
+}
+
+void SqliteProvider::startExecute(const QString &commandText)
+{
+    finishExecute();
+    sqlite3 *connection = handle();
+    if (!m_worker)
+        m_worker = std::make_unique<SqliteStatementWorker>();
+    m_worker->start(connection, commandText);
+}
+
+void SqliteProvider::finishExecute()
+{
+    if (!m_worker)
+        return;
+    if (const std::optional<QString> refusal = m_worker->finish())
+        throw DbError(withoutSecret(*refusal));
+}
 
 void SqliteProvider::checkDatabaseFile(const QString &path)
 {

@@ -5,10 +5,17 @@
 // written to. The file is the one database: useDatabase() keeps it.
 //
 // Each execute() is one statement: the driver runs the first statement of a
-// text, so nothing can ride along after it.
+// text, so nothing can ride along after it; a statement sent ahead is refused
+// whole when its text holds more than one. Statements sent ahead run in a
+// thread of their own (SqliteStatementWorker) while the caller goes on.
 #pragma once
 
 #include "connectivity/qtsql/QtSqlProvider.h"
+
+#include <memory>
+
+class SqliteStatementWorker;
+struct sqlite3;
 
 class SqliteProvider : public QtSqlProvider
 {
@@ -18,6 +25,10 @@ public:
 
     bool acceptsRowBatches() const override { return true; }
     void useDatabase(const QString &) override {}
+    void execute(const QString &commandText) override;
+    std::unique_ptr<RowCursor> query(const QString &commandText) override;
+    void startExecute(const QString &commandText) override;
+    void finishExecute() override;
 
     // Throws DbError unless path is missing, empty, or a SQLite database.
     static void checkDatabaseFile(const QString &path);
@@ -25,4 +36,10 @@ public:
 protected:
     void configure(QSqlDatabase &database, const ConnectionText &text) override;
     void afterOpen(QSqlDatabase &database) override;
+
+private:
+    // The library's handle of the open connection; throws DbError when closed.
+    sqlite3 *handle();
+
+    std::unique_ptr<SqliteStatementWorker> m_worker;   // made at the first statement sent ahead
 };
