@@ -388,10 +388,14 @@ bool InsertStatementWriter::appendFieldValue(QString &out, const Field &iField, 
         text.putNumber(value.toULongLong());
         return quotedText();
     case QMetaType::Float:
+        if (m_dialect.appendExactDouble(out, double(value.toFloat())))
+            return true;
         if (singleText(value.toFloat(), text))
             return quotedText();
         return unwritable(QStringLiteral("%1 is not a finite number").arg(value.toFloat()));
     case QMetaType::Double:
+        if (m_dialect.appendExactDouble(out, value.toDouble()))
+            return true;
         if (shortestText(value.toDouble(), text))
             return quotedText();
         return unwritable(QStringLiteral("%1 is not a finite number").arg(value.toDouble()));

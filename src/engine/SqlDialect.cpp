@@ -7,8 +7,10 @@
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Fields.h"
 #include "engine/DialectTables.h"
+#include "engine/ExactDoubleText.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -542,6 +544,15 @@ QString SqlDialect::selectDatabaseStatement(const QString &name) const
 QString SqlDialect::databaseExistsQuery(const QString &name) const
 {
     return databaseStatement(m_databaseExistsTemplate, name);
+}
+
+bool SqlDialect::appendExactDouble(QString &out, double value) const
+{
+    // A whole number up to 2^53 is read exactly from its text everywhere.
+    if (!m_doublesAsExpressions || !std::isfinite(value)
+        || (value == std::trunc(value) && std::fabs(value) <= 9007199254740992.0))
+        return false;
+    return ExactDoubleText::append(out, value);
 }
 
 QString SqlDialect::copyStatement(const QString &tableName) const

@@ -152,6 +152,10 @@ public:
     void appendTextLiteral(QString &out, QStringView text) const;
     void appendQuotedLiteral(QString &out, QStringView text) const;
     void appendBinaryLiteral(QString &out, const QByteArray &bytes) const;
+    // Where the server may read a double's decimal text to a neighbouring
+    // double, appends an expression that gives its exact bits and returns
+    // true; else false, and the value is written as its shortest text.
+    bool appendExactDouble(QString &out, double value) const;
 
     // The statements that create the target database if it is missing and
     // make it the connection's current database.
@@ -216,6 +220,7 @@ private:
     QString m_concatenation = QStringLiteral("+");
     QString m_binaryPrefix;
     QString m_binarySuffix;
+    bool m_doublesAsExpressions = false;
     // %1 the database name as a text literal, %2 as an identifier.
     QString m_createDatabaseTemplate;
     QString m_databaseExistsTemplate;

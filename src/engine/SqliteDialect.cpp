@@ -4,7 +4,9 @@
 // text for everything that must keep its exact text. Money and decimals are
 // text: numeric affinity would turn them into doubles and keep only 15
 // digits. Dates are text too, 'YYYY-MM-DD HH:MM:SS' as SQLite's own date
-// functions read them, under the conventional type name datetime.
+// functions read them, under the conventional type name datetime. Doubles
+// that are not whole numbers are written as expressions of their exact bits,
+// since SQLite reads some decimal texts to the neighbouring double.
 //
 // The primary key is part of the create statement (SQLite cannot add one
 // later), index names are the database's, and all rows of a table go in one
@@ -70,6 +72,8 @@ SqlDialect SqlDialect::sqlite()
     d.m_characterFunction = QStringLiteral("char");
     d.m_longTextType = QStringLiteral("text");
     d.m_concatenation = QStringLiteral("||");
+    // SQLite reads some decimal texts to the double next to the one meant.
+    d.m_doublesAsExpressions = true;
     d.m_binaryPrefix = QStringLiteral("X'");
     d.m_binarySuffix = QStringLiteral("'");
     d.m_selectDatabaseTemplate.clear();   // the file is the database
