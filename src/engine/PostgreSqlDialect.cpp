@@ -65,6 +65,8 @@ SqlDialect SqlDialect::postgreSql()
     });
     d.m_otherType = {QStringLiteral("text")};
     d.m_serverName = QStringLiteral("PostgreSQL");
+    // A real read back widened, so that no text of it stands between.
+    d.m_exactSingleTemplate = QStringLiteral("CAST(%1 AS double precision)");
     d.m_reservedWords = DialectTables::wordSet(postgreSqlReserved);
     d.m_quoteOpen = u'"';
     d.m_quoteClose = u'"';
