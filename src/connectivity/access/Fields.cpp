@@ -45,6 +45,12 @@ void Fields::setValues(const QVariantList &values)
         m_fields[i].setValue(i < values.size() ? values[i] : QVariant());
 }
 
+void Fields::setValues(QVariantList &&values)
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_fields[i].setValue(i < values.size() ? std::move(values[i]) : QVariant());
+}
+
 void Fields::clearValues()
 {
     for (Field &field : m_fields)

@@ -22,6 +22,8 @@ public:
     // Sets the values of the current row, in column order; a shorter list
     // leaves the remaining fields Null.
     void setValues(const QVariantList &values);
+    // The same, taking the values over: the row's texts are not copied.
+    void setValues(QVariantList &&values);
     void clearValues();
 
 private:

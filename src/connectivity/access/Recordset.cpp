@@ -23,7 +23,7 @@ void Recordset::openCursor(std::unique_ptr<RowCursor> cursor)
     const bool any = m_cursor->fetch(m_row);
     m_eof = m_bof = !any;
     if (any)
-        m_fields.setValues(m_row);
+        m_fields.setValues(std::move(m_row));
 }
 
 void Recordset::close()
@@ -60,7 +60,7 @@ void Recordset::moveNext()
         throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record."));
     m_bof = false;
     if (m_cursor->fetch(m_row)) {
-        m_fields.setValues(m_row);
+        m_fields.setValues(std::move(m_row));
     } else {
         m_eof = true;
         m_fields.clearValues();
