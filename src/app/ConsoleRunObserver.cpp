@@ -49,6 +49,13 @@ void ConsoleRunObserver::dumpFileFailed(const QString &message)
     m_messages.error(message);
 }
 
+void ConsoleRunObserver::sourceDamaged(const QString &message)
+{
+    if (m_bar)
+        m_bar->clear();
+    m_messages.error(message);
+}
+
 void ConsoleRunObserver::logAppended(const QString &text)
 {
     if (m_bar)

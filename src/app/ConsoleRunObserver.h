@@ -23,6 +23,7 @@ public:
     void Progress(qint32 &ProgressStatus) override;
     void ExecuteInfo(QString &StrSQL) override;
     void dumpFileFailed(const QString &message) override;
+    void sourceDamaged(const QString &message) override;
     void logAppended(const QString &text) override;
     bool exitConfirmed() override;
 

@@ -164,7 +164,13 @@ int runConvertCommand(const QStringList &args)
         rowTotals.insert(table.name, table.rows);
     }
     if (settings.tables.isEmpty()) {
-        // Nothing to convert is not a failure; the run then writes nothing.
+        // Nothing to convert is not a failure, unless damage hid the tables.
+        if (const QString damage = converter.SourceDamage(); !damage.isEmpty()) {
+            messages.error(damage);
+            messages.error(QStringLiteral("'%1' lists no user tables that could be read; nothing was saved")
+                                   .arg(options.source));
+            return 2;
+        }
         messages.error(QStringLiteral("'%1' has no user tables; nothing to convert").arg(options.source));
         return 0;
     }

@@ -30,8 +30,9 @@ QString tablesUsage()
             "TABVAULT_SOURCE_PASSWORD, or, with --ask-password, asked for on the terminal\n"
             "without echo. It is never taken from an argument.\n"
             "\n"
-            "Exit status: 0 when the file was opened and listed, 2 when it could not be\n"
-            "opened (the reason is printed on stderr).\n");
+            "Exit status: 0 when the file was opened and listed, 1 when it is damaged (what\n"
+            "its catalogue still lists is listed, the damage printed on stderr), 2 when it\n"
+            "could not be opened (the reason is printed on stderr).\n");
 }
 
 // The converter's message box, on the command line: the text on stderr.
@@ -102,5 +103,10 @@ int runTablesCommand(const QStringList &args)
     for (qint32 i = 1; i <= count && i < entries.size(); ++i)
         std::printf("%s\n", entries[i].toUtf8().constData());
     std::fflush(stdout);
+    // A damaged file lists what its catalogue still holds, and says so.
+    if (const QString damage = converter.SourceDamage(); !damage.isEmpty()) {
+        messages.critical(damage);
+        return 1;
+    }
     return 0;
 }

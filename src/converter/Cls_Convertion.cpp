@@ -312,3 +312,8 @@ qint32 Cls_Convertion::GetRecordCount(QString &name)
         return 0;
     }
 }
+
+QString Cls_Convertion::SourceDamage() const
+{
+    return m_sourceConn->damage();
+}

@@ -67,6 +67,8 @@ public:
     void createDB(QString &sDBName);
     void SetTableType(QString &isType);
     std::shared_ptr<Connection> SourceDB() const { return m_sourceConn; }
+    // What is damaged in the open source, which still opened; empty when whole.
+    QString SourceDamage() const;
     std::shared_ptr<Connection> DestinationDB() const { return m_destConn; }
     void ExecuteSQL(QString &SQL);
     qint32 GetMySQLDatabases(QStringList &Dbname);

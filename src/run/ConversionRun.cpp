@@ -196,6 +196,13 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
     const quint32 startTick = m_clock.tickCount();
     state.append(timePrefix() + QStringLiteral(" Start conversion ....") + lineEnd + lineEnd);
 
+    const QString damage = m_converter.SourceDamage();
+    if (!damage.isEmpty()) {
+        state.outcome.sourceDamage = damage;
+        state.appendFailure(timePrefix() + QLatin1Char(' ') + LogText::oneLine(damage) + lineEnd + lineEnd);
+        observer.sourceDamaged(damage);
+    }
+
     if (!openFailure.isEmpty()) {
         state.outcome.dumpFileError = openFailure;
         state.appendFailure(timePrefix() + QLatin1Char(' ') + openFailure + lineEnd + lineEnd);

@@ -25,6 +25,9 @@ struct RunOutcome
     // "Could not write the dump file '<path>': <reason>" when the dump file
     // could not be created or written; the dump file is then incomplete.
     QString dumpFileError;
+    // What is damaged in a source that still opened; the run then did not
+    // carry over whatever the damage hides, so it did not succeed.
+    QString sourceDamage;
     // The line of the log (from 0) that tells the first failure: a table that
     // failed or the dump file; -1 when nothing failed.
     int firstFailureLine = -1;
@@ -35,7 +38,8 @@ struct RunOutcome
     RunReport report;
 
     // Everything asked for reached its destination.
-    bool succeeded() const { return started && !cancelled && tablesFailed == 0 && dumpFileError.isEmpty(); }
+    bool succeeded() const { return started && !cancelled && tablesFailed == 0 && dumpFileError.isEmpty()
+                && sourceDamage.isEmpty(); }
 };
 
 class ConversionRun : private ConversionEvents

@@ -17,6 +17,9 @@ public:
     // The converter's ExecuteInfo event, passed on after the run wrote the
     // statement to the dump file.
     virtual void ExecuteInfo(QString &StrSQL) { Q_UNUSED(StrSQL); }
+    // The source is damaged but opened: what can be read is converted. The
+    // message is also in the log.
+    virtual void sourceDamaged(const QString &message) { Q_UNUSED(message); }
     // The dump file could not be created or written; the message is also in the log.
     virtual void dumpFileFailed(const QString &message) { Q_UNUSED(message); }
     // Each piece of the log as it is appended, for a holder that shows the

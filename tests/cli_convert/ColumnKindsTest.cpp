@@ -222,4 +222,37 @@ TEST(IndexProperties, indexesLibmdbGivesWithoutColumnsArriveWhole)
     }
 }
 
+// A file whose catalogue lost some objects still gives every table it lists
+// that reads: those are converted, the damage is said in the log and on
+// stderr, and the status is 1 (something was saved, not everything).
+TEST(DamagedSource, everyTableThatReadsIsSavedAndTheDamageIsSaid)
+{
+    const QString original = TabvaultProcess::fixture(QStringLiteral("nwind.mdb"));
+    QFile source(original);
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (underCi())
+            FAIL() << "fixture missing: " << original.toStdString();
+        GTEST_SKIP() << "fixture missing: " << original.toStdString();
+    }
+    QByteArray bytes = source.readAll();
+    bytes.replace(2048 * 22, 2048, QByteArray(2048, '\0'));   // a page of the catalogue's rows
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("damaged.mdb"));
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(bytes);
+    damaged.close();
+    const QString dump = folder.filePath(QStringLiteral("out.sql"));
+    const TabvaultResult result = TabvaultProcess::run({QStringLiteral("convert"), file, QStringLiteral("--dump"), dump});
+    EXPECT_EQ(result.exitCode, 1) << result.out.toStdString() << result.err.toStdString();
+    const QString damage = QStringLiteral("The database '%1' is damaged: its catalogue should list 106 objects, but only ")
+                                   .arg(file);
+    EXPECT_TRUE(result.err.contains(damage)) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains(damage)) << result.out.toStdString();
+    EXPECT_GE(result.out.count(QStringLiteral("' was successed converted")), 1) << result.out.toStdString();
+    QFile script(dump);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(script.readAll().contains("Insert into "));
+}
+
 } // namespace

@@ -142,13 +142,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, TablesCommandRefuses, testing::Values(
         BadFile{"empty", [](const QByteArray &) { return QByteArray(); }},
         BadFile{"foreign", [](const QByteArray &) { return QByteArray(10000, '\x7f'); }},
         BadFile{"cut_short", [](const QByteArray &b) { return b.left(b.size() / 3 + 17); }},
-        BadFile{"cut_to_pages", [](const QByteArray &b) { return b.left(2048 * 40); }},
         BadFile{"zeroed_catalogue", [](const QByteArray &b) {
             QByteArray c = b;
             c.replace(2048 * 2, 2048, QByteArray(2048, '\0'));
             return c;
         }}),
         [](const testing::TestParamInfo<BadFile> &info) { return std::string(info.param.name); });
+
+// A file cut short whose catalogue still lists part of its objects opens:
+// what it lists is listed, and one line on stderr says the file is damaged.
+TEST(TablesCommandDamage, aCutCatalogueListsWhatItHoldsWithStatus1)
+{
+    REQUIRE_FIXTURES();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut_to_pages.mdb"));
+    QFile source(fixture(QStringLiteral("nwind.mdb")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(source.readAll().left(2048 * 40));
+    damaged.close();
+    const Output output = tables({path});
+    EXPECT_EQ(output.exitCode, 1);
+    EXPECT_TRUE(output.out.startsWith("Order Details:")) << output.out.toStdString();
+    EXPECT_EQ(output.err.count('\n'), 1) << output.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(output.err).contains(path)) << output.err.toStdString();
+    EXPECT_TRUE(output.err.contains("is damaged: its catalogue should list 106 objects, but only 67 could be read"))
+            << output.err.toStdString();
+}
 
 TEST(TablesCommandHelp, describesTheCommandAndThePassword)
 {

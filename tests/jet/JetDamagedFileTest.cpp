@@ -78,7 +78,6 @@ const QList<Damage> &damages()
             {"cut_in_page_2", "testV2000.mdb", [](QByteArray b) { return b.left(4096 * 2 + 100); }, "cut short"},
             {"cut_to_2_pages", "testV2000.mdb", [](QByteArray b) { return b.left(4096 * 2); }, "cut short"},
             {"cut_to_3_pages", "nwind.mdb", [](QByteArray b) { return b.left(2048 * 3); }, "damaged"},
-            {"cut_to_20_pages", "nwind.mdb", [](QByteArray b) { return b.left(2048 * 20); }, "damaged"},
             {"cut_odd", "nwind.mdb", [](QByteArray b) { return b.left(b.size() - 1); }, "cut short"},
             {"jet3_cut_in_page_1", "testV1997.mdb", [](QByteArray b) { return b.left(2048 + 10); }, "cut short"},
             {"zeroed_header", "testV2000.mdb", [](QByteArray b) { return zeroPage(b, 0, 4096); }, "not an Access database"},
@@ -146,6 +145,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, JetDamagedFile, testing::ValuesIn(damages()),
 // property block of a catalogue row, on which libmdb's property parser loops
 // forever while it reads the catalogue. The open runs in a child process
 // with a time limit, so that a hang fails the test instead of the suite.
+// A catalogue that lists only part of its objects does not refuse the file:
+// it opens, names its damage, and the tables it lists read one by one.
+TEST(JetDamagedCatalogue, aPartlyReadCatalogueOpensAndNamesItsDamage)
+{
+    if (fixturesDir().isEmpty())
+        TABVAULT_SKIP_UNLESS_CI() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
+    QTemporaryDir dir;
+    const struct { const char *name; int pages; int zeroedPage; const char *damage; } cases[] = {
+            {"cut_to_20_pages", 20, -1, "its catalogue should list 106 objects, but only 45 could be read"},
+            {"zeroed_page_22", 0, 22, "its catalogue should list 106 objects, but only"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = readFile(fixture(QStringLiteral("nwind.mdb")));
+        if (c.pages > 0)
+            bytes = bytes.left(2048 * c.pages);
+        if (c.zeroedPage >= 0)
+            bytes.replace(2048 * c.zeroedPage, 2048, QByteArray(2048, '\0'));
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".mdb"));
+        writeFile(path, bytes);
+        Connection connection;
+        testing::internal::CaptureStderr();
+        connection.open(jetText(path));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(connection.state(), Ado::adStateOpen);
+        EXPECT_TRUE(connection.damage().contains(path)) << connection.damage().toStdString();
+        EXPECT_TRUE(connection.damage().contains(QString::fromLatin1(c.damage))) << connection.damage().toStdString();
+    }
+}
+
+TEST(JetDamagedCatalogue, aWholeFileNamesNoDamage)
+{
+    if (fixturesDir().isEmpty())
+        TABVAULT_SKIP_UNLESS_CI() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
+    Connection connection;
+    connection.open(jetText(fixture(QStringLiteral("nwind.mdb"))));
+    EXPECT_EQ(connection.damage(), QString());
+}
+
 TEST(JetDamagedProperties, catalogueRowWhoseParsingWouldLoopIsRefused)
 {
     if (fixturesDir().isEmpty())

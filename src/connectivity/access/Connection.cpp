@@ -87,3 +87,8 @@ Provider &Connection::provider()
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
     return *m_provider;
 }
+
+QString Connection::damage() const
+{
+    return m_provider ? m_provider->damage() : QString();
+}

@@ -51,6 +51,10 @@ public:
     // A schema rowset (adSchemaTables, adSchemaIndexes). Throws DbError.
     std::unique_ptr<Recordset> openSchema(Ado::Schema schema);
 
+    // What the open provider found damaged (Provider::damage); empty when
+    // closed or whole.
+    QString damage() const;
+
     // The open provider; throws DbError when the connection is closed.
     Provider &provider();
 

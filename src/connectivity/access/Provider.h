@@ -51,6 +51,10 @@ public:
     virtual void execute(const QString &commandText) = 0;
     virtual std::unique_ptr<RowCursor> query(const QString &commandText) = 0;
     virtual std::unique_ptr<RowCursor> schema(Ado::Schema schema) = 0;
+    // What the provider found damaged while opening a source it could still
+    // open, for the log: the parts that read are read, the others fail one
+    // by one. Empty for a source found whole.
+    virtual QString damage() const { return QString(); }
     // The rows of a query as a stream. By default over query(), which may
     // hold the whole result; a server provider reads it row by row.
     virtual std::unique_ptr<RowStream> stream(const QString &commandText);

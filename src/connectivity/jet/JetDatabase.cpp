@@ -289,13 +289,20 @@ void JetDatabase::readCatalogue()
     }
     // libmdb stops reading the catalogue quietly where the file is cut short;
     // the catalogue table's own row count tells whether anything is missing.
+    // The objects it did read may all be whole: the file opens, and says so.
     for (const JetCatalogueObject &object : std::as_const(m_catalogue)) {
         if (object.isTable() && object.name == QLatin1String("MSysObjects")) {
             S_MdbTableDef *table = readTable(object, false);
             const quint64 expected = table->num_rows;
             freeTable(table);
-            if (expected != quint64(m_catalogue.size()))
-                throw DbError(damaged(QStringLiteral("its catalogue should list %1 objects, but only %2 could be read")
+            if (expected > quint64(m_catalogue.size()))
+                m_damage = damaged(QStringLiteral("its catalogue should list %1 objects, but only %2 could be read; "
+                                                  "the tables it lists are read one by one, and those it lost are "
+                                                  "not converted")
+                                           .arg(expected)
+                                           .arg(m_catalogue.size()));
+            else if (expected != quint64(m_catalogue.size()))
+                throw DbError(damaged(QStringLiteral("its catalogue should list %1 objects, but %2 were read")
                                               .arg(expected)
                                               .arg(m_catalogue.size())));
             return;

@@ -66,6 +66,9 @@ public:
 
     // "The database '<file>' is damaged: <what>."
     QString damaged(const QString &what) const;
+    // What is damaged in a file that still opens (a catalogue that lists
+    // only part of its objects); empty for a whole file.
+    const QString &damage() const { return m_damage; }
 
 private:
     JetDatabase(const QString &fileName, const JetFileHeader &header);
@@ -83,4 +86,5 @@ private:
     qint64 m_pageCount = 0;
     QList<JetCatalogueObject> m_catalogue;
     const void *m_pageBufferUser = nullptr;
+    QString m_damage;
 };

@@ -69,3 +69,8 @@ std::unique_ptr<RowCursor> JetProvider::schema(Ado::Schema schema)
     }
     throw DbError(QStringLiteral("Object or provider is not capable of performing requested operation."));
 }
+
+QString JetProvider::damage() const
+{
+    return m_database ? m_database->damage() : QString();
+}

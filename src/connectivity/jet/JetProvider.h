@@ -22,6 +22,7 @@ public:
     void execute(const QString &commandText) override;
     std::unique_ptr<RowCursor> query(const QString &commandText) override;
     std::unique_ptr<RowCursor> schema(Ado::Schema schema) override;
+    QString damage() const override;
 
 private:
     JetDatabase &database();
