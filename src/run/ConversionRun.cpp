@@ -127,6 +127,9 @@ void fillReport(TableReport &table, const TableConversionResult &result, const Q
         table.rowsInSource = result.rowsInSource;
     else if (table.rowsInSource <= 0)
         table.rowsInSource = -1;   // never opened: a catalogue's 0 may only mean it could not count either
+    // A definition may count fewer rows than the table holds; rows read are there.
+    if (result.rowsRead > table.rowsInSource)
+        table.rowsInSource = result.rowsRead;
     table.rowsRead = result.rowsRead;
     table.rowsWritten = result.rowsWritten;
     table.rowsRefused = result.rowsRefused;

@@ -5,6 +5,7 @@
 #include "MariaDbClient.h"
 #include "TabvaultProcess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -166,6 +167,29 @@ TEST_F(ClosingReport, rejectsFileByDefaultOnlyWhenARowIsRefused)
     EXPECT_TRUE(refused.out.contains(QStringLiteral("] 1 refused rows were kept in '%1'")
                                              .arg(folder.filePath(QStringLiteral("nwind.rejected.sql")))))
             << text(refused.out);
+}
+
+TEST(ClosingReportOfAScript, countsTheRowsATableHoldsWhereItsDefinitionCountsFewer)
+{
+    const QString file = QDir(TabvaultProcess::fixturesDir()).filePath(QStringLiteral("kinds/calcFieldTestV2010.accdb"));
+    if (!QFile::exists(file)) {
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << "no " << text(file);
+        GTEST_SKIP() << "no " << text(file);
+    }
+    QTemporaryDir folder;
+    const QString report = folder.filePath(QStringLiteral("report.json"));
+    const TabvaultResult result = TabvaultProcess::run({QStringLiteral("convert"), file, QStringLiteral("--dump"),
+                                                        folder.filePath(QStringLiteral("out.sql")),
+                                                        QStringLiteral("--report"), report});
+    EXPECT_EQ(result.exitCode, 0) << text(result.err);
+    const QJsonObject table = readReport(report).value(QStringLiteral("tables")).toArray().at(0).toObject();
+    // The definition says 3; the table holds 4, all of them read and written.
+    EXPECT_EQ(table.value(QStringLiteral("rowsInSource")).toInteger(), 4);
+    EXPECT_EQ(table.value(QStringLiteral("rowsRead")).toInteger(), 4);
+    EXPECT_EQ(table.value(QStringLiteral("rowsWritten")).toInteger(), 4);
+    EXPECT_EQ(table.value(QStringLiteral("rowsNotRead")).toInteger(), 0);
+    EXPECT_FALSE(table.value(QStringLiteral("warnings")).toArray().isEmpty());
 }
 
 } // namespace
