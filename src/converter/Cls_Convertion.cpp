@@ -53,10 +53,16 @@ TableConversionResult Cls_Convertion::ConvTable(QString sTableName, const VbBool
     return converter.ConvTable(sTableName, WithData, DropTable, DumpSQLonly, TableSource);
 }
 
-TableVerification Cls_Convertion::VerifyTable(const QString &sTableName)
+TableVerification Cls_Convertion::VerifyTable(const QString &sTableName, const RowDigest *alreadyThere)
 {
     TableVerifier verifier(*m_sourceConn, *m_destConn, m_pump, EndProgress, dialect());
-    return verifier.verify(sTableName);
+    return verifier.verify(sTableName, alreadyThere);
+}
+
+std::optional<RowDigest> Cls_Convertion::ServerTableDigest(const QString &sTableName)
+{
+    TableVerifier verifier(*m_sourceConn, *m_destConn, m_pump, EndProgress, dialect());
+    return verifier.serverDigest(sTableName);
 }
 
 QString Cls_Convertion::sourceConnectionText(const QString &sFileName, const QString &pwd)

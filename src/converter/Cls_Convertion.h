@@ -11,6 +11,7 @@
 #include "engine/IndexCatalogue.h"
 #include "engine/StatementTarget.h"
 #include "engine/TableConversionResult.h"
+#include "engine/RowDigest.h"
 #include "engine/TableVerification.h"
 
 #include <QString>
@@ -59,7 +60,10 @@ public:
                                     QString TableSource);
     // Reads the table back from the destination and compares it with the
     // source, after ConvTable has loaded it.
-    TableVerification VerifyTable(const QString &sTableName);
+    // alreadyThere: ServerTableDigest of a kept table, taken before ConvTable.
+    TableVerification VerifyTable(const QString &sTableName, const RowDigest *alreadyThere = nullptr);
+    // What the destination's table holds now; nothing when it has no such table.
+    std::optional<RowDigest> ServerTableDigest(const QString &sTableName);
     VbBoolean OpenSourceDB(QString sFileName, QString &pwd);
     VbBoolean OpenDestinationDB(QString &host, QString &user, QString &pwd, qint32 &port,
                                 QString &dbase);

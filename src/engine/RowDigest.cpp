@@ -1,14 +1,14 @@
 #include "engine/RowDigest.h"
 
+#include <QCryptographicHash>
+
 #include <cstring>
 
-RowDigest::RowDigest() : m_hash(QCryptographicHash::Sha1), m_sums(bucketCount, 0), m_counts(bucketCount, 0) {}
+RowDigest::RowDigest() : m_sums(bucketCount, 0), m_counts(bucketCount, 0) {}
 
 void RowDigest::add(const QByteArray &canonicalRow)
 {
-    m_hash.reset();
-    m_hash.addData(canonicalRow);
-    const QByteArrayView hash = m_hash.resultView();
+    const QByteArray hash = QCryptographicHash::hash(canonicalRow, QCryptographicHash::Sha1);
     quint64 value;
     std::memcpy(&value, hash.data(), sizeof value);
     quint32 bucket;
@@ -17,6 +17,15 @@ void RowDigest::add(const QByteArray &canonicalRow)
     m_sums[bucket] += value;   // wraps: a sum modulo 2^64 still commutes
     ++m_counts[bucket];
     ++m_rows;
+}
+
+void RowDigest::add(const RowDigest &other)
+{
+    for (int i = 0; i < bucketCount; ++i) {
+        m_sums[i] += other.m_sums[i];
+        m_counts[i] += other.m_counts[i];
+    }
+    m_rows += other.m_rows;
 }
 
 RowDigest::Difference RowDigest::compare(const RowDigest &other) const

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <vector>
 
 class RowDigest
@@ -18,6 +17,8 @@ public:
     RowDigest();
 
     void add(const QByteArray &canonicalRow);
+    // Adds the rows of another digest, as if they had been added here.
+    void add(const RowDigest &other);
     qint64 rows() const { return m_rows; }
 
     struct Difference
@@ -30,7 +31,6 @@ public:
 
 private:
     static constexpr int bucketCount = 1 << 14;
-    QCryptographicHash m_hash;
     std::vector<quint64> m_sums;
     std::vector<qint64> m_counts;
     qint64 m_rows = 0;

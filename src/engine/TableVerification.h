@@ -17,6 +17,7 @@ struct TableVerification
 
     State state = State::NotChecked;
     qint64 sourceRows = 0;
+    // The server's rows less those its table held before the load, when it was kept.
     qint64 serverRows = 0;
     // Rows of the source not found on the server, and rows on the server not
     // found in the source; a row changed on the server counts once in each.

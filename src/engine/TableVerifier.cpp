@@ -37,7 +37,45 @@ QString TableVerifier::readBackQuery(const Fields &fields, const QString &sTable
             + dialect.quoteIdentifier(sTableName.toLower());
 }
 
-TableVerification TableVerifier::verify(const QString &sTableName)
+bool TableVerifier::readServer(const QString &query, const QList<int> &types, RowDigest &digest)
+{
+    std::unique_ptr<RowStream> stream = m_destination.stream(query);
+    QVariantList values;
+    QByteArray row;
+    while (stream->fetch(values)) {
+        row.clear();
+        for (qsizetype i = 0; i < types.size() && i < values.size(); ++i)
+            CanonicalValue::append(row, values.at(i), types[i]);
+        digest.add(row);
+        if (digest.rows() % rowsBetweenEvents == 0)
+            m_pump.processPendingEvents();
+        if (isTrue(m_endProgress))
+            return false;
+    }
+    return true;
+}
+
+std::optional<RowDigest> TableVerifier::serverDigest(const QString &sTableName)
+{
+    try {
+        Recordset rows;
+        rows.setCursorLocation(Ado::adUseClient);
+        rows.open(SourceQuery::selectAll(sTableName), m_source);
+        QList<int> types;
+        for (int i = 0; i < rows.fields().count(); ++i)
+            types.append(rows.fields().item(i).type());
+        const QString query = readBackQuery(rows.fields(), sTableName, m_dialect);
+        rows.close();
+        RowDigest digest;
+        if (types.isEmpty() || !readServer(query, types, digest))
+            return std::nullopt;
+        return digest;
+    } catch (const DbError &) {
+        return std::nullopt;
+    }
+}
+
+TableVerification TableVerifier::verify(const QString &sTableName, const RowDigest *alreadyThere)
 {
     TableVerification verification;
     RowDigest sourceDigest;
@@ -80,17 +118,8 @@ TableVerification TableVerifier::verify(const QString &sTableName)
         return verification;
     }
     try {
-        std::unique_ptr<RowStream> stream = m_destination.stream(query);
-        QVariantList values;
-        QByteArray row;
-        while (stream->fetch(values)) {
-            row.clear();
-            for (qsizetype i = 0; i < types.size() && i < values.size(); ++i)
-                CanonicalValue::append(row, values.at(i), types[i]);
-            serverDigest.add(row);
-            if (cancelled(serverDigest.rows()))
-                return verification;
-        }
+        if (!readServer(query, types, serverDigest))
+            return verification;
     } catch (const DbError &error) {
         verification.state = TableVerification::State::Unreadable;
         verification.error = QStringLiteral("the server's copy could not be read: ") + error.description();
@@ -98,8 +127,11 @@ TableVerification TableVerifier::verify(const QString &sTableName)
     }
 
     verification.sourceRows = sourceDigest.rows();
-    verification.serverRows = serverDigest.rows();
-    const RowDigest::Difference difference = sourceDigest.compare(serverDigest);
+    RowDigest expected = sourceDigest;
+    if (alreadyThere)
+        expected.add(*alreadyThere);
+    verification.serverRows = serverDigest.rows() - (alreadyThere ? alreadyThere->rows() : 0);
+    const RowDigest::Difference difference = expected.compare(serverDigest);
     verification.rowsMissing = difference.onlyHere;
     verification.rowsExtra = difference.onlyThere;
     verification.state = difference.none() ? TableVerification::State::Verified : TableVerification::State::Differs;

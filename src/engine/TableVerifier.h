@@ -5,6 +5,9 @@
 // gives it: the source names in lower case, quoted by the dialect.
 #pragma once
 
+#include <optional>
+
+#include "engine/RowDigest.h"
 #include "engine/TableVerification.h"
 #include "engine/VbBoolean.h"
 
@@ -20,14 +23,23 @@ public:
                   const SqlDialect &dialect);
 
     // Unreadable with the reason when either side cannot be read; NotChecked
-    // when the cancel flag was found True on the way.
-    TableVerification verify(const QString &sTableName);
+    // when the cancel flag was found True on the way. alreadyThere: the rows
+    // the server's table held before this run loaded into it, which the
+    // server's copy must hold besides the source's.
+    TableVerification verify(const QString &sTableName, const RowDigest *alreadyThere = nullptr);
+    // The digest of the server's table as it is now, before a load into a
+    // table that is kept; nothing when it cannot be read (it does not exist).
+    std::optional<RowDigest> serverDigest(const QString &sTableName);
 
     // The query that reads the server's copy of a table whose source has
     // these fields: each column by name, selected so that it arrives exact.
     static QString readBackQuery(const Fields &fields, const QString &sTableName, const SqlDialect &dialect);
 
 private:
+    // Reads the server's rows into digest; false when cancelled on the way.
+    // Throws DbError.
+    bool readServer(const QString &query, const QList<int> &types, RowDigest &digest);
+
     Connection &m_source;
     Connection &m_destination;
     EventPump &m_pump;

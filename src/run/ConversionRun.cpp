@@ -128,7 +128,7 @@ void fillReport(TableReport &table, const TableConversionResult &result, const Q
     else if (table.rowsInSource <= 0)
         table.rowsInSource = -1;   // never opened: a catalogue's 0 may only mean it could not count either
     // A definition may count fewer rows than the table holds; rows read are there.
-    if (result.rowsRead > table.rowsInSource)
+    if (result.rowsRead > 0 && result.rowsRead > table.rowsInSource)
         table.rowsInSource = result.rowsRead;
     table.rowsRead = result.rowsRead;
     table.rowsWritten = result.rowsWritten;
@@ -251,6 +251,10 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
             const VbBoolean DropTable = toVbBoolean(settings.ChkDropTables != 0);
             const VbBoolean DumpSQLonly = toVbBoolean(settings.scenario == 1);
             const bool dumpWasWhole = state.writeError().isEmpty();
+            // A kept table may hold rows already; the comparison counts them in.
+            std::optional<RowDigest> alreadyThere;
+            if (report.verifying && !isTrue(DropTable))
+                alreadyThere = m_converter.ServerTableDigest(name);
             const TableConversionResult result =
                     m_converter.ConvTable(name, WithData, DropTable, DumpSQLonly, settings.TxtSourceDB);
             state.dump.flush();
@@ -264,7 +268,7 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
             // after it, the table's verification left undone.
             if (report.verifying && !cancelled && result.readError.isEmpty() && result.rowsInSource >= 0) {
                 observer.tableVerifying(name);
-                tableReport.verification = m_converter.VerifyTable(name);
+                tableReport.verification = m_converter.VerifyTable(name, alreadyThere ? &*alreadyThere : nullptr);
                 cancelled = observer.exitConfirmed();
             }
             QString failure = tableFailure(result, dumpBroke);

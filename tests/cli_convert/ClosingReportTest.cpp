@@ -147,6 +147,30 @@ TEST_F(ClosingReport, verificationFindsARowTheServerChanged)
     EXPECT_TRUE(result.out.contains(QLatin1String("  differs: 1 rows\r\n"))) << text(result.out);
 }
 
+TEST_F(ClosingReport, keptTableIsVerifiedWithTheRowsItHeldBefore)
+{
+    REQUIRE_SERVER_AND_FIXTURES(server);
+    const TabvaultResult first = convert(*server, {QStringLiteral("--tables"), QStringLiteral("Shippers")});
+    ASSERT_EQ(first.exitCode, 0) << text(first.err);
+    QString error;
+    server->query(QStringLiteral("ALTER TABLE %1.shippers DROP PRIMARY KEY").arg(MariaDbClient::identifier(database)), &error);
+    ASSERT_TRUE(error.isEmpty()) << text(error);
+    // Loaded a second time into the same table, now without its key: it
+    // holds each row twice, which is what the source and the table's earlier
+    // rows make together.
+    const QString report = folder.filePath(QStringLiteral("report.json"));
+    convert(*server, {QStringLiteral("--tables"), QStringLiteral("Shippers"), QStringLiteral("--keep-tables"),
+                      QStringLiteral("--verify"), QStringLiteral("--report"), report});
+    const QJsonObject shippers = readReport(report).value(QStringLiteral("tables")).toArray().at(0).toObject();
+    const QJsonObject verification = shippers.value(QStringLiteral("verification")).toObject();
+    EXPECT_EQ(verification.value(QStringLiteral("state")).toString(), QStringLiteral("verified"))
+            << QJsonDocument(verification).toJson().toStdString();
+    EXPECT_EQ(verification.value(QStringLiteral("sourceRows")).toInteger(), 3);
+    EXPECT_EQ(verification.value(QStringLiteral("serverRows")).toInteger(), 3);
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM %1.shippers").arg(MariaDbClient::identifier(database))),
+              QStringList{QStringLiteral("6")});
+}
+
 TEST_F(ClosingReport, rejectsFileByDefaultOnlyWhenARowIsRefused)
 {
     REQUIRE_SERVER_AND_FIXTURES(server);
