@@ -124,7 +124,13 @@ VbBoolean Cls_Convertion::OpenDestinationDB(QString &host, QString &user, QStrin
         m_destConn->setConnectionString(destinationConnectionText(m_destinationKind, host, port, user, pwd));
         m_destConn->setCursorLocation(Ado::adUseClient);
         m_destConn->open(QString(), QString(), QString(), -1);
+        // The statements rely on these settings; a session that will not
+        // take them is not one to convert into.
+        for (const QString &setting : dialect().sessionStatements())
+            m_destConn->execute(setting, -1);
     } catch (const DbError &error) {
+        if (m_destConn->state() != Ado::adStateClosed)
+            m_destConn->close();
         // The providers keep passwords out of their texts; this is the last guard.
         m_messages.critical(SecretMask::apply(error.description(), pwd));
         return VbFalse;

@@ -148,6 +148,8 @@ SqlDialect SqlDialect::sqlServer()
     // SQL Server creates a filtered index, and later inserts into its table,
     // only with QUOTED_IDENTIFIER on, which a script client does not set.
     d.m_filteredIndexSetting = QStringLiteral("SET QUOTED_IDENTIFIER ON;");
+    // Filtered indexes need both, and sqlcmd starts with QUOTED_IDENTIFIER off.
+    d.m_sessionStatements = {QStringLiteral("SET QUOTED_IDENTIFIER ON;"), QStringLiteral("SET ANSI_NULLS ON;")};
     d.m_serverName = QStringLiteral("SQL Server");
     // SQL Server creates a clustered key declared wider than 900 bytes with
     // a warning, and refuses each row whose key is longer.
@@ -219,6 +221,16 @@ SqlDialect SqlDialect::mySql()
     d.m_exactSingleTemplate = QStringLiteral("CAST(%1 AS DOUBLE)");
     d.m_createDatabaseTemplate = QStringLiteral("CREATE DATABASE IF NOT EXISTS %2 CHARACTER SET utf8mb4");
     d.m_flushStatement = QStringLiteral("FLUSH TABLES");
+    // Whatever the server's defaults: every character of the source travels
+    // as utf8mb4; a value the column cannot hold is refused instead of cut or
+    // replaced (strict mode); backslashes escape in literals, as the
+    // literals are written (no NO_BACKSLASH_ESCAPES); a 0 stays 0 in an
+    // auto-increment column; a missing storage engine is an error.
+    d.m_sessionStatements = {
+            QStringLiteral("SET NAMES utf8mb4;"),
+            QStringLiteral("SET sql_mode = 'STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO,NO_ENGINE_SUBSTITUTION';")};
+    // A database made in latin1 would turn every other character into '?'.
+    d.m_tableOptions = QStringLiteral("CHARACTER SET utf8mb4");
     d.m_serverName = QStringLiteral("MySQL");
     // These need a prefix length in an index, which would index only part of each value.
     d.m_unindexableTypes = {QStringLiteral("tinytext"), QStringLiteral("text"), QStringLiteral("mediumtext"),

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class Field;
 class Fields;
@@ -172,6 +173,15 @@ public:
     // How a column is selected when a table is read back to be compared
     // with its source: so that its value arrives exactly as stored.
     QString exactReadExpression(const QString &quotedColumn, int adoType) const;
+    // The session settings every statement of a conversion relies on: sent
+    // on the destination connection as soon as it opens, and written at the
+    // head of every script, so that a script client loads it as the
+    // converter's own session would on any server, whatever its defaults.
+    const QStringList &sessionStatements() const { return m_sessionStatements; }
+    // What follows a create statement's closing parenthesis: the table's
+    // character set where a server's default could lose characters; empty
+    // when the dialect needs nothing.
+    const QString &tableOptions() const { return m_tableOptions; }
 
     // Sent after a table's statements; empty when the dialect has none.
     const QString &flushStatement() const { return m_flushStatement; }
@@ -226,6 +236,8 @@ private:
     QString m_databaseExistsTemplate;
     QString m_selectDatabaseTemplate = QStringLiteral("USE %2;");
     QString m_flushStatement;
+    QStringList m_sessionStatements;
+    QString m_tableOptions;
     bool m_uniqueIndexesNeedNullFilter = false;
     QString m_filteredIndexSetting;
     QString m_serverName;

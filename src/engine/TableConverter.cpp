@@ -254,6 +254,7 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
             create += QStringLiteral(" NOT NULL");
         create += i + 1 < fields.count() ? QStringLiteral(" , ") : keyInCreate + QStringLiteral(" ) ");
     }
+    create += m_dialect.tableOptions();
 
     if (isTrue(DropTable)) {
         table.send(QStringLiteral("Drop table if exists ") + tableName + QLatin1Char(';'));

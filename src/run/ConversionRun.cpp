@@ -10,6 +10,7 @@
 #include "converter/Cls_Convertion.h"
 #include "run/DumpFile.h"
 #include "run/RejectsFile.h"
+#include "engine/SqlDialect.h"
 #include "run/RunClock.h"
 #include "run/RunObserver.h"
 
@@ -196,6 +197,10 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
     QString openFailure;
     if (toDump)
         openFailure = state.openDump();
+    // The script sets up its client's session as the converter sets up its own.
+    if (state.dump.isOpen())
+        for (const QString &setting : m_converter.dialect().sessionStatements())
+            state.write(setting);
     const quint32 startTick = m_clock.tickCount();
     state.append(timePrefix() + QStringLiteral(" Start conversion ....") + lineEnd + lineEnd);
 

@@ -261,7 +261,9 @@ TEST(ConvertCommand, scriptNamedAfterTheSourceByDefaultButNeverReplaced)
     const TabvaultResult first = TabvaultProcess::run(args, {}, folder.path());
     EXPECT_EQ(first.exitCode, 0) << text(first.err);
     const QByteArray script = readAll(folder.filePath(QStringLiteral("nwind.sql")));
-    EXPECT_TRUE(script.startsWith("Drop table if exists shippers;\r\nCreate table shippers(")) << script.left(200).data();
+    EXPECT_TRUE(script.startsWith("SET QUOTED_IDENTIFIER ON;\r\nSET ANSI_NULLS ON;\r\n"
+                                  "Drop table if exists shippers;\r\nCreate table shippers("))
+            << script.left(200).data();
 
     const TabvaultResult second = TabvaultProcess::run(args, {}, folder.path());
     expectRefused(second, QStringLiteral("'nwind.sql' exists already"));

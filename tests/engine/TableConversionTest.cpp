@@ -172,7 +172,7 @@ TEST_P(TableConversion, customersGiveEveryStatementInItsOrder)
     const TableConversionResult result = convert(QStringLiteral("Customers"));
 
     const QString drop = QStringLiteral("Drop table if exists customers;");
-    const QString create = pick("Create table customers( id int NOT NULL ,  name varchar(50) ,  joined datetime ) ",
+    const QString create = pick("Create table customers( id int NOT NULL ,  name varchar(50) ,  joined datetime ) CHARACTER SET utf8mb4",
                                 "Create table customers( id int NOT NULL ,  name nvarchar(50) ,  joined datetime2(0) ) ");
     const QString first = pick("Insert into customers values('1','O''Brien','2009-03-05 14:30:00');",
                                "Insert into customers values('1',N'O''Brien','2009-03-05 14:30:00');");
@@ -248,7 +248,7 @@ TEST_P(TableConversion, emptyTableGivesNoInsertAndNoProgress)
     addNumbers(QStringLiteral("NoRows"), 0);
     const TableConversionResult result = convert(QStringLiteral("NoRows"));
     EXPECT_EQ(recorder.reported(),
-              (QStringList{QStringLiteral("Drop table if exists norows;"), QStringLiteral("Create table norows( id int ) ")}));
+              (QStringList{QStringLiteral("Drop table if exists norows;"), pick("Create table norows( id int ) CHARACTER SET utf8mb4", "Create table norows( id int ) ")}));
     EXPECT_TRUE(recorder.progress().isEmpty());
     EXPECT_FALSE(result.failed());
 }
@@ -358,7 +358,7 @@ TEST_P(TableConversion, unknownTypeBecomesText)
                                       {column(QStringLiteral("G"), adGUID, 16), column(QStringLiteral("V"), 12, 16)},
                                       {}));
     convert(QStringLiteral("T"), VbFalse, VbFalse);
-    EXPECT_EQ(recorder.reported(), QStringList{pick("Create table t( g varchar(255) ,  v varchar(255) ) ",
+    EXPECT_EQ(recorder.reported(), QStringList{pick("Create table t( g varchar(255) ,  v varchar(255) ) CHARACTER SET utf8mb4",
                                                     "Create table t( g nvarchar(255) ,  v nvarchar(255) ) ")});
 }
 
@@ -377,7 +377,7 @@ TEST_P(TableConversion, namesThatAreNotPlainOrReservedAreQuotedEverywhere)
     EXPECT_FALSE(result.failed()) << result.readError.toStdString();
     EXPECT_EQ(recorder.reported(),
               (mySql() ? QStringList{QStringLiteral("Drop table if exists `order details`;"),
-                                    QStringLiteral("Create table `order details`( `order id` int NOT NULL ,  `order` int ,  `unit]price` decimal(19,4) ) "),
+                                    QStringLiteral("Create table `order details`( `order id` int NOT NULL ,  `order` int ,  `unit]price` decimal(19,4) ) CHARACTER SET utf8mb4"),
                                     QStringLiteral("Insert into `order details` values('10248','1','14.0000');"),
                                     QStringLiteral("ALTER TABLE `order details` ADD PRIMARY KEY (`order id`)"),
                                     QStringLiteral("CREATE UNIQUE INDEX `Order` ON `order details`(`order`)")}
@@ -430,7 +430,7 @@ TEST_P(TableConversion, keyThenUniqueAndPlainIndexesAfterTheRows)
         reported.removeAt(4);
     }
     ASSERT_EQ(reported.size(), 6);
-    EXPECT_EQ(reported[1], pick("Create table t( id int NOT NULL ,  code varchar(10) NOT NULL ,  email varchar(50) ,  region varchar(50) ) ",
+    EXPECT_EQ(reported[1], pick("Create table t( id int NOT NULL ,  code varchar(10) NOT NULL ,  email varchar(50) ,  region varchar(50) ) CHARACTER SET utf8mb4",
                                 "Create table t( id int NOT NULL ,  code nvarchar(10) NOT NULL ,  email nvarchar(50) ,  region nvarchar(50) ) "));
     EXPECT_TRUE(reported[2].startsWith(QLatin1String("Insert")));
     EXPECT_EQ(reported[3], QStringLiteral("ALTER TABLE t ADD PRIMARY KEY (id,code)"));

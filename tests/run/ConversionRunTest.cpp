@@ -141,11 +141,13 @@ protected:
         return file.readAll();
     }
 
-    static QByteArray asDumpFile(const QStringList &statements)
+    // The script of these statements: the dialect's session settings first,
+    // then each statement on its line.
+    QByteArray asDumpFile(const QStringList &statements) const
     {
         QByteArray bytes;
         // Every statement ends in ";", so that a script client can run the file.
-        for (const QString &statement : statements)
+        for (const QString &statement : converter.dialect().sessionStatements() + statements)
             bytes += statement.toUtf8() + (statement.trimmed().endsWith(u';') ? "" : ";") + "\r\n";
         return bytes;
     }
@@ -337,7 +339,7 @@ TEST_F(ConversionRunTest, nothingCheckedStillEmptiesTheDumpFileAndCreatesTheData
         const RunOutcome outcome = run.run(settings, observer);
 
         EXPECT_EQ(logLines(outcome.log), c.log);
-        EXPECT_TRUE(dumpBytes().isEmpty());
+        EXPECT_EQ(dumpBytes(), asDumpFile({}));
         EXPECT_EQ(!destination->executed.isEmpty(), c.createsDatabase);
         EXPECT_TRUE(observer.started.isEmpty());
     }
@@ -416,7 +418,7 @@ TEST_F(ConversionRunTest, dumpFileIsUtf8WithCrLfAndEmptiedAtStart)
     EXPECT_TRUE(bytes.contains(QStringLiteral("東京").toUtf8()));
     EXPECT_FALSE(bytes.contains("LEFT FROM AN EARLIER RUN"));
     EXPECT_TRUE(bytes.endsWith("\r\n"));
-    EXPECT_EQ(bytes.count("\r\n"), observer.reported.size());
+    EXPECT_EQ(bytes.count("\r\n"), converter.dialect().sessionStatements().size() + observer.reported.size());
     // The create statement has no ";" of its own; in the file it gets one.
     const auto create = std::find_if(observer.reported.cbegin(), observer.reported.cend(),
                                      [](const QString &s) { return s.startsWith(QLatin1String("Create table ")); });

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include "RequiredInCi.h"
 
@@ -159,7 +160,12 @@ void WizardRunTest::dumpFileRunOfARealFile()
     QVERIFY(bytes.endsWith("\r\n"));
     QCOMPARE(bytes.count("\n"), bytes.count("\r\n"));
     const QStringList lines = dumpLines(m_dump);
-    QVERIFY(lines.first().startsWith(QLatin1String("Drop table if exists"), Qt::CaseInsensitive));
+    // The script sets up its client's session first, then come the tables.
+    qsizetype settings = 0;
+    while (settings < lines.size() && lines.at(settings).startsWith(QLatin1String("SET ")))
+        ++settings;
+    QCOMPARE(settings, qsizetype(2));
+    QVERIFY(lines.at(settings).startsWith(QLatin1String("Drop table if exists"), Qt::CaseInsensitive));
     QCOMPARE(countStarting(lines, QStringLiteral("Drop table")), 2);
     QCOMPARE(countStarting(lines, QStringLiteral("Create table")), 2);
     QCOMPARE(countStarting(lines, QStringLiteral("Insert into")), 2);
@@ -198,7 +204,10 @@ void WizardRunTest::nothingCheckedEmptiesTheDumpFileAndLogsFourLines()
     startRun(h);
     verifyEndState(h.w());
     QVERIFY(QFile::exists(m_dump));
-    QCOMPARE(QFileInfo(m_dump).size(), 0);
+    // Only the session settings every script starts with.
+    const QStringList lines = dumpLines(m_dump);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^SET [A-Za-z_ ]+.*;$"))).size(), 2);
     QCOMPARE(h.w().TxtMessage->toPlainText(),
              logText({"[14:05:09] Start conversion ....", "", "", "(3.27 s taken)"}));
 }

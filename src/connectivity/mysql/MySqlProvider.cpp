@@ -66,6 +66,40 @@ void MySqlProvider::finishExecute()
         if (MYSQL_RES *rows = mysql_store_result(mysql))
             mysql_free_result(rows);
     }
+    throwOnWarnings();
+}
+
+void MySqlProvider::execute(const QString &commandText)
+{
+    QtSqlProvider::execute(commandText);
+    throwOnWarnings();
+}
+
+void MySqlProvider::throwOnWarnings()
+{
+    MYSQL *mysql = handle();
+    if (mysql_warning_count(mysql) == 0)
+        return;
+    if (mysql_query(mysql, "SHOW WARNINGS") != 0)
+        throw DbError(withoutSecret(QString::fromUtf8(mysql_error(mysql))));
+    MYSQL_RES *rows = mysql_store_result(mysql);
+    if (!rows)
+        throw DbError(withoutSecret(QString::fromUtf8(mysql_error(mysql))));
+    QString first;
+    int warnings = 0;
+    while (MYSQL_ROW row = mysql_fetch_row(rows)) {
+        const QString level = QString::fromUtf8(row[0] ? row[0] : "");
+        if (level.compare(QLatin1String("Note"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (warnings++ == 0)
+            first = QStringLiteral("%1 %2: %3").arg(level, QString::fromUtf8(row[1] ? row[1] : ""),
+                                                    QString::fromUtf8(row[2] ? row[2] : ""));
+    }
+    mysql_free_result(rows);
+    if (warnings > 0)
+        throw DbError(withoutSecret(QStringLiteral("the server changed what it was sent (%1 warnings), first: %2")
+                                            .arg(warnings)
+                                            .arg(first)));
 }
 
 namespace {

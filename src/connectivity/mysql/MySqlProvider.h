@@ -24,6 +24,11 @@ public:
     ~MySqlProvider() override;
 
     bool acceptsRowBatches() const override { return true; }
+    // A statement the server ran with warnings (a value cut, changed or
+    // left out) is a failure like a refusal: its rows did not arrive as
+    // they were. The server's notes (a table that did not exist to drop)
+    // are no such loss.
+    void execute(const QString &commandText) override;
     // Through the client library's own send and read, which Qt's driver
     // does not offer: the server runs one statement while the next is built.
     void startExecute(const QString &commandText) override;
@@ -41,5 +46,7 @@ protected:
 private:
     // The client library's handle of the open connection; throws DbError when closed.
     st_mysql *handle();
+    // Throws DbError with the server's first warning of the last statement.
+    void throwOnWarnings();
     bool m_started = false;
 };
