@@ -180,12 +180,18 @@ void Cls_Convertion::ExecuteSQL(QString &SQL)
     execute(SQL);   // a refusal is ignored here; ConvTable counts them
 }
 
+std::optional<QString> Cls_Convertion::outcomeOf(const DbError &error)
+{
+    m_failedStatementLanded = error.statementLanded();
+    return error.description();
+}
+
 std::optional<QString> Cls_Convertion::execute(const QString &sql)
 {
     try {
         m_destConn->execute(sql, -1);
     } catch (const DbError &error) {
-        return error.description();
+        return outcomeOf(error);
     }
     return std::nullopt;
 }
@@ -200,7 +206,7 @@ std::optional<QString> Cls_Convertion::awaitStarted()
     try {
         m_destConn->finishExecute();
     } catch (const DbError &error) {
-        return error.description();
+        return outcomeOf(error);
     }
     return std::nullopt;
 }
@@ -210,8 +216,10 @@ int Cls_Convertion::rowSessions()
     if (m_rowJobs <= 1 || m_databaseName.isEmpty() || m_destConn->state() == Ado::adStateClosed
         || !m_destConn->provider().startsAhead())
         return 1;
+    // Every session pinned like the main one, then on its database.
     return 1 + m_rowSessions->openUpTo(m_rowJobs - 1, m_destConn->connectionString(),
-                                       dialect().selectDatabaseStatement(m_databaseName));
+                                       dialect().sessionStatements()
+                                               + QStringList{dialect().selectDatabaseStatement(m_databaseName)});
 }
 
 Connection &Cls_Convertion::sessionConnection(int session)
@@ -229,7 +237,7 @@ std::optional<QString> Cls_Convertion::awaitStartedOn(int session)
     try {
         sessionConnection(session).finishExecute();
     } catch (const DbError &error) {
-        return error.description();
+        return outcomeOf(error);
     }
     return std::nullopt;
 }
@@ -259,6 +267,21 @@ std::optional<QString> Cls_Convertion::queryValue(const QString &sql)
             value = rows.fields().item(0).value().toString();
         rows.close();
         return value;
+    } catch (const DbError &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QStringList> Cls_Convertion::queryColumn(const QString &sql)
+{
+    try {
+        Recordset rows;
+        rows.open(sql, *m_destConn);
+        QStringList values;
+        for (; !rows.eof(); rows.moveNext())
+            values.append(rows.fields().item(0).value().toString());
+        rows.close();
+        return values;
     } catch (const DbError &) {
         return std::nullopt;
     }

@@ -20,6 +20,7 @@
 
 class Connection;
 class ConversionEvents;
+class DbError;
 class EventPump;
 class Field;
 class MessagePresenter;
@@ -89,8 +90,12 @@ public:
 private:
     qint32 GetRecordCount(QString &name);
     std::optional<QString> execute(const QString &sql) override;
+    bool failedStatementLanded() const override { return m_failedStatementLanded; }
+    // The outcome of one statement as the engine takes it.
+    std::optional<QString> outcomeOf(const DbError &error);
     bool acceptsRowBatches() const override;
     std::optional<QString> queryValue(const QString &sql) override;
+    std::optional<QStringList> queryColumn(const QString &sql) override;
     void start(const QString &sql) override;
     std::optional<QString> awaitStarted() override;
     int rowSessions() override;
@@ -106,6 +111,7 @@ private:
     MessagePresenter &m_messages;
     EventPump &m_pump;
     ConversionEvents *m_listener = nullptr;
+    bool m_failedStatementLanded = false;
     // The source's index catalogue, read once for all the tables of the open source.
     IndexCatalogue m_indexCatalogue;
     RefusedRows *m_refusedRows = nullptr;

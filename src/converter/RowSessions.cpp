@@ -10,13 +10,14 @@ RowSessions::~RowSessions()
     close();
 }
 
-int RowSessions::openUpTo(int extra, const QString &connectionText, const QString &selectStatement)
+int RowSessions::openUpTo(int extra, const QString &connectionText, const QStringList &setupStatements)
 {
     while (!m_failed && count() < extra) {
         auto connection = std::make_unique<Connection>();
         try {
             connection->open(connectionText);
-            connection->execute(selectStatement);
+            for (const QString &statement : setupStatements)
+                connection->execute(statement);
         } catch (const DbError &) {
             // Only speed is lost: the main connection carries the rows alone.
             m_failed = true;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -23,10 +24,11 @@ public:
     RowSessions &operator=(const RowSessions &) = delete;
 
     // Opens connections until there are extra of them, each with
-    // connectionText and then selectStatement run on it; returns how many
+    // connectionText and then setupStatements run on it (the session's
+    // settings and the selection of the database); returns how many
     // are open. After a failure to open one, no further one is tried until
     // close().
-    int openUpTo(int extra, const QString &connectionText, const QString &selectStatement);
+    int openUpTo(int extra, const QString &connectionText, const QStringList &setupStatements);
     void close();
 
     int count() const { return int(m_connections.size()); }

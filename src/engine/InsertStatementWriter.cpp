@@ -270,6 +270,11 @@ QString InsertStatementWriter::insertPrefix(const QString &tableName)
     return QStringLiteral("Insert into ") + tableName + QStringLiteral(" values");
 }
 
+QString InsertStatementWriter::insertPrefix(const QString &tableName, const QString &columnList)
+{
+    return QStringLiteral("Insert into ") + tableName + QLatin1Char('(') + columnList + QStringLiteral(") values");
+}
+
 QString InsertStatementWriter::GetInsertSQL(const Fields &fields, const QString &tableName, QString *problem) const
 {
     QString statement;

@@ -34,6 +34,9 @@ public:
     // "Insert into " + tableName + " values": what every row statement of the
     // table starts with, before its parenthesised literals.
     static QString insertPrefix(const QString &tableName);
+    // The same with the columns named: "Insert into " + tableName + "(" +
+    // columnList + ") values".
+    static QString insertPrefix(const QString &tableName, const QString &columnList);
 
     // One warning per column whose values had to be rounded to what the
     // destination's type keeps, with their count and the first of them.

@@ -123,7 +123,12 @@ void RowStatementRunner::settleOldest()
         return;
     OnItsWay oldest = std::move(m_onItsWay.front());
     m_onItsWay.pop_front();
-    if (!m_destination.awaitStartedOn(oldest.session)) {
+    const std::optional<QString> outcome = m_destination.awaitStartedOn(oldest.session);
+    if (outcome && m_destination.failedStatementLanded()) {
+        countChanged(oldest.rows, *outcome);
+        return;
+    }
+    if (!outcome) {
         if (!m_transaction.isOpen()) {
             countLanded(oldest.rows);
             return;
@@ -141,7 +146,10 @@ void RowStatementRunner::settleOldest()
         Q_ASSERT(!m_transaction.isOpen());   // a transaction keeps to one session
         OnItsWay next = std::move(m_onItsWay.front());
         m_onItsWay.pop_front();
-        if (m_destination.awaitStartedOn(next.session))
+        const std::optional<QString> nextOutcome = m_destination.awaitStartedOn(next.session);
+        if (nextOutcome && m_destination.failedStatementLanded())
+            countChanged(next.rows, *nextOutcome);
+        else if (nextOutcome)
             refused.append(std::move(next.rows));
         else
             countLanded(next.rows);
@@ -162,6 +170,15 @@ void RowStatementRunner::countLanded(const QStringList &batch)
     m_result.rowsWritten += batch.size();
 }
 
+void RowStatementRunner::countChanged(const QStringList &batch, const QString &why)
+{
+    // Which of its rows the server changed it does not say: each counts as lost.
+    m_result.statementsExecuted += qint32(batch.size());
+    m_result.statementsRefused += qint32(batch.size());
+    if (m_result.firstRefusal.isEmpty())
+        m_result.firstRefusal = why;
+}
+
 void RowStatementRunner::sendAgain(const QList<QStringList> &batches)
 {
     for (const QStringList &batch : batches) {
@@ -176,8 +193,13 @@ void RowStatementRunner::sendAgain(const QList<QStringList> &batches)
             statement += QStringView(batch[i]).sliced(m_prefix.size(), batch[i].size() - m_prefix.size() - 1);
         }
         statement += QLatin1Char(';');
-        if (!m_destination.execute(statement)) {
+        const std::optional<QString> outcome = m_destination.execute(statement);
+        if (!outcome) {
             countLanded(batch);
+            continue;
+        }
+        if (m_destination.failedStatementLanded()) {
+            countChanged(batch, *outcome);
             continue;
         }
         for (const QString &rowStatement : batch)

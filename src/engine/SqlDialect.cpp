@@ -150,6 +150,8 @@ SqlDialect SqlDialect::sqlServer()
     d.m_filteredIndexSetting = QStringLiteral("SET QUOTED_IDENTIFIER ON;");
     // Filtered indexes need both, and sqlcmd starts with QUOTED_IDENTIFIER off.
     d.m_sessionStatements = {QStringLiteral("SET QUOTED_IDENTIFIER ON;"), QStringLiteral("SET ANSI_NULLS ON;")};
+    d.m_tableColumnsQuery = QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = "
+                                           "SCHEMA_NAME() AND TABLE_NAME = %1 ORDER BY ORDINAL_POSITION");
     d.m_serverName = QStringLiteral("SQL Server");
     // SQL Server creates a clustered key declared wider than 900 bytes with
     // a warning, and refuses each row whose key is longer.
@@ -229,6 +231,8 @@ SqlDialect SqlDialect::mySql()
     d.m_sessionStatements = {
             QStringLiteral("SET NAMES utf8mb4;"),
             QStringLiteral("SET sql_mode = 'STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO,NO_ENGINE_SUBSTITUTION';")};
+    d.m_tableColumnsQuery = QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                           "DATABASE() AND TABLE_NAME = %1 ORDER BY ORDINAL_POSITION");
     // A database made in latin1 would turn every other character into '?'.
     d.m_tableOptions = QStringLiteral("CHARACTER SET utf8mb4");
     d.m_serverName = QStringLiteral("MySQL");
@@ -266,6 +270,11 @@ const SqlDialect &SqlDialect::of(DestinationKind kind)
         return sqliteDialect;
     }
     return sqlServerDialect;
+}
+
+QString SqlDialect::tableColumnsQuery(const QString &tableName) const
+{
+    return m_tableColumnsQuery.arg(quotedLiteral(tableName));
 }
 
 QString SqlDialect::transactionalTableQuery(const QString &tableName) const

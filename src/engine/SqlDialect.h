@@ -183,6 +183,10 @@ public:
     // when the dialect needs nothing.
     const QString &tableOptions() const { return m_tableOptions; }
 
+    // The query whose rows name the columns of an existing table of the
+    // current database in their order; no rows when there is no such table.
+    QString tableColumnsQuery(const QString &tableName) const;
+
     // Sent after a table's statements; empty when the dialect has none.
     const QString &flushStatement() const { return m_flushStatement; }
     // True when a unique index counts Nulls as equal values, so that it must
@@ -237,6 +241,7 @@ private:
     QString m_selectDatabaseTemplate = QStringLiteral("USE %2;");
     QString m_flushStatement;
     QStringList m_sessionStatements;
+    QString m_tableColumnsQuery;   // %1: the table name as a text literal
     QString m_tableOptions;
     bool m_uniqueIndexesNeedNullFilter = false;
     QString m_filteredIndexSetting;

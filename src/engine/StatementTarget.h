@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 #include <utility>
@@ -13,6 +14,11 @@ public:
     // Runs one statement. Returns the server's text when it refused it.
     virtual std::optional<QString> execute(const QString &sql) = 0;
 
+    // True when the statement whose failure was reported last was carried
+    // out all the same, though not as sent (the server changed its values):
+    // its rows are on the server and must not be sent again.
+    virtual bool failedStatementLanded() const { return false; }
+
     // True when the destination may be sent the rows of a table in the
     // dialect's multi-row statements instead of one statement per row. A
     // destination whose every executed statement is watched (a test's) keeps
@@ -21,6 +27,9 @@ public:
     // The first value of the first row of a query, as text; nothing when the
     // query fails or gives no row.
     virtual std::optional<QString> queryValue(const QString &) { return std::nullopt; }
+    // The first value of every row of a query, as text; nothing when the
+    // query fails.
+    virtual std::optional<QStringList> queryColumn(const QString &) { return std::nullopt; }
 
     // A statement whose outcome is collected later: the destination may work
     // on it while the next one is being written. Nothing else is executed in

@@ -33,11 +33,15 @@ struct TableConversionResult
     // What the destination does not get (an index its server cannot create
     // on the column's type), each with the reason: the table fails for it.
     QStringList notCarriedOver;
+    // Why nothing was sent to the destination's table after all (a kept
+    // table of another shape); the table fails for it.
+    QString destinationRefusal;
     // The row copy stopped at the cancel flag with rows still unread.
     bool rowsCut = false;
 
     bool failed() const
     {
-        return statementsRefused > 0 || !readError.isEmpty() || unwritableValues > 0 || !notCarriedOver.isEmpty();
+        return statementsRefused > 0 || !readError.isEmpty() || unwritableValues > 0 || !notCarriedOver.isEmpty()
+                || !destinationRefusal.isEmpty();
     }
 };

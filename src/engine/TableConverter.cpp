@@ -35,18 +35,49 @@ public:
     // Returns false when the server refused it.
     bool send(const QString &sql)
     {
+        const bool accepted = !m_structureExecuted || execute(sql);
+        report(sql);
+        return accepted;
+    }
+    // The same for a statement around the rows (a transaction's begin and
+    // commit), which runs also into a table the destination keeps.
+    bool sendAroundRows(const QString &sql)
+    {
         const bool accepted = execute(sql);
         report(sql);
         return accepted;
     }
 
     // A row statement goes to the table's row runner, which runs it at once
-    // or with its batch, and is reported as it stands.
+    // or with its batch, and is reported as it stands. Where the rows name
+    // their columns, the runner gets the statement with its column list.
     void sendRow(const QString &sql, RowStatementRunner &rows)
     {
-        rows.add(sql);
+        if (m_columnPrefix.isEmpty())
+            rows.add(sql);
+        else
+            rows.add(m_columnPrefix + sql.mid(m_rowPrefix.size()));
         report(sql);
     }
+
+    // Nothing more of the table goes to the destination; its statements are
+    // still reported.
+    void stopExecuting() { m_executing = false; }
+    // The destination keeps its own table: the create, key and index
+    // statements are reported only, the rows executed.
+    void keepStructure() { m_structureExecuted = false; }
+    // The executed row statements name their columns: rowPrefix is what the
+    // reported ones start with, columnPrefix what replaces it.
+    void nameColumns(const QString &rowPrefix, const QString &columnPrefix)
+    {
+        m_rowPrefix = rowPrefix;
+        m_columnPrefix = columnPrefix;
+    }
+    const QString &executedRowPrefix(const QString &rowPrefix) const
+    {
+        return m_columnPrefix.isEmpty() ? rowPrefix : m_columnPrefix;
+    }
+    bool executing() const { return m_executing; }
 
     // Runs one statement unless only a script is wanted, and counts it.
     // Returns false when the server refused it.
@@ -112,7 +143,10 @@ private:
     StatementTarget &m_destination;
     ConversionEvents *m_events;
     const SqlDialect &m_dialect;
-    const bool m_executing;
+    bool m_executing;
+    bool m_structureExecuted = true;
+    QString m_rowPrefix;
+    QString m_columnPrefix;
     TableConversionResult &m_result;
     // An error in a handler of the holder is its own; the conversion goes on.
     StepRunner m_handlers;
@@ -182,6 +216,47 @@ QString wideKey(const Fields &fields, const QStringList &types, const TableIndex
             .arg(key.name, key.columns.join(QStringLiteral(", ")))
             .arg(bytes)
             .arg(dialect.maxKeyBytes());
+}
+
+QStringList fieldNames(const Fields &fields)
+{
+    QStringList names;
+    for (int i = 0; i < fields.count(); ++i)
+        names.append(fields.item(i).name());
+    return names;
+}
+
+// Why the rows may not go into the destination's existing table of this
+// name; empty when there is none (it is created) or when it has the source
+// table's columns (the rows are appended to it, which keeps its own
+// structure). Names compare as the destinations compare them, without case.
+QString keptTableRefusal(StatementTarget &destination, const SqlDialect &dialect, const Fields &fields,
+                         const QString &sTableName, OneTable &table)
+{
+    const std::optional<QStringList> existing =
+            destination.queryColumn(dialect.tableColumnsQuery(sTableName.toLower()));
+    // A destination that cannot be asked gets the create as it stands; the
+    // rows name their columns, so a table of another shape refuses them
+    // rather than take their values into the wrong columns.
+    if (!existing || existing->isEmpty())
+        return QString();
+    QStringList wanted;
+    for (const QString &name : fieldNames(fields))
+        wanted.append(name.toLower());
+    QStringList there;
+    for (const QString &name : *existing)
+        there.append(name.toLower());
+    QStringList sortedWanted = wanted;
+    QStringList sortedThere = there;
+    sortedWanted.sort();
+    sortedThere.sort();
+    if (sortedWanted == sortedThere) {
+        table.keepStructure();
+        return QString();
+    }
+    return QStringLiteral("the destination already has a table '%1' with other columns (%2) than the source's (%3); "
+                          "nothing was sent to it")
+            .arg(sTableName.toLower(), there.join(QStringLiteral(", ")), wanted.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -256,6 +331,17 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
     }
     create += m_dialect.tableOptions();
 
+    const QString rowPrefix = InsertStatementWriter::insertPrefix(tableName);
+    if (!isTrue(DropTable) && table.executing()) {
+        // The destination's table is kept: its shape decides. Rows go into a
+        // table of the same columns by name, never into another shape.
+        const QString refusal = keptTableRefusal(m_destination, m_dialect, fields, sTableName, table);
+        if (!refusal.isEmpty()) {
+            result.destinationRefusal = refusal;
+            table.stopExecuting();
+        }
+        table.nameColumns(rowPrefix, InsertStatementWriter::insertPrefix(tableName, table.columnList(fieldNames(fields))));
+    }
     if (isTrue(DropTable)) {
         table.send(QStringLiteral("Drop table if exists ") + tableName + QLatin1Char(';'));
         m_pump.processPendingEvents();
@@ -266,10 +352,10 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
     if (isTrue(WithData) && !(rows.eof() && rows.bof())) {
         const SqlDialect::RowsTransaction &transaction = m_dialect.rowsTransaction();
         if (!transaction.begin.isEmpty())
-            table.send(transaction.begin);
+            table.sendAroundRows(transaction.begin);
         const InsertStatementWriter writer(m_dialect);
         RowStatementRunner rowRunner(m_destination, result, [&](const QString &sql) { return table.run(sql); },
-                                     InsertStatementWriter::insertPrefix(tableName),
+                                     table.executedRowPrefix(rowPrefix),
                                      table.rowsPerStatement(sTableName), m_dialect.rowBatching());
         const QString copy = m_dialect.copyStatement(tableName);
         if (rowRunner.batches() && !copy.isEmpty() && m_destination.acceptsRowCopy())
@@ -312,7 +398,7 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         // also when the copy was cancelled or stopped at an unreadable row.
         rowRunner.finish();
         if (!transaction.commit.isEmpty())
-            table.send(transaction.commit);
+            table.sendAroundRows(transaction.commit);
         result.warnings.append(writer.roundingWarnings());
         // The count is the source's own note, which Access does not always
         // keep up to date: every live row was copied whatever it says. Fewer

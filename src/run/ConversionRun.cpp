@@ -95,6 +95,8 @@ QString tableFailure(const TableConversionResult &result, bool dumpIncomplete)
     QStringList reasons;
     if (!result.readError.isEmpty())
         reasons.append(QStringLiteral("could not read the source table: ") + LogText::oneLine(result.readError));
+    if (!result.destinationRefusal.isEmpty())
+        reasons.append(LogText::oneLine(result.destinationRefusal));
     if (result.statementsRefused > 0)
         reasons.append(QStringLiteral("%1 of %2 statements refused by the server, first: %3")
                                .arg(result.statementsRefused)

@@ -12,8 +12,20 @@ public:
     explicit DbError(const QString &description)
         : std::runtime_error(description.toStdString()), m_description(description) {}
 
+    // A statement the server carried out, but not as it was sent (it raised
+    // warnings): a failure whose rows are nevertheless on the server, so it
+    // must never be sent again.
+    static DbError landedChanged(const QString &description)
+    {
+        DbError error(description);
+        error.m_landed = true;
+        return error;
+    }
+
     const QString &description() const { return m_description; }
+    bool statementLanded() const { return m_landed; }
 
 private:
     QString m_description;
+    bool m_landed = false;
 };

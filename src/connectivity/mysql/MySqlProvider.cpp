@@ -97,9 +97,10 @@ void MySqlProvider::throwOnWarnings()
     }
     mysql_free_result(rows);
     if (warnings > 0)
-        throw DbError(withoutSecret(QStringLiteral("the server changed what it was sent (%1 warnings), first: %2")
-                                            .arg(warnings)
-                                            .arg(first)));
+        throw DbError::landedChanged(
+                withoutSecret(QStringLiteral("the server changed what it was sent (%1 warnings), first: %2")
+                                      .arg(warnings)
+                                      .arg(first)));
 }
 
 namespace {
