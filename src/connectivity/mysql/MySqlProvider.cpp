@@ -2,6 +2,7 @@
 
 #include "connectivity/qtsql/ServerAddress.h"
 
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,6 +15,12 @@
 namespace {
 
 const QString utf8mb4 = QStringLiteral("utf8mb4");
+
+// Notes that change no value: the database or table of an IF [NOT] EXISTS
+// was there or was not (1007, 1008, 1050, 1051), a routine to drop was not
+// (1305). Any other note, such as 1265 for a decimal rounded to its column,
+// says that a value was stored otherwise than it was sent.
+const QSet<int> harmlessNotes{1007, 1008, 1050, 1051, 1305};
 
 } // namespace
 
@@ -89,7 +96,8 @@ void MySqlProvider::throwOnWarnings()
     int warnings = 0;
     while (MYSQL_ROW row = mysql_fetch_row(rows)) {
         const QString level = QString::fromUtf8(row[0] ? row[0] : "");
-        if (level.compare(QLatin1String("Note"), Qt::CaseInsensitive) == 0)
+        const int code = QByteArray(row[1] ? row[1] : "").toInt();
+        if (level.compare(QLatin1String("Note"), Qt::CaseInsensitive) == 0 && harmlessNotes.contains(code))
             continue;
         if (warnings++ == 0)
             first = QStringLiteral("%1 %2: %3").arg(level, QString::fromUtf8(row[1] ? row[1] : ""),

@@ -24,10 +24,10 @@ public:
     ~MySqlProvider() override;
 
     bool acceptsRowBatches() const override { return true; }
-    // A statement the server ran with warnings (a value cut, changed or
-    // left out) is a failure like a refusal: its rows did not arrive as
-    // they were. The server's notes (a table that did not exist to drop)
-    // are no such loss.
+    // A statement the server ran with warnings or notes that tell of a
+    // value cut, rounded or left out is a failure like a refusal: its rows
+    // did not arrive as they were. Notes of a table that did not exist to
+    // drop and the like are no such loss.
     void execute(const QString &commandText) override;
     // Through the client library's own send and read, which Qt's driver
     // does not offer: the server runs one statement while the next is built.

@@ -1,0 +1,200 @@
+// tabvault convert against a MariaDB server of this suite's own whose
+// settings are hostile to the data (a global sql_mode that turns backslash
+// escapes off and strictness off, a latin1 database, a tiny packet limit,
+// triggers that change values, logins without the right to create
+// databases), or that goes away under the run. Each test changes what it
+// needs and restores it; nothing may change a value in silence.
+#include "JetDatabaseWriter.h"
+#include "MariaDbClient.h"
+#include "PrivateMariaDb.h"
+#include "TabvaultProcess.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include "RequiredInCi.h"
+
+namespace {
+
+std::unique_ptr<PrivateMariaDb> server;
+QString serverProblem;
+
+class ServerEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { server = PrivateMariaDb::start(&serverProblem); }
+    void TearDown() override { server.reset(); }
+};
+const testing::Environment *const environment = testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+std::string text(const QString &s)
+{
+    return s.toStdString();
+}
+
+// The values the texts table holds: what a changed escape or character set
+// would spoil.
+const QStringList texts = {QStringLiteral("Αθήνα"), QStringLiteral("back\\slash \\n stays"),
+                           QStringLiteral("line\r\nbreak"), QStringLiteral("O'Brien")};
+
+QString hexOf(const QString &value)
+{
+    return QString::fromLatin1(value.toUtf8().toHex().toUpper());
+}
+
+class ServerFault : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!server)
+            TABVAULT_SKIP_UNLESS_CI() << text(serverProblem);
+        ASSERT_TRUE(folder.isValid());
+        source = folder.filePath(QStringLiteral("texts.mdb"));
+        JetDatabaseWriter db(source);
+        TableSchema schema;
+        schema.name = QStringLiteral("Texts");
+        schema.columns = {{QStringLiteral("ID"), Jet4::TypeLong}, {QStringLiteral("Note"), Jet4::TypeText, 100}};
+        TableWriter &table = db.beginTable(schema);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            table.addRow({std::int64_t(i + 1), texts[i]});
+        db.finish();
+    }
+    void TearDown() override
+    {
+        if (!server)
+            return;
+        for (const QString &sql : restore)
+            server->run(sql);
+        for (const QString &database : databases)
+            server->run(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(MariaDbClient::identifier(database)));
+    }
+
+    // A global setting for this test only.
+    void setGlobal(const QString &name, const QString &value)
+    {
+        restore.prepend(QStringLiteral("SET GLOBAL %1 = %2").arg(name, server->value(QStringLiteral("SELECT @@GLOBAL.%1").arg(name)).prepend(QLatin1Char('\'')) + QLatin1Char('\'')));
+        server->run(QStringLiteral("SET GLOBAL %1 = %2").arg(name, value));
+    }
+    QString database(const QString &stem, const QString &characterSet = QString())
+    {
+        const QString name = MariaDbClient::uniqueDatabase(stem);
+        databases.append(name);
+        if (!characterSet.isEmpty())
+            server->run(QStringLiteral("CREATE DATABASE %1 CHARACTER SET %2").arg(MariaDbClient::identifier(name), characterSet));
+        return name;
+    }
+    TabvaultResult convert(const QString &file, const QString &into, QStringList more = {},
+                           const QString &user = QString(), const QString &password = QString())
+    {
+        MariaDbClient login = server->client();
+        if (!user.isEmpty()) {
+            login.user = user;
+            login.password = password;
+        }
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), login.password);
+        return TabvaultProcess::run(QStringList{QStringLiteral("convert"), file, QStringLiteral("--server"),
+                                                login.serverArgument(into)}
+                                            + more,
+                                    environment);
+    }
+    QStringList noteHexes(const QString &db) const
+    {
+        return server->client().query(
+                QStringLiteral("SELECT HEX(note) FROM %1.texts ORDER BY id").arg(MariaDbClient::identifier(db)));
+    }
+    static QStringList expectedHexes()
+    {
+        QStringList hexes;
+        for (const QString &value : texts)
+            hexes.append(hexOf(value));
+        return hexes;
+    }
+
+    QTemporaryDir folder;
+    QString source;
+    QStringList restore;
+    QStringList databases;
+};
+
+// Backslash escapes off, strictness off and a latin1 database: the run's
+// session and its tables carry their own settings, so every character
+// arrives; the script does the same for a client under those settings.
+TEST_F(ServerFault, hostileServerSettingsChangeNoValueOnTheServerOrFromTheScript)
+{
+    setGlobal(QStringLiteral("sql_mode"), QStringLiteral("'NO_BACKSLASH_ESCAPES'"));
+    setGlobal(QStringLiteral("character_set_server"), QStringLiteral("'latin1'"));
+    const QString direct = database(QStringLiteral("hostile direct"), QStringLiteral("latin1"));
+    const QString loaded = database(QStringLiteral("hostile loaded"), QStringLiteral("latin1"));
+    const QString script = folder.filePath(QStringLiteral("texts.sql"));
+
+    const TabvaultResult result = convert(source, direct, {QStringLiteral("--dump"), script});
+    ASSERT_EQ(result.exitCode, 0) << text(result.err) << text(result.out);
+    EXPECT_EQ(noteHexes(direct), expectedHexes());
+
+    // The script starts with the session it needs, then loads exactly.
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("SET NAMES utf8mb4;\r\nSET sql_mode = '"));
+    QString error;
+    ASSERT_TRUE(server->client().load(loaded, script, &error)) << text(error);
+    EXPECT_EQ(noteHexes(loaded), expectedHexes());
+}
+
+// A value the server changes as it stores it (here a kept table's column
+// that rounds to one decimal, which the server tells only in a note) is a
+// loss of that row: the table fails and the log names what the server said.
+TEST_F(ServerFault, aStatementTheServerRunsWithWarningsFailsTheTable)
+{
+    const QString amounts = folder.filePath(QStringLiteral("amounts.mdb"));
+    {
+        JetDatabaseWriter db(amounts);
+        TableSchema schema;
+        schema.name = QStringLiteral("Amounts");
+        schema.columns = {{QStringLiteral("ID"), Jet4::TypeLong}, {QStringLiteral("Amount"), Jet4::TypeDouble}};
+        TableWriter &table = db.beginTable(schema);
+        table.addRow({std::int64_t(1), 1.5});
+        table.addRow({std::int64_t(2), 2.25});
+        db.finish();
+    }
+    const QString db = database(QStringLiteral("warned"), QStringLiteral("utf8mb4"));
+    server->run(QStringLiteral("CREATE TABLE %1.amounts (id int, amount decimal(5,1))").arg(MariaDbClient::identifier(db)));
+
+    const TabvaultResult result = convert(amounts, db, {QStringLiteral("--keep-tables")});
+    EXPECT_EQ(result.exitCode, 1) << text(result.out);
+    EXPECT_TRUE(result.out.contains(QStringLiteral("Table 'Amounts' failed: ")));
+    EXPECT_TRUE(result.out.contains(QStringLiteral("the server changed what it was sent (1 warnings), first: Note 1265: "
+                                                   "Data truncated for column 'amount'")))
+            << text(result.out);
+    EXPECT_FALSE(result.out.contains(QStringLiteral("was successed converted")));
+}
+
+// --keep-tables: a table of the same columns (in any order) gets the rows
+// appended into the right columns; one of other columns gets nothing and
+// the table fails saying why.
+TEST_F(ServerFault, keptTablesTakeRowsOnlyWhenTheirColumnsAreTheSourceTables)
+{
+    const QString same = database(QStringLiteral("kept same"), QStringLiteral("utf8mb4"));
+    server->run(QStringLiteral("CREATE TABLE %1.texts (note varchar(100), id int) CHARACTER SET utf8mb4")
+                        .arg(MariaDbClient::identifier(same)));
+    server->run(QStringLiteral("INSERT INTO %1.texts VALUES ('already there', 0)").arg(MariaDbClient::identifier(same)));
+    TabvaultResult result = convert(source, same, {QStringLiteral("--keep-tables")});
+    EXPECT_EQ(result.exitCode, 0) << text(result.out) << text(result.err);
+    EXPECT_TRUE(result.out.contains(QStringLiteral("Table 'Texts' was successed converted"))) << text(result.out);
+    EXPECT_EQ(noteHexes(same), QStringList{hexOf(QStringLiteral("already there"))} + expectedHexes());
+
+    const QString other = database(QStringLiteral("kept other"), QStringLiteral("utf8mb4"));
+    server->run(QStringLiteral("CREATE TABLE %1.texts (id int, remark varchar(100), extra int)")
+                        .arg(MariaDbClient::identifier(other)));
+    result = convert(source, other, {QStringLiteral("--keep-tables")});
+    EXPECT_EQ(result.exitCode, 1) << text(result.out);
+    EXPECT_TRUE(result.out.contains(QStringLiteral(
+            "Table 'Texts' failed: the destination already has a table 'texts' with other columns (id, remark, extra) "
+            "than the source's (id, note); nothing was sent to it")))
+            << text(result.out);
+    EXPECT_EQ(server->value(QStringLiteral("SELECT COUNT(*) FROM %1.texts").arg(MariaDbClient::identifier(other))),
+              QStringLiteral("0"));
+}
+
+} // namespace
