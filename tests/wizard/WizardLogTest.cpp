@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include "RequiredInCi.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ void WizardLogTest::runMemoryDump(WizardHarness &h, const QList<MemoryTable> &ta
 void WizardLogTest::aFailuresReasonWrapsInsideTheBox()
 {
     if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     // A reason as long as a provider's can be: wider than the box.
     runMemoryDump(h, {twoRowTable(QStringLiteral("Orders"),
@@ -140,7 +141,7 @@ void WizardLogTest::aFailuresReasonWrapsInsideTheBox()
 void WizardLogTest::opensAtItsEndWhenNothingFailed()
 {
     if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     runDump(h, QStringLiteral("nwind.mdb"), {});
     QPlainTextEdit *box = h.w().TxtMessage;
@@ -155,7 +156,7 @@ void WizardLogTest::opensAtItsEndWhenNothingFailed()
 void WizardLogTest::opensAtTheFirstFailure()
 {
     if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     // Twenty tables; the 14th and the 17th cannot be read.
     QList<MemoryTable> tables;
     for (int i = 1; i <= 20; ++i)

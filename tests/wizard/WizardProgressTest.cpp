@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include "RequiredInCi.h"
 
 class WizardProgressTest : public QObject
 {
@@ -54,7 +55,7 @@ bool WizardProgressTest::reachTables(WizardHarness &h)
 void WizardProgressTest::lineFollowsEachTableOfTheRun()
 {
     if (m_source.isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     QVERIFY(reachTables(h));
     // Row counts as mdb-count gives them.
@@ -110,7 +111,7 @@ void WizardProgressTest::lineFollowsEachTableOfTheRun()
 void WizardProgressTest::structureOnlySaysSo()
 {
     if (m_source.isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     QVERIFY(reachTables(h));
     h.checkTables({"Orders"});

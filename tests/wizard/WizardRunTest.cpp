@@ -414,7 +414,7 @@ void WizardRunTest::copyOnlyStructureWritesNoRows()
 void WizardRunTest::sqliteRunNeedsOnlyTheFile()
 {
     if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty())
-        QSKIP("the Access fixtures are absent");
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
     h.chooseScenario(0);
     h.leaveSourcePage(fixturePath(QStringLiteral("nwind.mdb")));

@@ -16,11 +16,13 @@ namespace {
 
 const QString utf8mb4 = QStringLiteral("utf8mb4");
 
-// Notes that change no value: the database or table of an IF [NOT] EXISTS
-// was there or was not (1007, 1008, 1050, 1051), a routine to drop was not
-// (1305). Any other note, such as 1265 for a decimal rounded to its column,
-// says that a value was stored otherwise than it was sent.
-const QSet<int> harmlessNotes{1007, 1008, 1050, 1051, 1305};
+// Notes that tell of a value stored otherwise than it was sent, such as
+// 1265 for a decimal rounded to its column: data truncated (1265), out of
+// range (1264), an incorrect value (1292, 1366), too long (1406), a Null
+// where none may be (1048), a row with too few or too many values (1261,
+// 1262, 1263). Other notes (a table that was not there to drop, an index
+// that duplicates another) change no value.
+const QSet<int> valueChangingNotes{1048, 1261, 1262, 1263, 1264, 1265, 1292, 1366, 1406};
 
 } // namespace
 
@@ -97,7 +99,7 @@ void MySqlProvider::throwOnWarnings()
     while (MYSQL_ROW row = mysql_fetch_row(rows)) {
         const QString level = QString::fromUtf8(row[0] ? row[0] : "");
         const int code = QByteArray(row[1] ? row[1] : "").toInt();
-        if (level.compare(QLatin1String("Note"), Qt::CaseInsensitive) == 0 && harmlessNotes.contains(code))
+        if (level.compare(QLatin1String("Note"), Qt::CaseInsensitive) == 0 && !valueChangingNotes.contains(code))
             continue;
         if (warnings++ == 0)
             first = QStringLiteral("%1 %2: %3").arg(level, QString::fromUtf8(row[1] ? row[1] : ""),
