@@ -67,6 +67,8 @@ SqlDialect SqlDialect::postgreSql()
     d.m_serverName = QStringLiteral("PostgreSQL");
     // A real read back widened, so that no text of it stands between.
     d.m_exactSingleTemplate = QStringLiteral("CAST(%1 AS double precision)");
+    d.m_tableColumnsQuery = QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                           "current_schema() AND table_name = %1 ORDER BY ordinal_position");
     d.m_reservedWords = DialectTables::wordSet(postgreSqlReserved);
     d.m_quoteOpen = u'"';
     d.m_quoteClose = u'"';

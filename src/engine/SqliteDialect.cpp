@@ -64,6 +64,7 @@ SqlDialect SqlDialect::sqlite()
     });
     d.m_otherType = {QStringLiteral("text")};
     d.m_serverName = QStringLiteral("SQLite");
+    d.m_tableColumnsQuery = QStringLiteral("SELECT name FROM pragma_table_info(%1) ORDER BY cid");
     d.m_reservedWords = DialectTables::wordSet(sqliteKeywords);
     d.m_quoteOpen = u'"';
     d.m_quoteClose = u'"';

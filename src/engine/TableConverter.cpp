@@ -358,7 +358,9 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
                                      table.executedRowPrefix(rowPrefix),
                                      table.rowsPerStatement(sTableName), m_dialect.rowBatching());
         const QString copy = m_dialect.copyStatement(tableName);
-        if (rowRunner.batches() && !copy.isEmpty() && m_destination.acceptsRowCopy())
+        // A copy fills the table's columns in their order, which a kept
+        // table need not share with the source.
+        if (rowRunner.batches() && !copy.isEmpty() && m_destination.acceptsRowCopy() && isTrue(DropTable))
             rowRunner.copyWith(copy, m_dialect.rowCopy().maxRows, m_dialect.rowCopy().maxCharacters);
         if (m_refusedRows)
             rowRunner.setRefusedRowHandler([&](const QString &statement, const QString &reason) {

@@ -112,7 +112,9 @@ TEST_F(ClosingReport, refusedRowIsKeptOnceAndLoadsAfterItsCauseIsRemoved)
     ASSERT_EQ(lines.size(), 2) << text(lines.join(u'\n'));
     EXPECT_TRUE(lines.at(0).startsWith(QLatin1String("-- Table 'Shippers' refused this row: "))) << text(lines.at(0));
     EXPECT_TRUE(lines.at(0).contains(QLatin1String("no_second"))) << text(lines.at(0));
-    EXPECT_TRUE(lines.at(1).startsWith(QLatin1String("Insert into shippers values('2',"))) << text(lines.at(1));
+    // Into a kept table the rows name their columns, and so does the kept row.
+    EXPECT_TRUE(lines.at(1).startsWith(QLatin1String("Insert into shippers(shipperid,companyname,phone) values('2',")))
+            << text(lines.at(1));
 
     QString error;
     server->query(QStringLiteral("ALTER TABLE %1.shippers DROP CONSTRAINT no_second").arg(MariaDbClient::identifier(database)),
@@ -187,7 +189,7 @@ TEST_F(ClosingReport, rejectsFileByDefaultOnlyWhenARowIsRefused)
                                                      QStringLiteral("--keep-tables")});
     EXPECT_EQ(refused.exitCode, 1);
     const QByteArray kept = readAll(folder.filePath(QStringLiteral("nwind.rejected.sql")));
-    EXPECT_EQ(kept.count("\nInsert into shippers values('3',"), 1) << kept.data();
+    EXPECT_EQ(kept.count("\nInsert into shippers(shipperid,companyname,phone) values('3',"), 1) << kept.data();
     EXPECT_TRUE(refused.out.contains(QStringLiteral("] 1 refused rows were kept in '%1'")
                                              .arg(folder.filePath(QStringLiteral("nwind.rejected.sql")))))
             << text(refused.out);
