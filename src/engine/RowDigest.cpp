@@ -6,17 +6,31 @@
 
 RowDigest::RowDigest() : m_sums(bucketCount, 0), m_counts(bucketCount, 0) {}
 
-void RowDigest::add(const QByteArray &canonicalRow)
+RowDigest::RowHash RowDigest::hashOf(const QByteArray &canonicalRow)
 {
     const QByteArray hash = QCryptographicHash::hash(canonicalRow, QCryptographicHash::Sha1);
-    quint64 value;
-    std::memcpy(&value, hash.data(), sizeof value);
+    RowHash row;
+    std::memcpy(&row.value, hash.data(), sizeof row.value);
     quint32 bucket;
-    std::memcpy(&bucket, hash.data() + sizeof value, sizeof bucket);
-    bucket %= bucketCount;
-    m_sums[bucket] += value;   // wraps: a sum modulo 2^64 still commutes
-    ++m_counts[bucket];
+    std::memcpy(&bucket, hash.data() + sizeof row.value, sizeof bucket);
+    row.bucket = int(bucket % bucketCount);
+    return row;
+}
+
+void RowDigest::add(const QByteArray &canonicalRow)
+{
+    const RowHash row = hashOf(canonicalRow);
+    m_sums[row.bucket] += row.value;   // wraps: a sum modulo 2^64 still commutes
+    ++m_counts[row.bucket];
     ++m_rows;
+}
+
+std::vector<bool> RowDigest::differingBuckets(const RowDigest &other) const
+{
+    std::vector<bool> differing(bucketCount, false);
+    for (int i = 0; i < bucketCount; ++i)
+        differing[i] = m_counts[i] != other.m_counts[i] || m_sums[i] != other.m_sums[i];
+    return differing;
 }
 
 void RowDigest::add(const RowDigest &other)

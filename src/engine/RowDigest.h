@@ -16,6 +16,14 @@ class RowDigest
 public:
     RowDigest();
 
+    // A row's hash and the bucket it falls in.
+    struct RowHash
+    {
+        quint64 value = 0;
+        int bucket = 0;
+    };
+    static RowHash hashOf(const QByteArray &canonicalRow);
+
     void add(const QByteArray &canonicalRow);
     // Adds the rows of another digest, as if they had been added here.
     void add(const RowDigest &other);
@@ -28,6 +36,8 @@ public:
         bool none() const { return onlyHere == 0 && onlyThere == 0; }
     };
     Difference compare(const RowDigest &other) const;
+    // The buckets in which this digest and the other differ.
+    std::vector<bool> differingBuckets(const RowDigest &other) const;
 
 private:
     static constexpr int bucketCount = 1 << 14;

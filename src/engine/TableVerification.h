@@ -24,6 +24,9 @@ struct TableVerification
     // Exact while few rows differ; a lower bound when many do.
     qint64 rowsMissing = 0;
     qint64 rowsExtra = 0;
+    // The first source row the server lacks, by its first column: "OrderID = 10250";
+    // empty when none is missing or it could not be told cheaply.
+    QString firstMissingRow;
     QString error;
 
     qint64 rowsDiffering() const { return std::max(rowsMissing, rowsExtra); }

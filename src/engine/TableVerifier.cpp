@@ -13,6 +13,8 @@
 #include "engine/RowDigest.h"
 #include "engine/SqlDialect.h"
 
+#include <QHash>
+
 namespace {
 
 // Pending window events are let through every so many rows, so that Cancel
@@ -53,6 +55,57 @@ bool TableVerifier::readServer(const QString &query, const QList<int> &types, Ro
             return false;
     }
     return true;
+}
+
+QString TableVerifier::firstMissingRow(const QString &sTableName, const QString &query, const QList<int> &types,
+                                       const std::vector<bool> &differing)
+{
+    // Beyond this many rows in the differing buckets the search is not cheap any more.
+    constexpr qsizetype rowsToHold = 100000;
+    try {
+        QHash<quint64, qint64> serverRows;
+        qsizetype held = 0;
+        {
+            std::unique_ptr<RowStream> stream = m_destination.stream(query);
+            QVariantList values;
+            QByteArray row;
+            while (stream->fetch(values)) {
+                row.clear();
+                for (qsizetype i = 0; i < types.size() && i < values.size(); ++i)
+                    CanonicalValue::append(row, values.at(i), types[i]);
+                const RowDigest::RowHash hash = RowDigest::hashOf(row);
+                if (!differing[hash.bucket])
+                    continue;
+                ++serverRows[hash.value];
+                if (++held > rowsToHold || isTrue(m_endProgress))
+                    return QString();
+            }
+        }
+        Recordset rows;
+        rows.setCursorLocation(Ado::adUseClient);
+        rows.open(SourceQuery::selectAll(sTableName), m_source);
+        Fields &fields = rows.fields();
+        QByteArray row;
+        while (!rows.eof() && !isTrue(m_endProgress)) {
+            row.clear();
+            for (int i = 0; i < fields.count(); ++i)
+                CanonicalValue::append(row, fields.item(i).value(), types[i]);
+            const RowDigest::RowHash hash = RowDigest::hashOf(row);
+            if (differing[hash.bucket]) {
+                qint64 &count = serverRows[hash.value];
+                if (count == 0) {
+                    const Field &first = fields.item(0);
+                    return first.name() + QStringLiteral(" = ")
+                            + (first.value().isNull() ? QStringLiteral("Null") : first.value().toString().left(60));
+                }
+                --count;
+            }
+            rows.moveNext();
+        }
+    } catch (const DbError &) {
+        // The counts stand without it.
+    }
+    return QString();
 }
 
 std::optional<RowDigest> TableVerifier::serverDigest(const QString &sTableName)
@@ -135,5 +188,7 @@ TableVerification TableVerifier::verify(const QString &sTableName, const RowDige
     verification.rowsMissing = difference.onlyHere;
     verification.rowsExtra = difference.onlyThere;
     verification.state = difference.none() ? TableVerification::State::Verified : TableVerification::State::Differs;
+    if (difference.onlyHere > 0 && !alreadyThere)
+        verification.firstMissingRow = firstMissingRow(sTableName, query, types, expected.differingBuckets(serverDigest));
     return verification;
 }

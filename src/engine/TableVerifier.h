@@ -39,6 +39,10 @@ private:
     // Reads the server's rows into digest; false when cancelled on the way.
     // Throws DbError.
     bool readServer(const QString &query, const QList<int> &types, RowDigest &digest);
+    // The first source row that the server's copy lacks, found by reading
+    // both again and keeping only the rows of the buckets that differ.
+    QString firstMissingRow(const QString &sTableName, const QString &query, const QList<int> &types,
+                            const std::vector<bool> &differing);
 
     Connection &m_source;
     Connection &m_destination;

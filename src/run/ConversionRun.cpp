@@ -80,7 +80,10 @@ QString verificationFailure(const TableVerification &verification)
                 .arg(verification.rowsMissing)
                 .arg(verification.sourceRows)
                 .arg(verification.rowsExtra)
-                .arg(verification.serverRows);
+                .arg(verification.serverRows)
+                + (verification.firstMissingRow.isEmpty()
+                           ? QString()
+                           : QStringLiteral(", first missing: ") + LogText::oneLine(verification.firstMissingRow));
     case TableVerification::State::Unreadable:
         return QStringLiteral("could not be verified: ") + LogText::oneLine(verification.error);
     default:

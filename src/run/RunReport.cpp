@@ -179,6 +179,7 @@ QByteArray RunReport::json() const
             verification.insert(QStringLiteral("serverRows"), double(table.verification.serverRows));
             verification.insert(QStringLiteral("rowsMissing"), double(table.verification.rowsMissing));
             verification.insert(QStringLiteral("rowsExtra"), double(table.verification.rowsExtra));
+            verification.insert(QStringLiteral("firstMissingRow"), textOrNull(table.verification.firstMissingRow));
         }
         if (!table.verification.error.isEmpty())
             verification.insert(QStringLiteral("error"), table.verification.error);

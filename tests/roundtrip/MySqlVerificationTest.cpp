@@ -47,6 +47,7 @@ struct ChangeCase
     // When many rows differ, several share a bucket of the digest and the
     // counts are a lower bound, though never below nine tenths of the truth here.
     bool exact = true;
+    const char *firstMissing = nullptr;   // the first source row the server lacks; null: not checked
 };
 
 class MySqlVerification : public testing::TestWithParam<ChangeCase> {};
@@ -111,6 +112,8 @@ TEST_P(MySqlVerification, findsWhatChangedOnTheServerAfterLoading)
         EXPECT_LE(orders.verification.rowsExtra, c.extra);
         EXPECT_GE(orders.verification.rowsExtra, c.extra * 9 / 10);
     }
+    if (c.firstMissing)
+        EXPECT_EQ(orders.verification.firstMissingRow.toStdString(), c.firstMissing);
     const bool changed = c.missing + c.extra > 0;
     EXPECT_EQ(orders.verification.state,
               changed ? TableVerification::State::Differs : TableVerification::State::Verified);
@@ -124,14 +127,16 @@ TEST_P(MySqlVerification, findsWhatChangedOnTheServerAfterLoading)
 
 INSTANTIATE_TEST_SUITE_P(
         Changes, MySqlVerification,
-        testing::Values(ChangeCase{"nothing", "", 0, 0},
-                        ChangeCase{"a text", "UPDATE orders SET shipname = CONCAT(shipname, '!') WHERE orderid = 10250", 1, 1},
+        testing::Values(ChangeCase{"nothing", "", 0, 0, true, ""},
+                        ChangeCase{"a text", "UPDATE orders SET shipname = CONCAT(shipname, '!') WHERE orderid = 10250", 1, 1, true,
+                                   "OrderID = 10250"},
                         ChangeCase{"a date by a second",
-                                   "UPDATE orders SET orderdate = orderdate + INTERVAL 1 SECOND WHERE orderid = 10300", 1, 1},
+                                   "UPDATE orders SET orderdate = orderdate + INTERVAL 1 SECOND WHERE orderid = 10300", 1, 1, true,
+                                   "OrderID = 10300"},
                         ChangeCase{"a value to null", "UPDATE orders SET shipregion = NULL WHERE orderid = 10250 "
                                                       "OR shipregion IS NOT NULL LIMIT 1", 1, 1},
-                        ChangeCase{"a row deleted", "DELETE FROM orders WHERE orderid = 10251", 1, 0},
-                        ChangeCase{"a row added", "INSERT INTO orders (orderid) VALUES (1)", 0, 1},
+                        ChangeCase{"a row deleted", "DELETE FROM orders WHERE orderid = 10251", 1, 0, true, "OrderID = 10251"},
+                        ChangeCase{"a row added", "INSERT INTO orders (orderid) VALUES (1)", 0, 1, true, ""},
                         ChangeCase{"every freight", "UPDATE orders SET freight = freight + 1", 830, 830, false}),
         [](const testing::TestParamInfo<ChangeCase> &info) {
             std::string name = info.param.what;
