@@ -143,7 +143,8 @@ Frm_Conversion::Frm_Conversion(const WizardServices &services, QWidget *parent)
     m_pageScroll->viewport()->setAutoFillBackground(false);
     auto *pageArea = new QWidget;
     pageArea->setObjectName(QStringLiteral("pageArea"));
-    pageArea->setMinimumHeight(pageAreaHeight);
+    // Its own height as always; only a smaller window makes it scroll.
+    pageArea->setFixedHeight(pageAreaHeight);
     m_sourcePage = new SourcePage(*m_services.dialogs, pageArea);
     m_destinationPage = new DestinationPage(*m_services.dialogs, pageArea);
     m_tablesPage = new TablesPage(pageArea);
