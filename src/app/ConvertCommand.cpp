@@ -132,6 +132,7 @@ int runConvertCommand(const QStringList &args)
 
     messages.setContext(QStringLiteral("could not open the source '%1'").arg(options.source));
     QString sourcePwd = *sourcePassword;
+    converter.setSourceCodePage(options.sourceCodePage);
     if (!isTrue(converter.OpenSourceDB(options.source, sourcePwd)))
         return 2;
 

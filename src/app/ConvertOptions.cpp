@@ -11,6 +11,23 @@ std::optional<ConvertOptions> failed(QString *error, const QString &why)
     return std::nullopt;
 }
 
+// A Windows code page by its number, alone or after "cp" or "windows-".
+std::optional<quint16> codePageNamed(const QString &name)
+{
+    QString number = name.trimmed().toLower();
+    for (const QLatin1String prefix : {QLatin1String("windows-"), QLatin1String("cp")}) {
+        if (number.startsWith(prefix)) {
+            number = number.mid(prefix.size());
+            break;
+        }
+    }
+    bool isNumber = false;
+    const uint codePage = number.toUInt(&isNumber);
+    if (!isNumber || codePage == 0 || codePage > 65535)
+        return std::nullopt;
+    return quint16(codePage);
+}
+
 std::optional<DestinationKind> dialectNamed(const QString &name)
 {
     if (name == QLatin1String("mssql"))
@@ -41,6 +58,7 @@ QString ConvertOptions::usage()
             "                        [--keep-tables] [--dialect mssql|mysql|postgresql|sqlite]\n"
             "                        [--jobs N] [--ask-password]\n"
             "                        [--verify] [--rejects FILE] [--report FILE]\n"
+            "                        [--source-codepage NAME]\n"
             "\n"
             "Converts the tables of the Access database SOURCE (.mdb, or .accdb that is not\n"
             "encrypted) into a SQL script, a server database, or both.\n"
@@ -85,6 +103,12 @@ QString ConvertOptions::usage()
             "  --report FILE       write the closing report to FILE as JSON: one object\n"
             "                      per table (counts, seconds, status, first refusal,\n"
             "                      warnings, verification) and the totals\n"
+            "  --source-codepage NAME\n"
+            "                      read the text of an Access 97 (Jet 3) file in this\n"
+            "                      Windows code page (1251, cp1253, windows-936...)\n"
+            "                      instead of the one its header records, which is 1252\n"
+            "                      even for files written on Cyrillic, Greek or Chinese\n"
+            "                      systems; later formats keep Unicode and ignore it\n"
             "  --help              this text\n"
             "\n"
             "Passwords are never taken from arguments, which every user of the machine can\n"
@@ -143,7 +167,7 @@ std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QSt
         const bool takesValue = name == QLatin1String("--dump") || name == QLatin1String("--server")
                 || name == QLatin1String("--tables") || name == QLatin1String("--dialect")
                 || name == QLatin1String("--jobs") || name == QLatin1String("--rejects")
-                || name == QLatin1String("--report");
+                || name == QLatin1String("--report") || name == QLatin1String("--source-codepage");
         if (!takesValue && inlineValue)
             return failed(error, QStringLiteral("option '%1' takes no value").arg(name));
 
@@ -191,6 +215,13 @@ std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QSt
                     if (!options.tables.contains(table))
                         options.tables.append(table);
                 }
+            } else if (name == QLatin1String("--source-codepage")) {
+                const std::optional<quint16> codePage = codePageNamed(*given);
+                if (!codePage)
+                    return failed(error, QStringLiteral("--source-codepage '%1' is no Windows code page (a number such "
+                                                        "as 1251, or cp1251, windows-1251)")
+                                                 .arg(*given));
+                options.sourceCodePage = *codePage;
             } else if (name == QLatin1String("--jobs")) {
                 bool number = false;
                 const int jobs = given->toInt(&number);

@@ -27,6 +27,7 @@ struct ConvertOptions
     bool verify = false;                    // read each table back and compare it with the source
     QString rejectsFile;                    // empty: the default name, when a row is refused
     QString reportFile;                     // empty: no JSON report
+    quint16 sourceCodePage = 0;             // an Access 97 file's text code page; 0: its header's
     bool help = false;
 
     // The scenario of the run: 0 server only, 1 dump file only, 2 both.

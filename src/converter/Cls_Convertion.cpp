@@ -75,6 +75,14 @@ QString Cls_Convertion::sourceConnectionText(const QString &sFileName, const QSt
     return text;
 }
 
+QString Cls_Convertion::sourceConnectionText(const QString &sFileName, const QString &pwd, quint16 codePage)
+{
+    QString text = sourceConnectionText(sFileName, pwd);
+    if (codePage != 0)
+        text += QLatin1Char(';') + ProviderRegistry::jetCodePageKey + QLatin1Char('=') + QString::number(codePage);
+    return text;
+}
+
 QString Cls_Convertion::destinationConnectionText(DestinationKind kind, const QString &host, qint32 port,
                                                   const QString &user, const QString &pwd)
 {
@@ -105,7 +113,7 @@ VbBoolean Cls_Convertion::OpenSourceDB(QString sFileName, QString &pwd)
     try {
         if (m_sourceConn->state() != Ado::adStateClosed)
             m_sourceConn->close();
-        m_sourceConn->open(sourceConnectionText(sFileName, pwd), QString(), QString(), -1);
+        m_sourceConn->open(sourceConnectionText(sFileName, pwd, m_sourceCodePage), QString(), QString(), -1);
     } catch (const DbError &error) {
         m_messages.critical(error.description());
         return VbFalse;

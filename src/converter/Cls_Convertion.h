@@ -84,6 +84,13 @@ public:
     // The connection texts the converter opens with; values that hold a quote,
     // a semicolon or outer blanks are quoted, plain values stand as they are.
     static QString sourceConnectionText(const QString &sFileName, const QString &pwd);
+    // The same with the code page of an Access 97 file's text (0: the file's own).
+    static QString sourceConnectionText(const QString &sFileName, const QString &pwd, quint16 codePage);
+
+    // The code page OpenSourceDB reads an Access 97 file's text in, where the
+    // file's header records another; 0, the default, takes the header's.
+    void setSourceCodePage(quint16 codePage) { m_sourceCodePage = codePage; }
+    quint16 sourceCodePage() const { return m_sourceCodePage; }
     static QString destinationConnectionText(DestinationKind kind, const QString &host, qint32 port,
                                              const QString &user, const QString &pwd);
 
@@ -116,6 +123,7 @@ private:
     IndexCatalogue m_indexCatalogue;
     RefusedRows *m_refusedRows = nullptr;
     DestinationKind m_destinationKind = DestinationKind::SqlServer;
+    quint16 m_sourceCodePage = 0;
     int m_rowJobs = 4;
     QString m_databaseName;   // the destination connection's database, once selected
     std::unique_ptr<RowSessions> m_rowSessions;

@@ -6,6 +6,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +45,22 @@ SourcePage::SourcePage(WizardDialogs &dialogs, QWidget *parent)
     CmdTestConnection = new QPushButton(tr("&Test Connection"), this);
     CmdTestConnection->setObjectName(QStringLiteral("CmdTestConnection"));
 
+    LblSourceCodePage = new QLabel(tr("Te&xt code page (Access 97 files):"), this);
+    LblSourceCodePage->setObjectName(QStringLiteral("LblSourceCodePage"));
+    CboSourceCodePage = new QComboBox(this);
+    CboSourceCodePage->setObjectName(QStringLiteral("CboSourceCodePage"));
+    LblSourceCodePage->setBuddy(CboSourceCodePage);
+    // An Access 97 file written on another system keeps its text in that
+    // system's code page, though its header says 1252.
+    CboSourceCodePage->addItem(tr("As the file says"), 0);
+    const std::pair<int, const char *> codePages[] = {
+            {1250, "Central European"}, {1251, "Cyrillic"}, {1252, "Western European"}, {1253, "Greek"},
+            {1254, "Turkish"}, {1255, "Hebrew"}, {1256, "Arabic"}, {1257, "Baltic"}, {1258, "Vietnamese"},
+            {874, "Thai"}, {932, "Japanese"}, {936, "Chinese, simplified"}, {949, "Korean"},
+            {950, "Chinese, traditional"}};
+    for (const auto &[number, name] : codePages)
+        CboSourceCodePage->addItem(QStringLiteral("%1 (%2)").arg(number).arg(tr(name)), number);
+
     Label3 = new QLabel(tr("Database Conversion Types"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
 
@@ -68,6 +85,10 @@ SourcePage::SourcePage(WizardDialogs &dialogs, QWidget *parent)
     passwordRow->addWidget(TxtSrcPwd, 1);
     passwordRow->addWidget(CmdTestConnection);
 
+    auto *codePageRow = new QHBoxLayout;
+    codePageRow->addWidget(LblSourceCodePage);
+    codePageRow->addWidget(CboSourceCodePage, 1);
+
     auto *scenarioBox = new QVBoxLayout;
     scenarioBox->setSpacing(4);
     scenarioBox->addWidget(Label3);
@@ -79,6 +100,8 @@ SourcePage::SourcePage(WizardDialogs &dialogs, QWidget *parent)
     layout->addLayout(fileRow);
     layout->addSpacing(6);
     layout->addLayout(passwordRow);
+    layout->addSpacing(6);
+    layout->addLayout(codePageRow);
     layout->addSpacing(14);
     layout->addLayout(scenarioBox);
     layout->addStretch(1);
@@ -96,6 +119,7 @@ VbBoolean SourcePage::OpenSource()
         return VbFalse;
     // The password goes along whatever "Use Password:" says; empty means none.
     QString password = TxtSrcPwd->text();
+    m_converter->setSourceCodePage(quint16(CboSourceCodePage->currentData().toUInt()));
     return m_converter->OpenSourceDB(TxtSourceDB->text(), password);
 }
 

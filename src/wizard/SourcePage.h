@@ -11,6 +11,7 @@
 
 class Cls_Convertion;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +41,9 @@ public:
     QCheckBox *ChkSrcPwd;
     QLineEdit *TxtSrcPwd;
     QPushButton *CmdTestConnection;
+    // The code page of an Access 97 file's text: the file's own by default.
+    QLabel *LblSourceCodePage;
+    QComboBox *CboSourceCodePage;
     QLabel *Label3;
     // contype(0), OptScenario(1), OptScenario(2): one group, the index is the scenario.
     std::array<QRadioButton *, 3> OptScenario;

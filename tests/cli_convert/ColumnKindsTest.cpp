@@ -255,4 +255,65 @@ TEST(DamagedSource, everyTableThatReadsIsSavedAndTheDamageIsSaid)
     EXPECT_TRUE(script.readAll().contains("Insert into "));
 }
 
+// An Access 97 file whose text is in another code page than its header says:
+// --source-codepage names it; bytes the named code page has no character for
+// fail the table instead of arriving as replacement characters; a name that
+// is no code page is refused before anything starts.
+TEST(SourceCodePage, namesTheCodePageOfAnAccess97FilesText)
+{
+    const QString original = TabvaultProcess::fixture(QStringLiteral("testV1997.mdb"));
+    QFile source(original);
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (underCi())
+            FAIL() << "fixture missing: " << original.toStdString();
+        GTEST_SKIP() << "fixture missing: " << original.toStdString();
+    }
+    const QByteArray bytes = source.readAll();
+    const qsizetype at = bytes.indexOf("hijklmnop");
+    ASSERT_GT(at, 0);
+    QTemporaryDir folder;
+    const auto fileWith = [&](const char *name, const QByteArray &text) {
+        QByteArray changed = bytes;
+        changed.replace(at, text.size(), text);
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(changed);
+        return path;
+    };
+    // "Москва-юг" in code page 1251; and bytes code page 1253 has no character for.
+    const QString cyrillic = fileWith("cyrillic.mdb", QByteArray::fromHex("cceef1eae2e02dfee3"));
+    const QString unmapped = fileWith("unmapped.mdb", QByteArray::fromHex("41d2ff4243444546"));
+    const auto scriptOf = [&](const QString &file, const QStringList &extra, TabvaultResult *result) {
+        const QString dump = folder.filePath(QStringLiteral("out.sql"));
+        QFile::remove(dump);
+        *result = TabvaultProcess::run(QStringList{QStringLiteral("convert"), file, QStringLiteral("--dump"), dump} + extra);
+        QFile script(dump);
+        return script.open(QIODevice::ReadOnly) ? QString::fromUtf8(script.readAll()) : QString();
+    };
+    struct Case { QString file; QStringList options; int exitCode; const char *scriptHas; const char *logHas; };
+    const Case cases[] = {
+            {cyrillic, {QStringLiteral("--source-codepage"), QStringLiteral("1251")}, 0, "N'Москва-юг'", "was successed converted"},
+            {cyrillic, {QStringLiteral("--source-codepage=windows-1251")}, 0, "N'Москва-юг'", ""},
+            {cyrillic, {}, 0, "N'Ìîñêâà-þã'", ""},
+            {unmapped, {QStringLiteral("--source-codepage"), QStringLiteral("cp1253")}, 1, "",
+             "holds bytes that code page 1253 has no character for"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
+        TabvaultResult result;
+        const QString script = scriptOf(c.file, c.options, &result);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.out.toStdString() << result.err.toStdString();
+        EXPECT_TRUE(script.contains(QString::fromUtf8(c.scriptHas))) << script.toStdString();
+        EXPECT_TRUE(result.out.contains(QString::fromUtf8(c.logHas))) << result.out.toStdString();
+    }
+    for (const char *wrong : {"cyrillic", "0", "70000", "cp"}) {
+        TabvaultResult result;
+        scriptOf(cyrillic, {QStringLiteral("--source-codepage"), QString::fromLatin1(wrong)}, &result);
+        EXPECT_EQ(result.exitCode, 2) << wrong;
+        EXPECT_TRUE(result.err.contains(QStringLiteral("--source-codepage '%1' is no Windows code page").arg(QLatin1String(wrong))))
+                << result.err.toStdString();
+    }
+}
+
 } // namespace

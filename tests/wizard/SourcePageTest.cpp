@@ -7,6 +7,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTemporaryDir>
+
+#include "connectivity/access/Connection.h"
+#include "connectivity/access/Recordset.h"
+#include "connectivity/access/SourceQuery.h"
+#include "converter/Cls_Convertion.h"
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -34,6 +41,7 @@ private slots:
     void nextWithAFileThatOpensEnablesTheFramesOfTheScenario_data();
     void nextWithAFileThatOpensEnablesTheFramesOfTheScenario();
     void backAndNextOpenTheSourceAgain();
+    void theChosenCodePageReadsAnAccess97FilesText();
 };
 
 void SourcePageTest::startsEmptyWithThePasswordBoxDisabled()
@@ -227,6 +235,47 @@ void SourcePageTest::backAndNextOpenTheSourceAgain()
     h.click(h.w().CmdNext);
     QCOMPARE(h.w().currentPage(), qint16(0));
     QCOMPARE(h.dialogs.texts("critical").size(), 1);
+}
+
+// An Access 97 file whose text was written in code page 1251 (its header
+// still says 1252): the page's choice of code page is the one its text is
+// read in, and "As the file says" reads the header's.
+void SourcePageTest::theChosenCodePageReadsAnAccess97FilesText()
+{
+    const QString original = fixturePath(QStringLiteral("testV1997.mdb"));
+    if (original.isEmpty())
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
+    QFile source(original);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    const qsizetype at = bytes.indexOf("hijklmnop");
+    QVERIFY(at > 0);
+    // "Москва-юг" in code page 1251, as many bytes as the text it replaces.
+    bytes.replace(at, 9, QByteArray::fromHex("cceef1eae2e02dfee3"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("cyrillic.mdb"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    const auto secondValueOfB = [&](int codePage) {
+        WizardHarness h;
+        SourcePage *page = h.w().sourcePage();
+        page->TxtSourceDB->setText(path);
+        const int choice = page->CboSourceCodePage->findData(codePage);
+        if (choice < 0)
+            return QStringLiteral("<no choice for %1>").arg(codePage);
+        page->CboSourceCodePage->setCurrentIndex(choice);
+        if (!isTrue(page->OpenSource()))
+            return QStringLiteral("<not opened>");
+        Recordset rows;
+        rows.open(SourceQuery::selectAll(QStringLiteral("Table1")), *h.w().conversion()->SourceDB());
+        rows.moveNext();
+        return rows.fields().item(QStringLiteral("B")).value().toString();
+    };
+    QCOMPARE(secondValueOfB(1251), QString::fromUtf8("Москва-юг"));
+    QCOMPARE(secondValueOfB(0), QString::fromUtf8("Ìîñêâà-þã"));
 }
 
 QTEST_MAIN(SourcePageTest)

@@ -142,7 +142,8 @@ void WizardKeyboardTest::tabWalksThePageThenTheButtons_data()
     QTest::addColumn<QStringList>("walk");   // from the first field, Tab after Tab, round to it again
     const QStringList buttons = {"CmdBack", "CmdNext", "CmdCancel", "CmdHelp"};
     QTest::newRow("source") << 0 << 0
-                            << QStringList{"TxtSourceDB", "CmdBrowse", "ChkSrcPwd", "CmdTestConnection", "contype_0"}
+                            << QStringList{"TxtSourceDB", "CmdBrowse", "ChkSrcPwd", "CmdTestConnection", "CboSourceCodePage",
+                                            "contype_0"}
                                     + buttons + QStringList{"TxtSourceDB"};
     QTest::newRow("destination, both") << 1 << 2
                                        << QStringList{"CboServerType", "TxtMySQLInfo_0", "TxtMySQLInfo_1",

@@ -14,6 +14,9 @@ namespace ProviderRegistry {
 // The names the converter's connection texts use. Only the names live here;
 // which provider answers to a name is decided by registration.
 inline const QString jetProviderName = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
+// The key for the Windows code page of an Access 97 file's text, where the
+// file's header records another than the one it was written in.
+inline const QString jetCodePageKey = QStringLiteral("Jet OLEDB:Code Page");
 inline const QString sqlServerProviderName = QStringLiteral("sqloledb");
 inline const QString mySqlProviderName = QStringLiteral("MySQL");
 inline const QString postgreSqlProviderName = QStringLiteral("PostgreSQL");

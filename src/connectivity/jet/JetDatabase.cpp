@@ -43,8 +43,8 @@ MdbHandle *mdb(void *handle)
 
 } // namespace
 
-JetDatabase::JetDatabase(const QString &fileName, const JetFileHeader &header)
-    : m_fileName(fileName), m_header(header), m_decoder(header.isJet3(), header.codePage())
+JetDatabase::JetDatabase(const QString &fileName, const JetFileHeader &header, quint16 codePage)
+    : m_fileName(fileName), m_header(header), m_decoder(header.isJet3(), codePage != 0 ? codePage : header.codePage())
 {
 }
 
@@ -61,16 +61,21 @@ QString JetDatabase::damaged(const QString &what) const
     return QStringLiteral("The database %1 is damaged: %2.").arg(JetFileCheck::quoted(m_fileName), what);
 }
 
-std::shared_ptr<JetDatabase> JetDatabase::open(const QString &fileName, const QString &password)
+std::shared_ptr<JetDatabase> JetDatabase::open(const QString &fileName, const QString &password, quint16 codePage)
 {
     const JetFileHeader header = JetFileCheck::check(fileName);
-    std::shared_ptr<JetDatabase> database(new JetDatabase(fileName, header));
+    std::shared_ptr<JetDatabase> database(new JetDatabase(fileName, header, codePage));
     const QString name = JetFileCheck::quoted(fileName);
+    if (!database->m_decoder.isValid() && codePage != 0)
+        throw DbError(QStringLiteral("The code page %2 named for the text of the database %1 is not one this "
+                                     "system can decode.")
+                              .arg(name)
+                              .arg(codePage));
     if (!database->m_decoder.isValid())
         throw DbError(QStringLiteral("The database %1 keeps its text in code page %2, which this system "
                                      "cannot decode.")
                               .arg(name)
-                              .arg(header.codePage()));
+                              .arg(codePage != 0 ? codePage : header.codePage()));
 
     JetOutputSilencer quiet;
     database->m_handle = mdb_open(QFile::encodeName(fileName).constData(), MDB_NOFLAGS);

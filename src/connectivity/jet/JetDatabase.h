@@ -27,7 +27,10 @@ class JetDatabase
 public:
     // Checks the file, opens it with libmdb and reads its catalogue; throws
     // DbError with a description that names the file.
-    static std::shared_ptr<JetDatabase> open(const QString &fileName, const QString &password);
+    // codePage, when not 0, is the code page of a Jet 3 file's text in place
+    // of the one its header records (Jet 4 and later keep UTF-16).
+    static std::shared_ptr<JetDatabase> open(const QString &fileName, const QString &password,
+                                             quint16 codePage = 0);
     ~JetDatabase();
     JetDatabase(const JetDatabase &) = delete;
     JetDatabase &operator=(const JetDatabase &) = delete;
@@ -71,7 +74,7 @@ public:
     const QString &damage() const { return m_damage; }
 
 private:
-    JetDatabase(const QString &fileName, const JetFileHeader &header);
+    JetDatabase(const QString &fileName, const JetFileHeader &header, quint16 codePage);
     void checkCataloguePage();
     void checkCatalogueProperties();
     QByteArray catalogueProperties(const uchar *field, int fieldSize, int row);

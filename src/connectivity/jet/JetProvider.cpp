@@ -1,5 +1,7 @@
 #include "connectivity/jet/JetProvider.h"
 
+#include "connectivity/access/ProviderRegistry.h"
+
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/SourceQuery.h"
 #include "connectivity/jet/JetCatalogueRowsets.h"
@@ -13,7 +15,8 @@ void JetProvider::open(const ConnectionText &text)
 {
     m_database.reset();
     m_database = JetDatabase::open(text.value(QStringLiteral("Data Source")),
-                                   text.value(QStringLiteral("Jet OLEDB:Database Password")));
+                                   text.value(QStringLiteral("Jet OLEDB:Database Password")),
+                                   quint16(text.value(ProviderRegistry::jetCodePageKey).toUInt()));
 }
 
 void JetProvider::close()

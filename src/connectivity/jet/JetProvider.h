@@ -13,6 +13,7 @@ class JetDatabase;
 class JetProvider : public Provider
 {
 public:
+
     JetProvider();
     ~JetProvider() override;
 

@@ -224,11 +224,11 @@ void JetTableCursor::decodeCurrentRow(QVariantList &values)
             values[i] = *when;
             break;
         }
-        case MDB_TEXT: values[i] = decoder.text(chars, size); break;
+        case MDB_TEXT: values[i] = decodedText(decoder, chars, size, i); break;
         case MDB_MEMO: {
             const QByteArray bytes = m_database->readLongValue(data, size);
             m_longValueBytes += bytes.size();
-            values[i] = decoder.text(bytes.constData(), bytes.size());
+            values[i] = decodedText(decoder, bytes.constData(), bytes.size(), i);
             break;
         }
         case MDB_OLE: {
@@ -257,6 +257,20 @@ void JetTableCursor::decodeCurrentRow(QVariantList &values)
         default: values[i] = QByteArray(chars, size); break;
         }
     }
+}
+
+QString JetTableCursor::decodedText(const JetValueDecoder &decoder, const char *data, qsizetype size,
+                                    qsizetype column) const
+{
+    QString text = decoder.text(data, size);
+    // Bytes the code page has no character for would become replacement
+    // characters: the row is refused rather than garbled in silence.
+    if (decoder.lastTextInvalid())
+        throw DbError(QStringLiteral("The text of column '%1' of table '%2' holds bytes that code page %3 has no "
+                                     "character for: the file's text is in another code page")
+                              .arg(m_columns[column].name, m_name)
+                              .arg(decoder.codePage()));
+    return text;
 }
 
 QVariant JetTableCursor::calculatedValue(qsizetype column, const uchar *data, int size)

@@ -20,7 +20,14 @@ constexpr char16_t cp1252High[32] = {
 
 QByteArray codePageName(quint16 codePage)
 {
-    return QByteArrayLiteral("windows-") + QByteArray::number(codePage);
+    // The East Asian code pages go by their own names in the conversion library.
+    switch (codePage) {
+    case 932: return QByteArrayLiteral("Shift_JIS");
+    case 936: return QByteArrayLiteral("GBK");
+    case 949: return QByteArrayLiteral("windows-949");
+    case 950: return QByteArrayLiteral("Big5");
+    default: return QByteArrayLiteral("windows-") + QByteArray::number(codePage);
+    }
 }
 
 // digits (ASCII, most significant first) with a point before the last scale
@@ -58,7 +65,11 @@ QString JetValueDecoder::text(const char *data, qsizetype size) const
     if (m_codePage == 1252)
         return windows1252(data, size);
     m_decoder.resetState();
-    return m_decoder.decode(QByteArrayView(data, size));
+    QString decoded = m_decoder.decode(QByteArrayView(data, size));
+    // No byte of a Windows code page stands for the replacement character:
+    // one in the text marks bytes the code page has no character for.
+    m_lastTextInvalid = m_decoder.hasError() || decoded.contains(QChar::ReplacementCharacter);
+    return decoded;
 }
 
 QString JetValueDecoder::windows1252(const char *data, qsizetype size)

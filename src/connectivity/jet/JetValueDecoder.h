@@ -20,6 +20,10 @@ public:
     bool isValid() const { return !m_jet3 || m_codePage == 1252 || m_decoder.isValid(); }
 
     QString text(const char *data, qsizetype size) const;
+    // True when the last text() met bytes that its code page has no
+    // character for (a file read in another code page than its own).
+    bool lastTextInvalid() const { return m_lastTextInvalid; }
+    quint16 codePage() const { return m_codePage; }
 
     // Jet 4 text: UTF-16LE, or, after the marker FF FE, runs of one-byte
     // characters and UTF-16 characters separated by zero bytes.
@@ -51,4 +55,5 @@ private:
     bool m_jet3;
     quint16 m_codePage;
     mutable QStringDecoder m_decoder;
+    mutable bool m_lastTextInvalid = false;
 };
