@@ -143,6 +143,9 @@ int runConvertCommand(const QStringList &args)
     settings.ChkDropTables = options.keepTables ? 0 : 1;
     settings.TxtSourceDB = options.source;
     settings.TxtDestDumpFile = options.dumpFile;
+    // A server that will not give the database starts nothing (exit 2),
+    // as one that does not open.
+    settings.stopWithoutDatabase = true;
     QHash<QString, qint64> rowTotals;
     QStringList picked;
     for (const QString &wanted : options.tables) {

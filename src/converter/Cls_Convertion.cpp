@@ -161,6 +161,7 @@ void Cls_Convertion::SelectDB(QString &sDBName)
 
 void Cls_Convertion::createDB(QString &sDBName)
 {
+    m_databaseFailure.clear();
     try {
         const QString creation = dialect().createDatabaseStatement(sDBName);
         const QString existence = dialect().databaseExistsQuery(sDBName);
@@ -168,7 +169,9 @@ void Cls_Convertion::createDB(QString &sDBName)
         if (!creation.isEmpty() && (existence.isEmpty() || !queryValue(existence)))
             m_destConn->execute(creation, -1);
         SelectDB(sDBName);
+        lockDatabase(sDBName);
     } catch (const DbError &error) {
+        m_databaseFailure = error.description();
         m_messages.critical(error.description());
         m_rowSessions->close();
         m_databaseName.clear();
@@ -176,6 +179,22 @@ void Cls_Convertion::createDB(QString &sDBName)
             m_destConn->close();
     }
     m_pump.processPendingEvents();
+}
+
+void Cls_Convertion::lockDatabase(const QString &sDBName)
+{
+    const SqlDialect::DatabaseLock &lock = dialect().databaseLock();
+    if (lock.held.isEmpty())
+        return;
+    const QString name = dialect().databaseLockName(sDBName);
+    if (!lock.take.isEmpty())
+        m_destConn->execute(lock.take.arg(name), -1);
+    // A server that cannot answer has no such lock to take; only a lock
+    // another session holds stops the run.
+    if (queryValue(lock.held.arg(name)) == QStringLiteral("0"))
+        throw DbError(QStringLiteral("another run is converting into the database '%1' now; a second one would mix "
+                                     "its rows into the first one's. Wait for it to end.")
+                              .arg(sDBName));
 }
 
 void Cls_Convertion::SetTableType(QString &isType)

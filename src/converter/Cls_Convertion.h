@@ -70,6 +70,9 @@ public:
                                 QString &dbase);
     void SelectDB(QString &sDBName);   // throws DbError to its caller
     void createDB(QString &sDBName);
+    // Why the last createDB could not create or select its database (the
+    // server's text); empty when it could.
+    const QString &databaseFailure() const { return m_databaseFailure; }
     void SetTableType(QString &isType);
     std::shared_ptr<Connection> SourceDB() const { return m_sourceConn; }
     // What is damaged in the open source, which still opened; empty when whole.
@@ -96,6 +99,9 @@ public:
 
 private:
     qint32 GetRecordCount(QString &name);
+    // Claims the current database for this run; throws DbError when another
+    // run holds it.
+    void lockDatabase(const QString &sDBName);
     std::optional<QString> execute(const QString &sql) override;
     bool failedStatementLanded() const override { return m_failedStatementLanded; }
     // The outcome of one statement as the engine takes it.
@@ -119,6 +125,7 @@ private:
     EventPump &m_pump;
     ConversionEvents *m_listener = nullptr;
     bool m_failedStatementLanded = false;
+    QString m_databaseFailure;
     // The source's index catalogue, read once for all the tables of the open source.
     IndexCatalogue m_indexCatalogue;
     RefusedRows *m_refusedRows = nullptr;

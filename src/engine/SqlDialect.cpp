@@ -152,6 +152,12 @@ SqlDialect SqlDialect::sqlServer()
     d.m_sessionStatements = {QStringLiteral("SET QUOTED_IDENTIFIER ON;"), QStringLiteral("SET ANSI_NULLS ON;")};
     d.m_tableColumnsQuery = QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = "
                                            "SCHEMA_NAME() AND TABLE_NAME = %1 ORDER BY ORDINAL_POSITION");
+    // An application lock owned by the session; with no wait it either is
+    // granted or is not, and APPLOCK_MODE tells which.
+    d.m_databaseLock = {QStringLiteral("EXEC sp_getapplock @Resource = %1, @LockMode = 'Exclusive', "
+                                       "@LockOwner = 'Session', @LockTimeout = 0;"),
+                        QStringLiteral("SELECT CASE WHEN APPLOCK_MODE('public', %1, 'Session') = 'Exclusive' "
+                                       "THEN 1 ELSE 0 END;")};
     d.m_serverName = QStringLiteral("SQL Server");
     // SQL Server creates a clustered key declared wider than 900 bytes with
     // a warning, and refuses each row whose key is longer.
@@ -222,6 +228,9 @@ SqlDialect SqlDialect::mySql()
     d.m_binarySuffix = QStringLiteral("'");
     d.m_exactSingleTemplate = QStringLiteral("CAST(%1 AS DOUBLE)");
     d.m_createDatabaseTemplate = QStringLiteral("CREATE DATABASE IF NOT EXISTS %2 CHARACTER SET utf8mb4");
+    // Asked first, so that a login allowed into an existing database but
+    // not to create databases is never refused for a creation it does not need.
+    d.m_databaseExistsTemplate = QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = %1");
     d.m_flushStatement = QStringLiteral("FLUSH TABLES");
     // Whatever the server's defaults: every character of the source travels
     // as utf8mb4; a value the column cannot hold is refused instead of cut or
@@ -233,6 +242,9 @@ SqlDialect SqlDialect::mySql()
             QStringLiteral("SET sql_mode = 'STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO,NO_ENGINE_SUBSTITUTION';")};
     d.m_tableColumnsQuery = QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
                                            "DATABASE() AND TABLE_NAME = %1 ORDER BY ORDINAL_POSITION");
+    // Lock names are the server's, not the database's, and at most 64
+    // characters: the database's name goes in as its digest.
+    d.m_databaseLock = {QString(), QStringLiteral("SELECT GET_LOCK(CONCAT('tabvault:', MD5(%1)), 0)")};
     // A database made in latin1 would turn every other character into '?'.
     d.m_tableOptions = QStringLiteral("CHARACTER SET utf8mb4");
     d.m_serverName = QStringLiteral("MySQL");
@@ -270,6 +282,11 @@ const SqlDialect &SqlDialect::of(DestinationKind kind)
         return sqliteDialect;
     }
     return sqlServerDialect;
+}
+
+QString SqlDialect::databaseLockName(const QString &databaseName) const
+{
+    return quotedLiteral(QStringLiteral("tabvault:") + databaseName);
 }
 
 QString SqlDialect::tableColumnsQuery(const QString &tableName) const

@@ -183,6 +183,21 @@ public:
     // when the dialect needs nothing.
     const QString &tableOptions() const { return m_tableOptions; }
 
+    // How a run claims its destination database for itself, so that a
+    // second run into the same database is refused instead of mixing its
+    // rows in: take (when not empty) asks for the server's named lock, held
+    // by the session until it closes, and held answers 1 while this session
+    // holds it and 0 when another does. %1 stands for the lock's name as a
+    // text literal. Empty where the dialect has no such lock.
+    struct DatabaseLock
+    {
+        QString take;
+        QString held;
+    };
+    const DatabaseLock &databaseLock() const { return m_databaseLock; }
+    // The lock's name for a database, as the statements above want it.
+    QString databaseLockName(const QString &databaseName) const;
+
     // The query whose rows name the columns of an existing table of the
     // current database in their order; no rows when there is no such table.
     QString tableColumnsQuery(const QString &tableName) const;
@@ -242,6 +257,7 @@ private:
     QString m_flushStatement;
     QStringList m_sessionStatements;
     QString m_tableColumnsQuery;   // %1: the table name as a text literal
+    DatabaseLock m_databaseLock;
     QString m_tableOptions;
     bool m_uniqueIndexesNeedNullFilter = false;
     QString m_filteredIndexSetting;

@@ -240,12 +240,30 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
             m_converter.createDB(sDBName);
             state.append(timePrefix() + QStringLiteral(" Create database if not exists '") + settings.databaseName
                          + QLatin1Char('\'') + lineEnd + lineEnd);
+            // Said once, with the server's reason, rather than as every
+            // table's refused statements.
+            if (!m_converter.databaseFailure().isEmpty()) {
+                state.outcome.databaseError = QStringLiteral("Could not create or select the database '%1': %2")
+                                                      .arg(settings.databaseName,
+                                                           LogText::oneLine(m_converter.databaseFailure()));
+                state.append(timePrefix() + QLatin1Char(' ') + state.outcome.databaseError + lineEnd + lineEnd);
+                if (settings.stopWithoutDatabase) {
+                    state.outcome.started = false;
+                    stopReason = QStringLiteral("the database could not be created or selected");
+                }
+            }
         }
+        // Why the server got nothing of a table, when it is the database's fault.
+        const QString databaseCause = state.outcome.databaseError.isEmpty()
+                ? QString()
+                : QStringLiteral("the database '%1' could not be created or selected: %2")
+                          .arg(settings.databaseName, LogText::oneLine(m_converter.databaseFailure()));
 
         const qsizetype count = settings.tables.size();
-        qsizetype i = 0;
+        // A run stopped before its first table names every table as not converted.
+        qsizetype i = stopReason.isEmpty() ? 0 : -1;
         qsizetype reported = 0;
-        for (; i < count; ++i) {
+        for (; stopReason.isEmpty() && i < count; ++i) {
             const RunTableEntry &entry = settings.tables.at(i);
             if (!entry.checked)
                 continue;
@@ -282,6 +300,8 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                 cancelled = observer.exitConfirmed();
             }
             QString failure = tableFailure(result, dumpBroke);
+            if (!databaseCause.isEmpty() && result.statementsRefused > 0)
+                failure = databaseCause;
             const QString differs = verificationFailure(tableReport.verification);
             if (!differs.isEmpty())
                 failure += (failure.isEmpty() ? QString() : QStringLiteral("; ")) + differs;

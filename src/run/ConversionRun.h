@@ -34,6 +34,9 @@ struct RunOutcome
     // Where the statements of a dump file that was not written whole are
     // (a failed or cancelled run); empty when the script stands whole.
     QString partialDumpFile;
+    // "Could not create or select the database '<name>': <reason>" when the
+    // destination database could not be made current; the server then got nothing.
+    QString databaseError;
     // The closing report: one entry per checked table, in list order.
     RunReport report;
 

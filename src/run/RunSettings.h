@@ -28,4 +28,8 @@ struct RunSettings
     // it, and finds it emptied when nothing was refused). Empty: nowhere.
     QString rejectsFile;
     bool rejectsFileNamed = false;
+    // A database that cannot be created or selected stops the run before
+    // its first table (the command line); otherwise the run goes on, each
+    // table naming that cause (the wizard).
+    bool stopWithoutDatabase = false;
 };

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 std::unique_ptr<PrivateMariaDb> PrivateMariaDb::start(QString *why)
 {
@@ -28,6 +29,7 @@ std::unique_ptr<PrivateMariaDb> PrivateMariaDb::start(QString *why)
     server->m_client.port = variable("TABVAULT_TEST_MYSQL_PORT");
     server->m_client.user = variable("TABVAULT_TEST_MYSQL_USER");
     server->m_client.password = variable("TABVAULT_TEST_MYSQL_PASSWORD");
+    server->m_socket = variable("TABVAULT_TEST_MYSQL_SOCKET");
     return server;
 }
 
@@ -50,6 +52,18 @@ void PrivateMariaDb::run(const QString &sql) const
     m_client.query(sql, &error);
     if (!error.isEmpty())
         ADD_FAILURE() << sql.toStdString() << ": " << error.toStdString();
+}
+
+void PrivateMariaDb::runAsAdministrator(const QString &sql) const
+{
+    // The script makes the user who started the server its administrator.
+    const QString administrator = ::getuid() == 0 ? QStringLiteral("root") : qEnvironmentVariable("USER");
+    QProcess client;
+    client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + m_socket,
+                                             QStringLiteral("-u"), administrator, QStringLiteral("-e"), sql});
+    client.waitForFinished(60000);
+    if (client.exitCode() != 0)
+        ADD_FAILURE() << sql.toStdString() << ": " << client.readAllStandardError().toStdString();
 }
 
 QString PrivateMariaDb::value(const QString &sql) const

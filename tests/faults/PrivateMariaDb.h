@@ -23,6 +23,9 @@ public:
     qint64 pid() const;
     // Runs a statement as the test's administrator; fails the test when it fails.
     void run(const QString &sql) const;
+    // The same as the server's own administrator, through its socket: for
+    // what the test login may not do itself (granting rights).
+    void runAsAdministrator(const QString &sql) const;
     QString value(const QString &sql) const;
 
 private:
@@ -30,4 +33,5 @@ private:
     QTemporaryDir m_folder;
     QString m_serverFolder;
     MariaDbClient m_client;
+    QString m_socket;
 };

@@ -9,7 +9,10 @@
 #include "PrivateMariaDb.h"
 #include "TabvaultProcess.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "RequiredInCi.h"
@@ -194,6 +197,76 @@ TEST_F(ServerFault, keptTablesTakeRowsOnlyWhenTheirColumnsAreTheSourceTables)
             "than the source's (id, note); nothing was sent to it")))
             << text(result.out);
     EXPECT_EQ(server->value(QStringLiteral("SELECT COUNT(*) FROM %1.texts").arg(MariaDbClient::identifier(other))),
+              QStringLiteral("0"));
+}
+
+// A login that may use an existing database but not create databases loads
+// into that one (nothing asks to create it); a database it may not create
+// stops the command before its first table with the server's reason.
+TEST_F(ServerFault, aDatabaseThatCannotBeCreatedStopsTheCommandWithTheServersReason)
+{
+    const QString granted = database(QStringLiteral("granted"), QStringLiteral("utf8mb4"));
+    const QString user = QStringLiteral("limited_%1").arg(QCoreApplication::applicationPid());
+    const QString password = QStringLiteral("limited-Pass-1");
+    for (const char *from : {"127.0.0.1", "localhost"}) {
+        server->run(QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED BY '%3'").arg(user, QLatin1String(from), password));
+        server->runAsAdministrator(QStringLiteral("GRANT ALL ON %1.* TO '%2'@'%3'")
+                                           .arg(MariaDbClient::identifier(granted), user, QLatin1String(from)));
+        restore.append(QStringLiteral("DROP USER IF EXISTS '%1'@'%2'").arg(user, QLatin1String(from)));
+    }
+
+    TabvaultResult result = convert(source, granted, {}, user, password);
+    EXPECT_EQ(result.exitCode, 0) << text(result.err) << text(result.out);
+    EXPECT_EQ(noteHexes(granted), expectedHexes());
+
+    const QString missing = MariaDbClient::uniqueDatabase(QStringLiteral("not allowed"));
+    result = convert(source, missing, {}, user, password);
+    EXPECT_EQ(result.exitCode, 2) << text(result.out);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("could not create or select the database '%1': ").arg(missing)))
+            << text(result.err);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Access denied for user '%1'").arg(user))) << text(result.err);
+    EXPECT_TRUE(result.out.contains(QStringLiteral("Could not create or select the database '%1': Access denied").arg(missing)))
+            << text(result.out);
+    EXPECT_FALSE(result.out.contains(QStringLiteral("Start processing table"))) << text(result.out);
+    EXPECT_TRUE(result.out.contains(QStringLiteral(
+            "Table 'Texts' was not converted: the database could not be created or selected")))
+            << text(result.out);
+}
+
+// While a run holds its database, a second run into it is refused at once
+// and touches nothing.
+TEST_F(ServerFault, aSecondRunIntoADatabaseInUseIsRefused)
+{
+    const QString db = database(QStringLiteral("in use"), QStringLiteral("utf8mb4"));
+    // Another session holds the run's lock on the database, as a first run would.
+    QProcess holder;
+    holder.setProcessEnvironment([] {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MYSQL_PWD"), server->client().password);
+        return environment;
+    }());
+    const QString lock = QStringLiteral("CONCAT('tabvault:', MD5('tabvault:%1'))").arg(db);
+    holder.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=TCP"),
+                                             QStringLiteral("-h"), server->client().host, QStringLiteral("-P"),
+                                             server->client().port, QStringLiteral("-u"), server->client().user,
+                                             QStringLiteral("-e"),
+                                             QStringLiteral("SELECT GET_LOCK(%1, 0), SLEEP(60)").arg(lock)});
+    ASSERT_TRUE(holder.waitForStarted());
+    bool held = false;
+    for (int i = 0; i < 100 && !held; ++i) {
+        held = !server->value(QStringLiteral("SELECT IS_USED_LOCK(%1)").arg(lock)).startsWith(QLatin1String("NULL"));
+        if (!held)
+            QThread::msleep(100);
+    }
+    ASSERT_TRUE(held);
+
+    const TabvaultResult result = convert(source, db);
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_EQ(result.exitCode, 2) << text(result.out);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("another run is converting into the database '%1' now").arg(db)))
+            << text(result.err);
+    EXPECT_EQ(server->value(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'").arg(db)),
               QStringLiteral("0"));
 }
 

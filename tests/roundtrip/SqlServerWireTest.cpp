@@ -182,8 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
         [](const testing::TestParamInfo<WireCase> &info) { return std::string(info.param.name); });
 
 // Every statement a fixture sends: one a line with its ';', as a script,
-// for the strict checker. The database's own two statements open a server
-// run but are no part of a script.
+// for the strict checker. The database's own statements (its creation, its
+// selection, the run's lock on it) open a server run but are no part of a
+// script.
 class SqlServerWireFixture : public testing::TestWithParam<std::string> {};
 
 TEST_P(SqlServerWireFixture, everyStatementSentPassesTheStrictChecker)
@@ -218,8 +219,12 @@ TEST_P(SqlServerWireFixture, everyStatementSentPassesTheStrictChecker)
     ASSERT_TRUE(server.waitForClients(10000));
 
     const SqlDialect &dialect = SqlDialect::of(DestinationKind::SqlServer);
+    // The run's claim on the database is the session's, no part of a script either.
+    const QString lockName = dialect.databaseLockName(QStringLiteral("wire"));
     const QStringList databaseStatements{dialect.createDatabaseStatement(QStringLiteral("wire")),
-                                         dialect.selectDatabaseStatement(QStringLiteral("wire"))};
+                                         dialect.selectDatabaseStatement(QStringLiteral("wire")),
+                                         dialect.databaseLock().take.arg(lockName),
+                                         dialect.databaseLock().held.arg(lockName)};
     // What the session was opened with, which a script must say itself.
     const std::optional<TdsTestServer::Login> login = server.lastLogin();
     ASSERT_TRUE(login.has_value());

@@ -636,6 +636,39 @@ TEST_F(ConversionRunTest, theIndexCatalogueIsReadOncePerRunWhateverTheNumberOfTa
             << destination->executed.join(u'\n').toStdString();
 }
 
+// A database the server will not create: the wizard's run goes on as
+// before, but says once why, and each table names that cause rather than
+// a closed connection's refusals; the dump file still gets every table.
+TEST_F(ConversionRunTest, aDatabaseThatCannotBeCreatedIsNamedOnceAndAsEachTablesCause)
+{
+    destination->refusal = [](const QString &sql) -> std::optional<QString> {
+        if (sql.contains(QLatin1String("create database")))
+            return QStringLiteral("CREATE DATABASE permission denied in database 'master'.");
+        return std::nullopt;
+    };
+    settings.scenario = 2;
+
+    const RunOutcome outcome = runNow();
+
+    const QString why = QStringLiteral("CREATE DATABASE permission denied in database 'master'.");
+    EXPECT_EQ(outcome.databaseError, QStringLiteral("Could not create or select the database 'test': ") + why);
+    EXPECT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.tablesFailed, 2);
+    EXPECT_FALSE(outcome.succeeded());
+    const QStringList lines = logLines(outcome.log);
+    EXPECT_EQ(lines.count(QStringLiteral("[14:05:09] Could not create or select the database 'test': ") + why), 1)
+            << outcome.log.toStdString();
+    for (const char *table : {"Customers", "Orders"})
+        EXPECT_TRUE(lines.contains(QStringLiteral("[14:05:09] Table '%1' failed: the database 'test' could not be created "
+                                                  "or selected: ")
+                                           .arg(QLatin1String(table))
+                                   + why))
+                << outcome.log.toStdString();
+    EXPECT_FALSE(outcome.log.contains(QLatin1String("not allowed when the object is closed")));
+    EXPECT_EQ(messages.shown, QStringList{why});
+    EXPECT_EQ(dumpBytes(), asDumpFile(observer.reported));
+}
+
 TEST_F(ConversionRunTest, failingTablesAreLoggedAsFailedWithTheReason)
 {
     MemoryTable unreadable = numbersTable(QStringLiteral("Broken"), 1);
