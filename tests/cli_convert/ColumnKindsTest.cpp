@@ -63,7 +63,7 @@ const KindsFile kindsFiles[] = {
           {"DateNormal", "3", "2021-06-14 12:45:00", "'2021-06-14 12:45:00'"}}},
         {"kinds/unsupportedFieldsTestV2007.accdb",
          "Test",
-         1,
+         0,
          {"Table 'Test': warning: column 'UnknownVar' has a column type (0x46) this reader does not know: its stored "
           "bytes are copied as they are into a binary column",
           "Table 'Test': warning: column 'UnknownFix' has a column type (0x47) this reader does not know"},
@@ -314,6 +314,70 @@ TEST(SourceCodePage, namesTheCodePageOfAnAccess97FilesText)
         EXPECT_TRUE(result.err.contains(QStringLiteral("--source-codepage '%1' is no Windows code page").arg(QLatin1String(wrong))))
                 << result.err.toStdString();
     }
+}
+
+// Multi-value, attachment and version-history columns: the parent keeps each
+// row's key, and each column's content arrives as a table of its own named
+// after the table and the column, keyed, with the parent's key; attachments
+// as their files' bytes, expanded where Access compressed them.
+TEST(ComplexColumns, eachColumnsContentArrivesAsATableOfItsOwn)
+{
+    const QString file = TabvaultProcess::fixture(QStringLiteral("kinds/complexDataTestV2010.accdb"));
+    if (!QFile::exists(file)) {
+        if (underCi())
+            FAIL() << "fixture missing: " << file.toStdString();
+        GTEST_SKIP() << "fixture missing: " << file.toStdString();
+    }
+    const std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
+    if (!server) {
+        if (underCi())
+            FAIL() << MariaDbClient::skipReason().toStdString();
+        GTEST_SKIP() << MariaDbClient::skipReason().toStdString();
+    }
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->password);
+    const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("complex"));
+    const TabvaultResult result = TabvaultProcess::run(
+            {QStringLiteral("convert"), file, QStringLiteral("--server"), server->serverArgument(database)},
+            environment);
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    for (const char *line :
+         {"Table 'Table1': warning: column 'multi-value-data' keeps the key of each row's values, which are in the "
+          "table 'Table1_multi-value-data' by this key",
+          "Table 'Table1_multi-value-data' was successed converted", "Table 'Table1_attach-data' was successed converted",
+          "Table 'Table1_VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880' was successed converted"})
+        EXPECT_TRUE(result.out.contains(QString::fromUtf8(line))) << line << "\n" << result.out.toStdString();
+
+    const QString db = MariaDbClient::identifier(database);
+    const struct { const char *query; const char *answer; } cases[] = {
+            {"SELECT GROUP_CONCAT(value ORDER BY value) FROM %1.`table1_multi-value-data` WHERE `multi-value-data` = "
+             "(SELECT `multi-value-data` FROM %1.table1 WHERE id = 'row2')", "value1,value4"},
+            {"SELECT GROUP_CONCAT(value ORDER BY value) FROM %1.`table1_multi-value-data` WHERE `multi-value-data` = "
+             "(SELECT `multi-value-data` FROM %1.table1 WHERE id = 'row3')", "value1,value2,value3,value4"},
+            {"SELECT GROUP_CONCAT(filename ORDER BY filename) FROM %1.`table1_attach-data` WHERE `attach-data` = "
+             "(SELECT `attach-data` FROM %1.table1 WHERE id = 'row2')", "test_data.txt,test_data2.txt"},
+            {"SELECT GROUP_CONCAT(CONCAT(filename, ':', filetype, ':', filedata)) FROM %1.`table1_attach-data` "
+             "WHERE `attach-data` = (SELECT `attach-data` FROM %1.table1 WHERE id = 'row4')",
+             "test_data2.txt:txt:this is some more test data for attachment."},
+            {"SELECT filedata FROM %1.`table1_attach-data` WHERE filename = 'test_data.txt'",
+             "this is some test data for attachment."},
+            {"SELECT GROUP_CONCAT(`append-memo-data` ORDER BY `modified_f9b5e312-4155-4c59-9aae-391c1b295827`) "
+             "FROM %1.`table1_versionhistory_f5f8918f-0a3f-4da9-ae71-184ee5012880` WHERE "
+             "`versionhistory_f5f8918f-0a3f-4da9-ae71-184ee5012880` = (SELECT "
+             "`versionhistory_f5f8918f-0a3f-4da9-ae71-184ee5012880` FROM %1.table1 WHERE id = 'row3')",
+             "row3-memo,row3-memo-revised,row3-memo-again"},
+            {"SELECT `append-memo-data` FROM %1.table1 WHERE id = 'row3'", "row3-memo-again"},
+            {"SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = '%2' AND INDEX_NAME = 'PRIMARY' "
+             "AND TABLE_NAME LIKE 'table1\\_%'", "3"},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        const QStringList rows = server->query(
+                QString::fromUtf8(c.query).replace(QLatin1String("%1"), db).replace(QLatin1String("%2"), database), &error);
+        ASSERT_EQ(rows.size(), 1) << c.query << "\n" << error.toStdString();
+        EXPECT_EQ(rows.front().toStdString(), c.answer) << c.query;
+    }
+    server->query(QStringLiteral("DROP DATABASE %1").arg(db));
 }
 
 } // namespace

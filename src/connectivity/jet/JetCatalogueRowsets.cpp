@@ -95,6 +95,11 @@ std::unique_ptr<RowCursor> JetCatalogueRowsets::tables(const JetDatabase &databa
         const QString type = object.tableType();
         if (!type.isEmpty())
             rows.append(QVariantList{object.name, type});
+        // A table's complex columns follow it, each as a table of its own.
+        for (const JetComplexColumn &column : database.complexColumns()) {
+            if (object.isUserTable() && column.parentTable == object.name)
+                rows.append(QVariantList{column.childTable, QStringLiteral("TABLE")});
+        }
     }
     return std::make_unique<JetListCursor>(QList<ColumnInfo>{textColumn("TABLE_NAME"), textColumn("TABLE_TYPE")},
                                            std::move(rows));
@@ -106,6 +111,13 @@ std::unique_ptr<RowCursor> JetCatalogueRowsets::indexes(JetDatabase &database)
     for (const JetCatalogueObject &object : database.catalogue())
         if (object.isUserTable())
             appendIndexRows(database, object, rows);
+    // A complex column's content: its rows' own numbers are its key, and it
+    // is found by the parent's key.
+    for (const JetComplexColumn &column : database.complexColumns()) {
+        if (!column.ownKeyColumn.isEmpty())
+            rows.append(QVariantList{column.childTable, QStringLiteral("PrimaryKey"), true, true, column.ownKeyColumn});
+        rows.append(QVariantList{column.childTable, QStringLiteral("ParentKey"), false, false, column.column});
+    }
     return std::make_unique<JetListCursor>(
             QList<ColumnInfo>{textColumn("TABLE_NAME"), textColumn("INDEX_NAME"), booleanColumn("PRIMARY_KEY"),
                               booleanColumn("UNIQUE"), textColumn("COLUMN_NAME")},

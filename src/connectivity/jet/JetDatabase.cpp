@@ -91,6 +91,16 @@ std::shared_ptr<JetDatabase> JetDatabase::open(const QString &fileName, const QS
         throw DbError(QStringLiteral("Not a valid password for the database %1.").arg(name));
     database->checkCatalogueProperties();
     database->readCatalogue();
+    try {
+        database->m_complexColumns = JetComplexColumns::read(database);
+    } catch (const DbError &) {
+        // Without the map the complex columns keep only their keys, and
+        // each is named as not carried over.
+        database->m_complexColumns.clear();
+    }
+    // A content table may not take the name of a table the file has.
+    database->m_complexColumns.removeIf(
+            [&](const JetComplexColumn &column) { return database->find(column.childTable) != nullptr; });
     return database;
 }
 
@@ -314,6 +324,25 @@ void JetDatabase::readCatalogue()
         }
     }
     throw DbError(damaged(QStringLiteral("its catalogue does not list itself")));
+}
+
+const JetComplexColumn *JetDatabase::complexChild(const QString &name) const
+{
+    for (const JetComplexColumn &column : m_complexColumns)
+        if (column.childTable == name)
+            return &column;
+    for (const JetComplexColumn &column : m_complexColumns)
+        if (column.childTable.compare(name, Qt::CaseInsensitive) == 0)
+            return &column;
+    return nullptr;
+}
+
+const JetComplexColumn *JetDatabase::complexColumn(const QString &table, const QString &column) const
+{
+    for (const JetComplexColumn &complex : m_complexColumns)
+        if (complex.parentTable == table && complex.column == column)
+            return &complex;
+    return nullptr;
 }
 
 const JetCatalogueObject *JetDatabase::find(const QString &name) const

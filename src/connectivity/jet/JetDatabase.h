@@ -10,6 +10,7 @@
 #pragma once
 
 #include "connectivity/jet/JetCatalogueObject.h"
+#include "connectivity/jet/JetComplexColumns.h"
 #include "connectivity/jet/JetFileHeader.h"
 #include "connectivity/jet/JetValueDecoder.h"
 
@@ -46,6 +47,12 @@ public:
     // The table or query of that name: the exact name first, then, as Jet
     // finds names, without regard to case.
     const JetCatalogueObject *find(const QString &name) const;
+    // The multi-value, attachment and version-history columns whose content
+    // the provider shows as tables of their own; the one shown under a name
+    // (matched as find() matches), or of a table's column.
+    const QList<JetComplexColumn> &complexColumns() const { return m_complexColumns; }
+    const JetComplexColumn *complexChild(const QString &name) const;
+    const JetComplexColumn *complexColumn(const QString &table, const QString &column) const;
 
     // Reads a table's definition, its columns and, when asked, its indexes.
     // Throws DbError for a definition libmdb cannot read. Free the result with
@@ -90,4 +97,5 @@ private:
     QList<JetCatalogueObject> m_catalogue;
     const void *m_pageBufferUser = nullptr;
     QString m_damage;
+    QList<JetComplexColumn> m_complexColumns;
 };

@@ -6,6 +6,7 @@
 #include "connectivity/access/SourceQuery.h"
 #include "connectivity/jet/JetCatalogueRowsets.h"
 #include "connectivity/jet/JetDatabase.h"
+#include "connectivity/jet/JetComplexChildCursor.h"
 #include "connectivity/jet/JetTableCursor.h"
 
 JetProvider::JetProvider() = default;
@@ -51,6 +52,10 @@ std::unique_ptr<RowCursor> JetProvider::query(const QString &commandText)
                                      "\"select * from [table]\", not \"%1\".")
                               .arg(commandText));
     const JetCatalogueObject *object = db.find(*name);
+    if (!object) {
+        if (const JetComplexColumn *child = db.complexChild(*name))
+            return std::make_unique<JetComplexChildCursor>(m_database, *child);
+    }
     if (!object)
         throw DbError(QStringLiteral("Cannot find the input table or query '%1'. Make sure it exists and that "
                                      "its name is spelled correctly.")

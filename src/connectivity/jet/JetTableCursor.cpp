@@ -45,6 +45,18 @@ JetTableCursor::JetTableCursor(std::shared_ptr<JetDatabase> database, const JetC
         m_mdbTypes.append(column->col_type);
         m_scales.append(JetColumnTypes::scale(column));
         m_calculated.append(JetColumnTypes::calculatedResultType(column));
+        if (column->col_type == JetColumnTypes::complexType) {
+            if (const JetComplexColumn *complex = m_database->complexColumn(m_name, m_columns.last().name)) {
+                ColumnInfo &info = m_columns.last();
+                info.notCarriedOver.clear();
+                info.warning = QStringLiteral("keeps the key of each row's %1, which are in the table '%2' by this key")
+                                       .arg(complex->kind == JetComplexColumn::Kind::Attachment ? QStringLiteral("attachments")
+                                            : complex->kind == JetComplexColumn::Kind::VersionHistory
+                                                    ? QStringLiteral("earlier versions of the text")
+                                                    : QStringLiteral("values"),
+                                            complex->childTable);
+            }
+        }
     }
     m_recordCount = qint32(qMin<quint64>(m_table->num_rows, quint64(std::numeric_limits<qint32>::max())));
     if (m_recordCount != 0)
