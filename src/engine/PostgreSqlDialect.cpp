@@ -70,6 +70,8 @@ SqlDialect SqlDialect::postgreSql()
     d.m_tableColumnsQuery = QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
                                            "current_schema() AND table_name = %1 ORDER BY ordinal_position");
     d.m_databaseLock = {QString(), QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(hashtext(%1)) THEN 1 ELSE 0 END")};
+    // uuid writes itself in lower case without braces.
+    d.m_exactGuidTemplate = QStringLiteral("'{' || upper(CAST(%1 AS text)) || '}'");
     d.m_reservedWords = DialectTables::wordSet(postgreSqlReserved);
     d.m_quoteOpen = u'"';
     d.m_quoteClose = u'"';

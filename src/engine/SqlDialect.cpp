@@ -10,6 +10,7 @@
 #include "engine/ExactDoubleText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -545,6 +546,8 @@ QString SqlDialect::exactReadExpression(const QString &quotedColumn, int adoType
 {
     if (adoType == Ado::adSingle && !m_exactSingleTemplate.isEmpty())
         return m_exactSingleTemplate.arg(quotedColumn);
+    if (adoType == Ado::adGUID && !m_exactGuidTemplate.isEmpty())
+        return m_exactGuidTemplate.arg(quotedColumn);
     return quotedColumn;
 }
 
@@ -586,9 +589,13 @@ QString SqlDialect::databaseExistsQuery(const QString &name) const
 
 bool SqlDialect::appendExactDouble(QString &out, double value) const
 {
-    // A whole number up to 2^53 is read exactly from its text everywhere.
-    if (!m_doublesAsExpressions || !std::isfinite(value)
-        || (value == std::trunc(value) && std::fabs(value) <= 9007199254740992.0))
+    if (!m_doublesAsExpressions || !std::isfinite(value))
+        return false;
+    // The shortest text where the server reads it back exactly, which is
+    // nearly always; the exact expression where it would not.
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    if (written.ec == std::errc() && ExactDoubleText::readsBackInSqlite(text, int(written.ptr - text), value))
         return false;
     return ExactDoubleText::append(out, value);
 }

@@ -268,6 +268,9 @@ private:
     // %1 a single-precision column, where the server's own text of it would
     // round it (MySQL writes six digits); empty to select it as it is.
     QString m_exactSingleTemplate;
+    // A GUID read back in the source's form, {XXXXXXXX-...}, where the server
+    // keeps it in a type of its own; empty where it is kept as that text.
+    QString m_exactGuidTemplate;
     int m_maxKeyBytes = 0;
     QHash<QString, int> m_typeBytes;    // a fixed type's bytes, or a sized type's bytes per unit of its size
     RowBatching m_rowBatching;

@@ -1,8 +1,8 @@
 // Doubles and singles into a SQLite file keep every bit: random bit patterns
-// (seeded, so a failure repeats) and the edges of the range, converted from
-// an in-memory source and read back. SQLite reads some decimal texts to the
-// neighbouring double, so this holds only because such values are written
-// as exact expressions.
+// and numbers of a few decimals (seeded, so a failure repeats) and the edges
+// of the range, converted from an in-memory source and read back. SQLite
+// reads some decimal texts to the neighbouring double, so this holds only
+// because those values are written as exact expressions.
 #include "Fixtures.h"
 #include "ReadBack.h"
 
@@ -23,7 +23,7 @@
 
 namespace {
 
-const qint64 randomRows = 20000;
+const qint64 randomRows = 60000;
 
 QList<double> edgeDoubles()
 {
@@ -45,12 +45,18 @@ TEST(SqliteExactDoubles, everyBitOfEveryDoubleAndSingleArrives)
     const QList<double> edges = edgeDoubles();
     std::mt19937_64 random(17);
     QList<double> doubles = edges;
+    // Random bit patterns, and numbers as data holds them: a few decimals.
+    std::uniform_int_distribution<int> decimals(0, 6);
+    std::uniform_int_distribution<int> magnitude(-3, 12);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
     while (doubles.size() < randomRows) {
         quint64 bits = random();
         double value;
         std::memcpy(&value, &bits, sizeof value);
         if (std::isfinite(value))
             doubles.append(value);
+        const QString text = QString::number(unit(random) * std::pow(10.0, magnitude(random)), 'f', decimals(random));
+        doubles.append(text.toDouble());
     }
     auto source = std::make_shared<MemoryDatabase>();
     MemoryTable table;
