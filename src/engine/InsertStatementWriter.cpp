@@ -15,6 +15,10 @@
 #include <limits>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Day 0 of the source's dates: a time-only value is a time on this day.
@@ -178,15 +182,18 @@ enum class DateParts { DateAndTime, Date, Time };
 void putDate(const QDateTime &date, DateParts parts, AsciiBuffer &out)
 {
     if (parts != DateParts::Time) {
-        const QDate day = date.date();
-        const int year = day.year();
+        // One reckoning of the calendar for the three parts.
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        date.date().getDate(&year, &month, &day);
         if (year < 0)
             out.put('-');
         out.putNumber(std::abs(year), 4);
         out.put('-');
-        out.putNumber(day.month(), 2);
+        out.putNumber(month, 2);
         out.put('-');
-        out.putNumber(day.day(), 2);
+        out.putNumber(day, 2);
         if (parts == DateParts::Date)
             return;
         out.put(' ');
@@ -242,7 +249,21 @@ std::optional<QString> fractionalTimestamp(const QString &text, int digits, bool
 // server as a replacement character.
 qsizetype loneSurrogate(QStringView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    // Nearly all text holds no surrogate at all: it is looked over eight
+    // units at a time by vector compares, and read unit by unit from the
+    // first eight that hold one.
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const char16_t *const units = text.utf16();
+    for (; i + 8 <= text.size(); i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        const __m128i surrogates = _mm_cmpeq_epi16(_mm_and_si128(eight, _mm_set1_epi16(short(0xF800))),
+                                                   _mm_set1_epi16(short(0xD800)));
+        if (_mm_movemask_epi8(surrogates) != 0)
+            break;
+    }
+#endif
+    for (; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if ((c & 0xF800) != 0xD800)
             continue;
@@ -277,12 +298,16 @@ QString InsertStatementWriter::insertPrefix(const QString &tableName, const QStr
 
 QString InsertStatementWriter::GetInsertSQL(const Fields &fields, const QString &tableName, QString *problem) const
 {
-    QString statement;
-    // One allocation for most rows: the last row's length is a good guess.
-    statement.reserve(std::max<qsizetype>(m_lastLength + m_lastLength / 4, 64 + tableName.size()));
-    statement += QStringLiteral("Insert into ");
-    statement += tableName;
-    statement += QStringLiteral(" values(");
+    // Built in a buffer that keeps its room from row to row, and handed out
+    // as a copy of just its length: a literal asks for room for its worst
+    // case, which a fresh string would have to grow into for most rows.
+    QString &statement = m_statement;
+    statement.resize(0);
+    if (m_prefixTable != tableName || m_prefix.isEmpty()) {
+        m_prefixTable = tableName;
+        m_prefix = insertPrefix(tableName) + QLatin1Char('(');
+    }
+    statement += m_prefix;
     for (int i = 0; i < fields.count(); ++i) {
         if (i > 0)
             statement += QLatin1Char(',');
@@ -294,8 +319,7 @@ QString InsertStatementWriter::GetInsertSQL(const Fields &fields, const QString 
         }
     }
     statement += QStringLiteral(");");
-    m_lastLength = statement.size();
-    return statement;
+    return QString(statement.constData(), statement.size());
 }
 
 QString InsertStatementWriter::ConvFieldValue(const Field &iField, QString *problem) const

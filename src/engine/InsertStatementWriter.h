@@ -58,6 +58,10 @@ private:
     bool appendFieldValue(QString &out, const Field &iField, QString *problem) const;
 
     const SqlDialect &m_dialect;
-    mutable qsizetype m_lastLength = 0;
+    // The row being built: never handed out itself, so its room stays.
+    mutable QString m_statement;
+    // insertPrefix() of the table last written and its opening parenthesis.
+    mutable QString m_prefixTable;
+    mutable QString m_prefix;
     mutable QList<Rounding> m_roundings;
 };

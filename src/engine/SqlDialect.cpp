@@ -12,6 +12,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -506,22 +511,44 @@ void SqlDialect::appendQuotedLiteral(QString &out, QStringView text) const
     // The characters that need care, all below 64 but the backslash.
     constexpr quint64 low = 1ull << '\0' | 1ull << '\n' | 1ull << '\r' | 1ull << '\'';
     constexpr quint64 high = 1ull << ('\\' - 64);
-    for (const QChar character : text) {
-        const char16_t c = character.unicode();
-        if (c >= 128 || !((c < 64 ? low >> c : high >> (c - 64)) & 1)) {
-            *to++ = c;
-        } else if (c == u'\'' || (c == u'\\' && escapes)) {
-            *to++ = c;
-            *to++ = c;
-        } else if (escapes) {
-            // Where backslashes escape, line breaks and NUL are written as
-            // escapes: a script client drops a raw carriage return before a
-            // line feed and refuses a raw NUL, and a raw line feed would split
-            // the statement's line in the dump file.
-            *to++ = u'\\';
-            *to++ = c == u'\r' ? u'r' : c == u'\n' ? u'n' : u'0';
-        } else {
-            *to++ = c;
+    const char16_t *from = text.utf16();
+    const char16_t *const end = from + text.size();
+    // Most text has none of them: eight characters that hold none are
+    // copied at once, told by a few vector compares; the others are written
+    // one by one.
+    constexpr qsizetype block = 8;
+    while (from != end) {
+#if defined(__SSE2__)
+        if (end - from >= block) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+            const auto is = [&](char16_t c) { return _mm_cmpeq_epi16(units, _mm_set1_epi16(short(c))); };
+            const __m128i care = _mm_or_si128(_mm_or_si128(_mm_or_si128(is(u'\0'), is(u'\n')), is(u'\r')),
+                                              _mm_or_si128(is(u'\''), is(u'\\')));
+            if (_mm_movemask_epi8(care) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(to), units);
+                to += block;
+                from += block;
+                continue;
+            }
+        }
+#endif
+        for (const char16_t *const stop = std::min(end, from + block); from != stop; ++from) {
+            const char16_t c = *from;
+            if (c >= 128 || !((c < 64 ? low >> c : high >> (c - 64)) & 1)) {
+                *to++ = c;
+            } else if (c == u'\'' || (c == u'\\' && escapes)) {
+                *to++ = c;
+                *to++ = c;
+            } else if (escapes) {
+                // Where backslashes escape, line breaks and NUL are written as
+                // escapes: a script client drops a raw carriage return before a
+                // line feed and refuses a raw NUL, and a raw line feed would split
+                // the statement's line in the dump file.
+                *to++ = u'\\';
+                *to++ = c == u'\r' ? u'r' : c == u'\n' ? u'n' : u'0';
+            } else {
+                *to++ = c;
+            }
         }
     }
     *to++ = u'\'';

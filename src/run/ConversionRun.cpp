@@ -60,11 +60,9 @@ struct ConversionRun::State
     {
         // A script client runs a statement when it meets its ";", so a
         // statement without one would swallow the next and fail with it.
-        QByteArray line = statement.toUtf8();
-        if (!statement.trimmed().endsWith(QLatin1Char(';')))
-            line += ';';
-        line += ConversionRun::lineEnd.toLatin1();
-        dump.write(line);
+        static const QByteArray lineEnd = ConversionRun::lineEnd.toLatin1();
+        static const QByteArray semicolonAndLineEnd = ';' + lineEnd;
+        dump.write(statement, statement.trimmed().endsWith(QLatin1Char(';')) ? lineEnd : semicolonAndLineEnd);
     }
 };
 

@@ -18,7 +18,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 class DumpFile
 {
@@ -35,6 +37,10 @@ public:
 
     // Buffers one line; the first failure is kept and nothing is written after it.
     void write(const QByteArray &line);
+    // The same for text, encoded as UTF-8 straight into the buffer (exactly
+    // as QString::toUtf8 encodes it) and followed by tail: a row's statement
+    // needs no encoded copy of its own on its way to the file.
+    void write(QStringView text, QByteArrayView tail);
     // Pushes the buffer to the file, so a full disk shows at the table it
     // happened in.
     void flush();

@@ -100,11 +100,12 @@ QString JetValueDecoder::jet4Text(const char *data, qsizetype size)
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                // Most text is one compressed run: widened byte by byte
-                // up to the next switch.
-                do
-                    *out++ = char16_t(bytes[i++]);
-                while (i < size && bytes[i] != 0);
+                // Most text is one compressed run: its end found by memchr,
+                // then widened in one loop the compiler vectorises.
+                const void *const zero = std::memchr(bytes + i, 0, size_t(size - i));
+                const qsizetype stop = zero ? static_cast<const uchar *>(zero) - bytes : size;
+                for (; i < stop; ++i)
+                    *out++ = char16_t(bytes[i]);
             } else if (i + 1 < size) {
                 *out++ = char16_t(bytes[i] | (bytes[i + 1] << 8));
                 i += 2;
