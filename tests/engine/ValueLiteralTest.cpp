@@ -68,6 +68,29 @@ TEST(QuotedLiteral, escapesEachCharacterThatNeedsItWhereverItStands)
     EXPECT_EQ(SqlDialect::of(DestinationKind::MySql).quotedLiteral(QString()), QStringLiteral("''"));
 }
 
+// Long text is looked over several characters at a time: a character that
+// needs care is escaped at every place of it, and nowhere else.
+TEST(QuotedLiteral, escapesACharacterThatNeedsItAtEveryPlaceOfALongText)
+{
+    const QString plain = QString::fromUtf16(u"abcdefgh\u00e4jklmnop]rstuvw[yzABCDEFGHIJKLMN\u4e2dPQ");
+    const struct { char16_t character; const char16_t *mySql; const char16_t *sqlServer; } cases[] = {
+            {u'\'', u"''", u"''"}, {u'\\', u"\\\\", u"\\"}, {u'\r', u"\\r", u"\r"},
+            {u'\n', u"\\n", u"\n"}, {u'\0', u"\\0", nullptr},
+    };
+    for (const auto &c : cases) {
+        for (qsizetype at = 0; at < plain.size(); ++at) {
+            QString text = plain;
+            text[at] = QChar(c.character);
+            const auto expected = [&](const char16_t *escape) {
+                const QString written = escape ? QString::fromUtf16(escape) : QString(QChar(u'\0'));
+                return QLatin1Char('\'') + plain.left(at) + written + plain.mid(at + 1) + QLatin1Char('\'');
+            };
+            EXPECT_EQ(SqlDialect::of(DestinationKind::MySql).quotedLiteral(text), expected(c.mySql)) << at;
+            EXPECT_EQ(SqlDialect::of(DestinationKind::SqlServer).quotedLiteral(text), expected(c.sqlServer)) << at;
+        }
+    }
+}
+
 class InsertStatement : public testing::TestWithParam<RowCase> {};
 
 TEST_P(InsertStatement, mySqlStatementOfTheRow)
@@ -282,6 +305,31 @@ TEST(TextLiteral, aLoneSurrogateHasNoLiteral)
                 EXPECT_EQ(sql, QStringLiteral("Insert into customers values('');"));
             else
                 EXPECT_TRUE(sql.contains(c.text)) << sql.toStdString();
+        }
+    }
+}
+
+// Long text is looked over several characters at a time: half a pair is
+// found at every place, a whole pair at any place is written.
+TEST(TextLiteral, aLoneSurrogateIsFoundAtEveryPlaceOfALongText)
+{
+    const QString plain(40, QLatin1Char('x'));
+    for (qsizetype at = 0; at < plain.size(); ++at) {
+        for (const char16_t half : {u'\xD83D', u'\xDE00'}) {
+            QString text = plain;
+            text[at] = QChar(half);
+            QString problem;
+            insertOf(DestinationKind::MySql, RowCase{"", {adVarWChar}, {text}, "", ""}, &problem);
+            EXPECT_TRUE(problem.contains(QStringLiteral("at character %1)").arg(at + 1))) << problem.toStdString();
+        }
+        if (at + 1 < plain.size()) {
+            QString text = plain;
+            text[at] = QChar(u'\xD83D');
+            text[at + 1] = QChar(u'\xDE00');
+            QString problem;
+            const QString sql = insertOf(DestinationKind::MySql, RowCase{"", {adVarWChar}, {text}, "", ""}, &problem);
+            EXPECT_TRUE(problem.isEmpty()) << at << problem.toStdString();
+            EXPECT_TRUE(sql.contains(text)) << at;
         }
     }
 }
