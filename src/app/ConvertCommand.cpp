@@ -231,6 +231,10 @@ int runConvertCommand(const QStringList &args)
         messages.error(message);
         return 1;
     }
+    if (!outcome.connectionLost.isEmpty())
+        messages.error(QStringLiteral("the connection to the server was lost (%1); the run stopped there, and the "
+                                      "log says how far each table got")
+                               .arg(outcome.connectionLost));
     if (outcome.tablesFailed > 0) {
         messages.error(QStringLiteral("%1 of %2 tables failed; the log says why")
                                .arg(outcome.tablesFailed)

@@ -210,6 +210,7 @@ void Cls_Convertion::ExecuteSQL(QString &SQL)
 std::optional<QString> Cls_Convertion::outcomeOf(const DbError &error)
 {
     m_failedStatementLanded = error.statementLanded();
+    m_connectionLost = error.lostConnection();
     return error.description();
 }
 

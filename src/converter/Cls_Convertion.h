@@ -104,6 +104,7 @@ private:
     void lockDatabase(const QString &sDBName);
     std::optional<QString> execute(const QString &sql) override;
     bool failedStatementLanded() const override { return m_failedStatementLanded; }
+    bool connectionLost() const override { return m_connectionLost; }
     // The outcome of one statement as the engine takes it.
     std::optional<QString> outcomeOf(const DbError &error);
     bool acceptsRowBatches() const override;
@@ -125,6 +126,7 @@ private:
     EventPump &m_pump;
     ConversionEvents *m_listener = nullptr;
     bool m_failedStatementLanded = false;
+    bool m_connectionLost = false;
     QString m_databaseFailure;
     // The source's index catalogue, read once for all the tables of the open source.
     IndexCatalogue m_indexCatalogue;

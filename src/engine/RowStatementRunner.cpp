@@ -124,6 +124,10 @@ void RowStatementRunner::settleOldest()
     OnItsWay oldest = std::move(m_onItsWay.front());
     m_onItsWay.pop_front();
     const std::optional<QString> outcome = m_destination.awaitStartedOn(oldest.session);
+    if (outcome && m_destination.connectionLost()) {
+        noteLost(*outcome);
+        return;
+    }
     if (outcome && m_destination.failedStatementLanded()) {
         countChanged(oldest.rows, *outcome);
         return;
@@ -147,7 +151,9 @@ void RowStatementRunner::settleOldest()
         OnItsWay next = std::move(m_onItsWay.front());
         m_onItsWay.pop_front();
         const std::optional<QString> nextOutcome = m_destination.awaitStartedOn(next.session);
-        if (nextOutcome && m_destination.failedStatementLanded())
+        if (nextOutcome && m_destination.connectionLost())
+            noteLost(*nextOutcome);
+        else if (nextOutcome && m_destination.failedStatementLanded())
             countChanged(next.rows, *nextOutcome);
         else if (nextOutcome)
             refused.append(std::move(next.rows));
@@ -168,6 +174,14 @@ void RowStatementRunner::countLanded(const QStringList &batch)
 {
     m_result.statementsExecuted += qint32(batch.size());
     m_result.rowsWritten += batch.size();
+}
+
+void RowStatementRunner::noteLost(const QString &why)
+{
+    // Whether the server kept a batch it was working on when the connection
+    // went is unknown; it is not counted as arrived, and never sent again.
+    if (m_result.connectionLost.isEmpty())
+        m_result.connectionLost = why;
 }
 
 void RowStatementRunner::countChanged(const QStringList &batch, const QString &why)
@@ -196,6 +210,10 @@ void RowStatementRunner::sendAgain(const QList<QStringList> &batches)
         const std::optional<QString> outcome = m_destination.execute(statement);
         if (!outcome) {
             countLanded(batch);
+            continue;
+        }
+        if (m_destination.connectionLost()) {
+            noteLost(*outcome);
             continue;
         }
         if (m_destination.failedStatementLanded()) {

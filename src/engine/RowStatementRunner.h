@@ -78,6 +78,8 @@ private:
     int freeSession() const;
     // Counts the rows of batches that landed.
     void countLanded(const QStringList &batch);
+    // The connection went while a batch was out: the table stops there.
+    void noteLost(const QString &why);
     // A batch the server carried out but changed: every row of it counts as lost.
     void countChanged(const QStringList &batch, const QString &why);
     // Sends batches again outside any transaction, each settled at once.

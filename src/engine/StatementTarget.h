@@ -18,6 +18,10 @@ public:
     // out all the same, though not as sent (the server changed its values):
     // its rows are on the server and must not be sent again.
     virtual bool failedStatementLanded() const { return false; }
+    // True when the statement whose failure was reported last failed because
+    // the connection to the server is gone: not a refusal, and nothing sent
+    // after it arrives.
+    virtual bool connectionLost() const { return false; }
 
     // True when the destination may be sent the rows of a table in the
     // dialect's multi-row statements instead of one statement per row. A

@@ -36,12 +36,16 @@ struct TableConversionResult
     // Why nothing was sent to the destination's table after all (a kept
     // table of another shape); the table fails for it.
     QString destinationRefusal;
+    // The connection to the server was lost during the table (the server's
+    // or the client library's text): the table stopped there, and nothing
+    // after it was sent. rowsWritten counts the rows the server confirmed.
+    QString connectionLost;
     // The row copy stopped at the cancel flag with rows still unread.
     bool rowsCut = false;
 
     bool failed() const
     {
         return statementsRefused > 0 || !readError.isEmpty() || unwritableValues > 0 || !notCarriedOver.isEmpty()
-                || !destinationRefusal.isEmpty();
+                || !destinationRefusal.isEmpty() || !connectionLost.isEmpty();
     }
 };

@@ -92,6 +92,14 @@ public:
         std::optional<QString> refusal = m_destination.execute(sql);
         if (!refusal)
             return std::nullopt;
+        if (m_destination.connectionLost()) {
+            // Not a refusal: the table ends here, and nothing more is sent.
+            --m_result.statementsExecuted;
+            if (m_result.connectionLost.isEmpty())
+                m_result.connectionLost = *refusal;
+            m_executing = false;
+            return refusal;
+        }
         ++m_result.statementsRefused;
         if (m_result.firstRefusal.isEmpty())
             m_result.firstRefusal = *refusal;
@@ -370,7 +378,7 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         qint32 rowsDone = 0;
         qint32 lastPercentage = 0;
         StepRunner moving;
-        while (!rows.eof() && !isTrue(m_endProgress)) {
+        while (!rows.eof() && !isTrue(m_endProgress) && result.connectionLost.isEmpty()) {
             ++result.rowsRead;
             QString problem;
             const QString insert = writer.GetInsertSQL(fields, tableName, &problem);

@@ -98,6 +98,8 @@ QString tableFailure(const TableConversionResult &result, bool dumpIncomplete)
         reasons.append(QStringLiteral("could not read the source table: ") + LogText::oneLine(result.readError));
     if (!result.destinationRefusal.isEmpty())
         reasons.append(LogText::oneLine(result.destinationRefusal));
+    if (!result.connectionLost.isEmpty())
+        reasons.append(QStringLiteral("the connection to the server was lost: ") + LogText::oneLine(result.connectionLost));
     if (result.statementsRefused > 0)
         reasons.append(QStringLiteral("%1 of %2 statements refused by the server, first: %3")
                                .arg(result.statementsRefused)
@@ -305,7 +307,18 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                 failure += (failure.isEmpty() ? QString() : QStringLiteral("; ")) + differs;
             fillReport(tableReport, result, failure, tableTime.elapsed());
 
-            if (cancelled && result.rowsCut) {
+            if (!result.connectionLost.isEmpty()) {
+                // Not the server's refusal: the table stopped where the
+                // connection went, and the run stops with it.
+                ++state.outcome.tablesFailed;
+                state.outcome.connectionLost = LogText::oneLine(result.connectionLost);
+                state.appendFailure(timePrefix() + QStringLiteral(" Table '") + name
+                                    + QStringLiteral("' was interrupted: the connection to the server was lost (%1); "
+                                                     "%2 of its rows reached the server")
+                                              .arg(state.outcome.connectionLost)
+                                              .arg(result.rowsWritten)
+                                    + lineEnd + lineEnd);
+            } else if (cancelled && result.rowsCut) {
                 tableReport.status = TableReport::Status::Incomplete;
                 state.append(timePrefix() + QStringLiteral(" Table '") + name + QStringLiteral("' is incomplete: ")
                              + cutShort(result, toServer) + lineEnd);
@@ -331,6 +344,8 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                 stopReason = QStringLiteral("the run was cancelled before it");
             } else if (dumpBroke && !toServer) {
                 stopReason = QStringLiteral("the dump file could not be written");
+            } else if (!result.connectionLost.isEmpty()) {
+                stopReason = QStringLiteral("the connection to the server was lost");
             }
             if (!stopReason.isEmpty())
                 break;

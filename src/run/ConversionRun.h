@@ -37,6 +37,9 @@ struct RunOutcome
     // "Could not create or select the database '<name>': <reason>" when the
     // destination database could not be made current; the server then got nothing.
     QString databaseError;
+    // The server's or the client's text when the connection to the server
+    // was lost; the run stopped at that table.
+    QString connectionLost;
     // The closing report: one entry per checked table, in list order.
     RunReport report;
 

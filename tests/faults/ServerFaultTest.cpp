@@ -12,8 +12,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include "RequiredInCi.h"
 
@@ -66,7 +68,7 @@ protected:
     void TearDown() override
     {
         if (!server)
-            return;
+            return;   // stopped by the test
         for (const QString &sql : restore)
             server->run(sql);
         for (const QString &database : databases)
@@ -268,6 +270,64 @@ TEST_F(ServerFault, aSecondRunIntoADatabaseInUseIsRefused)
             << text(result.err);
     EXPECT_EQ(server->value(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'").arg(db)),
               QStringLiteral("0"));
+}
+
+// The server goes away under the run (killed here): the table in progress is
+// logged as interrupted with the rows that reached the server, the tables
+// after it as not converted, and the exit status is 1; nothing after the
+// loss is counted as a refusal. Last of the suite: the server is gone after it.
+TEST_F(ServerFault, aServerThatGoesAwayStopsTheRunAtOnceAndSaysHowFarItGot)
+{
+    const QString big = folder.filePath(QStringLiteral("big.mdb"));
+    {
+        JetDatabaseWriter db(big);
+        TableSchema schema;
+        schema.name = QStringLiteral("Big");
+        schema.columns = {{QStringLiteral("ID"), Jet4::TypeLong}, {QStringLiteral("Note"), Jet4::TypeText, 50}};
+        TableWriter &table = db.beginTable(schema);
+        for (std::int64_t i = 1; i <= 400000; ++i)
+            table.addRow({i, QStringLiteral("row %1 of the big table").arg(i)});
+        schema.name = QStringLiteral("After");
+        TableWriter &after = db.beginTable(schema);
+        after.addRow({std::int64_t(1), QStringLiteral("never sent")});
+        db.finish();
+    }
+    const QString db = database(QStringLiteral("lost"), QStringLiteral("utf8mb4"));
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->client().password);
+    run.setProcessEnvironment(environment);
+    run.start(QStringLiteral(TABVAULT_BINARY),
+              {QStringLiteral("convert"), big, QStringLiteral("--server"), server->client().serverArgument(db)});
+    ASSERT_TRUE(run.waitForStarted());
+    // Killed once rows are arriving.
+    bool arriving = false;
+    for (int i = 0; i < 600 && !arriving && run.state() == QProcess::Running; ++i) {
+        const QString count = server->client().query(
+                QStringLiteral("SELECT COUNT(*) FROM %1.big").arg(MariaDbClient::identifier(db))).value(0);
+        arriving = count.toLongLong() > 0;
+        if (!arriving)
+            QThread::msleep(20);
+    }
+    ASSERT_TRUE(arriving) << "no rows arrived before the run ended";
+    ASSERT_EQ(::kill(pid_t(server->pid()), SIGKILL), 0);
+    const bool ended = run.waitForFinished(120000);
+    server.reset();   // gone: nothing to restore
+    ASSERT_TRUE(ended);
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 1) << text(err);
+    const QRegularExpression interrupted(QStringLiteral(
+            "Table 'Big' was interrupted: the connection to the server was lost \\(.+\\); (\\d+) of its rows reached the "
+            "server"));
+    const QRegularExpressionMatch match = interrupted.match(out);
+    ASSERT_TRUE(match.hasMatch()) << text(out);
+    EXPECT_LT(match.captured(1).toLongLong(), 400000);
+    EXPECT_TRUE(out.contains(QStringLiteral("Table 'After' was not converted: the connection to the server was lost")))
+            << text(out);
+    EXPECT_FALSE(out.contains(QStringLiteral("refused by the server"))) << text(out);
+    EXPECT_FALSE(out.contains(QStringLiteral("Start processing table 'After'"))) << text(out);
+    EXPECT_TRUE(err.contains(QStringLiteral("the connection to the server was lost"))) << text(err);
 }
 
 } // namespace

@@ -22,10 +22,23 @@ public:
         return error;
     }
 
+    // The connection to the server is gone (the server stopped, the network
+    // failed, it did not answer within the connection's time): not a
+    // refusal of the statement, whose fate is unknown, and nothing sent
+    // after it can arrive.
+    static DbError connectionLost(const QString &description)
+    {
+        DbError error(description);
+        error.m_connectionLost = true;
+        return error;
+    }
+
     const QString &description() const { return m_description; }
     bool statementLanded() const { return m_landed; }
+    bool lostConnection() const { return m_connectionLost; }
 
 private:
     QString m_description;
     bool m_landed = false;
+    bool m_connectionLost = false;
 };

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <errmsg.h>
 #include <mysql.h>
 
 #include <functional>
@@ -42,7 +43,10 @@ void MySqlProvider::configure(QSqlDatabase &database, const ConnectionText &text
     database.setPort(address.port().value_or(3306));
     database.setUserName(text.value(QStringLiteral("User ID")));
     database.setPassword(password);
-    database.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=30"));
+    // A server that stops answering for a minute is taken as gone, so that
+    // a run (and the wizard, which waits on it) is never held longer.
+    database.setConnectOptions(
+            QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=30;MYSQL_OPT_READ_TIMEOUT=60;MYSQL_OPT_WRITE_TIMEOUT=60"));
 }
 
 MYSQL *MySqlProvider::handle()
@@ -58,7 +62,7 @@ void MySqlProvider::startExecute(const QString &commandText)
     MYSQL *mysql = handle();
     const QByteArray statement = commandText.toUtf8();
     if (mysql_send_query(mysql, statement.constData(), (unsigned long)statement.size()) != 0)
-        throw DbError(withoutSecret(QString::fromUtf8(mysql_error(mysql))));
+        throw clientError(mysql);
     m_started = true;
 }
 
@@ -69,13 +73,22 @@ void MySqlProvider::finishExecute()
     m_started = false;
     MYSQL *mysql = handle();
     if (mysql_read_query_result(mysql) != 0)
-        throw DbError(withoutSecret(QString::fromUtf8(mysql_error(mysql))));
+        throw clientError(mysql);
     // A statement that answers with rows: they are released unread, as execute() does.
     if (mysql_field_count(mysql) != 0) {
         if (MYSQL_RES *rows = mysql_store_result(mysql))
             mysql_free_result(rows);
     }
     throwOnWarnings();
+}
+
+DbError MySqlProvider::clientError(st_mysql *mysql) const
+{
+    const QString text = withoutSecret(QString::fromUtf8(mysql_error(mysql)));
+    const unsigned int code = mysql_errno(mysql);
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED
+            ? DbError::connectionLost(text)
+            : DbError(text);
 }
 
 void MySqlProvider::execute(const QString &commandText)

@@ -46,6 +46,8 @@ protected:
 private:
     // The client library's handle of the open connection; throws DbError when closed.
     st_mysql *handle();
+    // The client library's last error, as a refusal or a lost connection.
+    DbError clientError(st_mysql *mysql) const;
     // Throws DbError with the server's first warning of the last statement.
     void throwOnWarnings();
     bool m_started = false;

@@ -163,7 +163,17 @@ DbError QtSqlProvider::describe(const QSqlError &error, const QString &driverNam
         text = error.driverText().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("The %1 driver failed without giving a reason.").arg(driverName);
-    return DbError(masked(tidyDiagnostics(text), secret));
+    text = masked(tidyDiagnostics(text), secret);
+    return isConnectionLoss(error.nativeErrorCode()) ? DbError::connectionLost(text) : DbError(text);
+}
+
+bool QtSqlProvider::isConnectionLoss(const QString &nativeCode)
+{
+    // ODBC's SQLSTATE class 08 is the connection's (08S01: the link failed,
+    // which a timeout also gives); MySQL's client says 2006 (gone away),
+    // 2013 (lost during the statement) or 2055 (lost at the socket).
+    static const QStringList mySqlCodes{QStringLiteral("2006"), QStringLiteral("2013"), QStringLiteral("2055")};
+    return nativeCode.startsWith(QLatin1String("08")) || mySqlCodes.contains(nativeCode);
 }
 
 QString QtSqlProvider::masked(QString text, const QString &secret)

@@ -59,6 +59,8 @@ protected:
 
 private:
     static DbError describe(const QSqlError &error, const QString &driverName, const QString &secret);
+    // Whether a driver's native error code says the connection is gone.
+    static bool isConnectionLoss(const QString &nativeCode);
     static QString masked(QString text, const QString &secret);
     void requireOpen() const;
     void release();

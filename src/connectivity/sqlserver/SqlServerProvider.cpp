@@ -27,5 +27,6 @@ void SqlServerProvider::configure(QSqlDatabase &database, const ConnectionText &
     database.setDatabaseName(odbcConnectionString(text));
     // A server that takes the connection and then says nothing must not hold
     // the window for ever.
-    database.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=30"));
+    // As on MySQL: a server silent for a minute is taken as gone.
+    database.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=30;SQL_ATTR_CONNECTION_TIMEOUT=60"));
 }
