@@ -201,4 +201,31 @@ TEST(SqliteRefusedRows, areCountedExactlyAndTheOthersArriveInOneTransaction)
     EXPECT_EQ(holder.reported.back(), QStringLiteral("COMMIT;"));
 }
 
+TEST(SqliteRefusedRows, aTransactionSqliteRollsBackIsSaidAndNoRowOfItLands)
+{
+    PreparingHolder holder;
+    Cls_Convertion conv(holder, holder);
+    conv.setEventListener(&holder);
+    conv.setDestinationKind(DestinationKind::Sqlite);
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("full.db"));
+    QString none;
+    qint32 noPort = 0;
+    ASSERT_TRUE(isTrue(conv.OpenDestinationDB(path, none, none, noPort, path)));
+    conv.createDB(path);
+
+    // The file may grow by a few hundred pages: it is full part way through
+    // the rows, and SQLite then rolls back the whole transaction.
+    const Outcome outcome = convert(conv, holder, [](Connection &file) {
+        const qint64 pages = number(file, QStringLiteral("PRAGMA page_count"));
+        file.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 40));
+    });
+    ASSERT_TRUE(outcome.preparation.isEmpty()) << outcome.preparation.toStdString();
+    EXPECT_TRUE(outcome.result.failed());
+    EXPECT_GT(outcome.result.statementsRefused, 0);
+    EXPECT_TRUE(outcome.result.firstRefusal.contains(QLatin1String("rolled back the transaction")))
+            << outcome.result.firstRefusal.toStdString();
+    EXPECT_EQ(number(*conv.DestinationDB(), QStringLiteral("SELECT COUNT(*) FROM refusals")), 0);
+}
+
 } // namespace

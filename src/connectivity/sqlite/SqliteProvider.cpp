@@ -9,7 +9,13 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 namespace {
+
+const QString lostTransactionText =
+        QStringLiteral("SQLite rolled back the transaction holding this table's rows: none of the rows sent in it "
+                       "is in the file, neither before this statement nor after it");
 
 // The first 16 bytes of every SQLite 3 database file.
 const QByteArray sqliteHeader("SQLite format 3\0", 16);
@@ -35,10 +41,45 @@ sqlite3 *SqliteProvider::handle()
     return *static_cast<sqlite3 *const *>(handle.data());
 }
 
+bool SqliteProvider::inTransaction()
+{
+    return sqlite3_get_autocommit(handle()) == 0;
+}
+
+void SqliteProvider::refuseAfterLostTransaction(const QString &commandText)
+{
+    if (!m_transactionLost)
+        return;
+    // The commit that would have closed the lost transaction ends the state.
+    if (commandText.trimmed().startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive))
+        m_transactionLost = false;
+    throw DbError(lostTransactionText);
+}
+
+DbError SqliteProvider::refusal(const QString &text, bool wasInTransaction)
+{
+    // A full disk, an I/O error or a lack of memory can make SQLite roll
+    // back the whole transaction, not only the statement: the rows sent
+    // since it began are gone, though each was accepted. That is said, and
+    // every later statement of the transaction is refused, so that no row of
+    // it lands half-way.
+    if (wasInTransaction && !inTransaction()) {
+        m_transactionLost = true;
+        return DbError(withoutSecret(text) + QStringLiteral(" — ") + lostTransactionText);
+    }
+    return DbError(withoutSecret(text));
+}
+
 void SqliteProvider::execute(const QString &commandText)
 {
     finishExecute();
-    QtSqlProvider::execute(commandText);
+    refuseAfterLostTransaction(commandText);
+    const bool wasInTransaction = inTransaction();
+    try {
+        QtSqlProvider::execute(commandText);
+    } catch (const DbError &error) {
+        throw refusal(error.description(), wasInTransaction);
+    }
 }
 
 std::unique_ptr<RowCursor> SqliteProvider::query(const QString &commandText)
@@ -50,7 +91,9 @@ std::unique_ptr<RowCursor> SqliteProvider::query(const QString &commandText)
 void SqliteProvider::startExecute(const QString &commandText)
 {
     finishExecute();
+    refuseAfterLostTransaction(commandText);
     sqlite3 *connection = handle();
+    m_startedInTransaction = inTransaction();
     if (!m_worker)
         m_worker = std::make_unique<SqliteStatementWorker>();
     m_worker->start(connection, commandText);
@@ -60,8 +103,8 @@ void SqliteProvider::finishExecute()
 {
     if (!m_worker)
         return;
-    if (const std::optional<QString> refusal = m_worker->finish())
-        throw DbError(withoutSecret(*refusal));
+    if (const std::optional<QString> refused = m_worker->finish())
+        throw refusal(*refused, m_startedInTransaction);
 }
 
 void SqliteProvider::checkDatabaseFile(const QString &path)

@@ -40,6 +40,13 @@ protected:
 private:
     // The library's handle of the open connection; throws DbError when closed.
     sqlite3 *handle();
+    bool inTransaction();
+    void refuseAfterLostTransaction(const QString &commandText);
+    // The error of a refused statement, saying so when it took the whole
+    // transaction with it.
+    DbError refusal(const QString &text, bool wasInTransaction);
 
     std::unique_ptr<SqliteStatementWorker> m_worker;   // made at the first statement sent ahead
+    bool m_startedInTransaction = false;
+    bool m_transactionLost = false;   // until the commit of the lost transaction
 };
