@@ -244,6 +244,48 @@ std::optional<QString> fractionalTimestamp(const QString &text, int digits, bool
     return result;
 }
 
+// Decimal text rounded to at most maxScale decimals, half away from zero;
+// the text itself when it has no more.
+QString roundedDecimal(const QString &text, int maxScale)
+{
+    const qsizetype point = text.indexOf(u'.');
+    const qsizetype exponent = text.indexOf(u'e', 0, Qt::CaseInsensitive);
+    if (point < 0 || exponent >= 0 || text.size() - point - 1 <= maxScale)
+        return text;
+    const bool up = text[point + 1 + maxScale] >= u'5';
+    QString kept = text.left(maxScale > 0 ? point + 1 + maxScale : point);
+    if (!up)
+        return kept;
+    qsizetype i = kept.size() - 1;
+    for (; i >= 0; --i) {
+        if (kept[i] == u'.')
+            continue;
+        if (kept[i] == u'-' || kept[i] == u'+')
+            break;
+        if (kept[i] != u'9') {
+            kept[i] = QChar(kept[i].unicode() + 1);
+            return kept;
+        }
+        kept[i] = u'0';
+    }
+    kept.insert(i + 1, u'1');
+    return kept;
+}
+
+// The digits before the point, leading zeros not counted.
+int wholeDigits(const QString &text)
+{
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    while (i < text.size() && text[i] == u'0')
+        ++i;
+    int digits = 0;
+    for (; i < text.size() && text[i].isDigit(); ++i)
+        ++digits;
+    return digits;
+}
+
 // Where the text holds half of a UTF-16 surrogate pair without its other
 // half, or -1. UTF-8 has no form for one: it would reach the script or the
 // server as a replacement character.
@@ -370,7 +412,9 @@ bool InsertStatementWriter::appendFieldValue(QString &out, const Field &iField, 
             if (!text)
                 return unwritable(QStringLiteral("'%1' is not a date").arg(value.toString()));
             if (rounded)
-                noteRounding(iField.name(), value.toString(), *text);
+                noteRounding(iField.name(), value.toString(), *text,
+                             QStringLiteral("fractional digits of a second than the destination keeps (%1)")
+                                     .arg(m_dialect.fractionalSecondDigits()));
             appendQuoted(out, QLatin1String(text->toLatin1()));
             return true;
         }
@@ -439,8 +483,27 @@ bool InsertStatementWriter::appendFieldValue(QString &out, const Field &iField, 
     case QMetaType::QString: {
         const QString &string = *static_cast<const QString *>(value.constData());
         // Exact decimal text of a number stays as it is, without the national prefix.
-        if (isNumericType(iField.type()) && isNumberText(string))
+        if (isNumericType(iField.type()) && isNumberText(string)) {
+            const int scale = iField.numericScale();
+            if ((iField.type() == Ado::adNumeric || iField.type() == Ado::adDecimal) && iField.precision() > 0) {
+                // More decimals than the column keeps are rounded here, and
+                // said, rather than by the server in silence; more whole
+                // digits than it keeps have no literal.
+                const QString kept = roundedDecimal(string, scale);
+                if (wholeDigits(kept) > iField.precision() - scale)
+                    return unwritable(QStringLiteral("%1 does not fit decimal(%2,%3)")
+                                              .arg(string)
+                                              .arg(iField.precision())
+                                              .arg(scale));
+                if (kept != string) {
+                    noteRounding(iField.name(), string, kept,
+                                 QStringLiteral("decimals than the destination keeps (%1)").arg(scale));
+                    m_dialect.appendQuotedLiteral(out, kept);
+                    return true;
+                }
+            }
             m_dialect.appendQuotedLiteral(out, string);
+        }
         else if (const qsizetype lone = loneSurrogate(string); lone >= 0)
             return unwritableText(string, lone);
         else
@@ -457,7 +520,8 @@ bool InsertStatementWriter::appendFieldValue(QString &out, const Field &iField, 
     }
 }
 
-void InsertStatementWriter::noteRounding(const QString &column, const QString &from, const QString &to) const
+void InsertStatementWriter::noteRounding(const QString &column, const QString &from, const QString &to,
+                                         const QString &kept) const
 {
     for (Rounding &rounding : m_roundings) {
         if (rounding.column == column) {
@@ -465,19 +529,17 @@ void InsertStatementWriter::noteRounding(const QString &column, const QString &f
             return;
         }
     }
-    m_roundings.append({column, 1, from, to});
+    m_roundings.append({column, 1, from, to, kept});
 }
 
 QStringList InsertStatementWriter::roundingWarnings() const
 {
     QStringList warnings;
     for (const Rounding &rounding : m_roundings)
-        warnings.append(QStringLiteral("column '%1': %2 values have more fractional digits of a second than the "
-                                       "destination keeps (%3) and were rounded, first: %4 to %5")
+        warnings.append(QStringLiteral("column '%1': %2 values have more %3 and were rounded, first: %4 to %5")
                                 .arg(rounding.column)
                                 .arg(rounding.count)
-                                .arg(m_dialect.fractionalSecondDigits())
-                                .arg(rounding.first, rounding.firstRounded));
+                                .arg(rounding.kept, rounding.first, rounding.firstRounded));
     return warnings;
 }
 

@@ -49,8 +49,9 @@ private:
         qint64 count = 0;
         QString first;
         QString firstRounded;
+        QString kept;   // what the destination keeps, for the warning
     };
-    void noteRounding(const QString &column, const QString &from, const QString &to) const;
+    void noteRounding(const QString &column, const QString &from, const QString &to, const QString &kept) const;
 
     // Appends the literal to out; false, with nothing appended, when the
     // value has none. Statements are built in place: they are written once

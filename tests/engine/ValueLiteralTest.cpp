@@ -334,4 +334,38 @@ TEST(TextLiteral, aLoneSurrogateIsFoundAtEveryPlaceOfALongText)
     }
 }
 
+// A decimal with more decimals than its column keeps is rounded half away
+// from zero (a carry reaches the whole digits) and counted in a warning; one
+// with more whole digits than the column keeps has no literal.
+TEST(DecimalDigits, roundedToTheColumnsScaleWithAWarning)
+{
+    const struct { const char *value; const char *literal; } cases[] = {
+            {"50.325000", "'50.325000'"},
+            {"-0.0784734499180612994241100748", "'-0.078473449918061299'"},
+            {"0.0000000000000000005", "'0.000000000000000001'"},
+            {"-0.9999999999999999999", "'-1.000000000000000000'"},
+            {"99999999999999999999.9999999999999999999", ""},
+            {"123456789012345678901", ""},
+    };
+    for (const DestinationKind kind : {DestinationKind::MySql, DestinationKind::SqlServer}) {
+        const InsertStatementWriter writer(SqlDialect::of(kind));
+        Fields fields({ColumnInfo{QStringLiteral("Ratio"), adNumeric, 19, 38, 18}});
+        for (const auto &c : cases) {
+            fields.setValues({QString::fromLatin1(c.value)});
+            QString problem;
+            const QString sql = writer.GetInsertSQL(fields, QStringLiteral("t"), &problem);
+            if (*c.literal) {
+                EXPECT_EQ(sql.toStdString(), std::string("Insert into t values(") + c.literal + ");");
+                EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+            } else {
+                EXPECT_EQ(problem.toStdString(), std::string("column Ratio: ") + c.value + " does not fit decimal(38,18)");
+            }
+        }
+        EXPECT_EQ(writer.roundingWarnings(),
+                  QStringList{QStringLiteral("column 'Ratio': 3 values have more decimals than the destination keeps "
+                                             "(18) and were rounded, first: -0.0784734499180612994241100748 to "
+                                             "-0.078473449918061299")});
+    }
+}
+
 } // namespace

@@ -90,16 +90,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CalculatedResult, testing::Values(
         CalculatedCase{"decimalOf96Bits", JetCalculatedValue::Decimal,
                        QByteArray::fromHex("0e00120058e993b6" "744deac8f7aa5218"),
                        QVariant(QStringLiteral("56505085819.424791296572280180"))},
-        // 28 decimals keep 18, rounded half away from zero.
-        CalculatedCase{"decimalRounded", JetCalculatedValue::Decimal,
+        // Every one of a result's own 28 decimals is kept; the writer rounds to the column's.
+        CalculatedCase{"decimalOf28Decimals", JetCalculatedValue::Decimal,
                        QByteArray::fromHex("0e001c80fe1d8902" "cc7b3b5ad09f1971"),
-                       QVariant(QStringLiteral("-0.078473449918061299"))},
-        CalculatedCase{"decimalRoundedUp", JetCalculatedValue::Decimal,
-                       QByteArray::fromHex("0000130000000000" "0500000000000000"),
-                       QVariant(QStringLiteral("0.000000000000000001"))},
-        CalculatedCase{"decimalRoundedUpToTheNextWhole", JetCalculatedValue::Decimal,
-                       QByteArray::fromHex("0000138000000000" "ffffe7890423c78a"),
-                       QVariant(QStringLiteral("-1.000000000000000000"))},
+                       QVariant(QStringLiteral("-0.0784734499180612994241100748"))},
         CalculatedCase{"emptyNumberIsNull", JetCalculatedValue::Double, QByteArray(), QVariant()},
         CalculatedCase{"emptyTextIsEmpty", JetCalculatedValue::Text, QByteArray(), QVariant(QStringLiteral(""))},
         CalculatedCase{"shortDouble", 0, QByteArray::fromHex("0102"), QVariant()}));

@@ -6,37 +6,6 @@
 #include <QtEndian>
 #include <cstring>
 
-namespace {
-
-// Decimal text rounded to at most maxScale decimals, half away from zero.
-QString roundedDecimal(const QString &text, int maxScale)
-{
-    const qsizetype point = text.indexOf(u'.');
-    if (point < 0 || text.size() - point - 1 <= maxScale)
-        return text;
-    const bool up = text[point + 1 + maxScale] >= u'5';
-    QString kept = text.left(maxScale > 0 ? point + 1 + maxScale : point);
-    if (!up)
-        return kept;
-    // Add one unit of the last kept digit, carrying leftwards past the point.
-    qsizetype i = kept.size() - 1;
-    for (; i >= 0; --i) {
-        if (kept[i] == u'.')
-            continue;
-        if (kept[i] == u'-')
-            break;
-        if (kept[i] != u'9') {
-            kept[i] = QChar(kept[i].unicode() + 1);
-            return kept;
-        }
-        kept[i] = u'0';
-    }
-    kept.insert(i + 1, u'1');
-    return kept;
-}
-
-} // namespace
-
 int JetCalculatedValue::adoType(int resultType)
 {
     switch (resultType) {
@@ -83,7 +52,7 @@ std::optional<QString> JetCalculatedValue::decimal(QByteArrayView result)
     qToLittleEndian<quint32>(high, stored + 5);
     qToLittleEndian<quint32>(quint32(low >> 32), stored + 9);
     qToLittleEndian<quint32>(quint32(low), stored + 13);
-    return roundedDecimal(JetValueDecoder::decimal(stored, scale), decimalScale);
+    return JetValueDecoder::decimal(stored, scale);
 }
 
 std::optional<QVariant> JetCalculatedValue::decode(QByteArrayView result, int resultType)

@@ -31,7 +31,7 @@ enum ResultType : int {
 constexpr int lengthOffset = 16;
 constexpr int resultOffset = 20;
 // Decimal results keep their own scale, up to 28, value by value; the
-// destination column has one, so more decimals than this are rounded.
+// destination column has one, which the writer rounds to and says so.
 constexpr int decimalPrecision = 38;
 constexpr int decimalScale = 18;
 
@@ -48,8 +48,8 @@ std::optional<QByteArrayView> resultBytes(QByteArrayView stored);
 std::optional<QVariant> decode(QByteArrayView result, int resultType);
 
 // A decimal result: scale at byte 2, sign (0x80) at byte 3, the magnitude's
-// high 32 bits at 4 and low 64 bits at 8, little-endian; written with at most
-// decimalScale decimals, rounded half away from zero.
+// high 32 bits at 4 and low 64 bits at 8, little-endian; written with its
+// own scale.
 std::optional<QString> decimal(QByteArrayView result);
 
 } // namespace JetCalculatedValue

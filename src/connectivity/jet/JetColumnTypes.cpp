@@ -110,9 +110,6 @@ ColumnInfo JetColumnTypes::columnInfo(const void *mdbColumn, bool jet3)
         info.warning = QStringLiteral("is calculated by Access (%1): its values are copied as Access last computed "
                                       "them, and the destination does not compute them again")
                                .arg(QString::fromUtf8(expression));
-        if (resultType == JetCalculatedValue::Decimal)
-            info.warning += QStringLiteral("; results with more than %1 decimals are rounded to %1")
-                                    .arg(JetCalculatedValue::decimalScale);
         if (info.type == Ado::adEmpty) {
             info.type = Ado::adLongVarBinary;
             info.definedSize = oleDefinedSize;
