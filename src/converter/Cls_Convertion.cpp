@@ -159,9 +159,21 @@ void Cls_Convertion::SelectDB(QString &sDBName)
     m_pump.processPendingEvents();
 }
 
+qsizetype Cls_Convertion::maxStatementBytes()
+{
+    if (m_maxStatementBytes < 0) {
+        const QString query = dialect().statementLimitQuery();
+        const std::optional<QString> answer = query.isEmpty() ? std::nullopt : queryValue(query);
+        m_maxStatementBytes = answer ? answer->toLongLong() : 0;
+    }
+    return m_maxStatementBytes;
+}
+
 void Cls_Convertion::createDB(QString &sDBName)
 {
     m_databaseFailure.clear();
+    m_maxStatementBytes = -1;
+    m_connectionLost = false;
     try {
         const QString creation = dialect().createDatabaseStatement(sDBName);
         const QString existence = dialect().databaseExistsQuery(sDBName);

@@ -105,6 +105,7 @@ private:
     std::optional<QString> execute(const QString &sql) override;
     bool failedStatementLanded() const override { return m_failedStatementLanded; }
     bool connectionLost() const override { return m_connectionLost; }
+    qsizetype maxStatementBytes() override;
     // The outcome of one statement as the engine takes it.
     std::optional<QString> outcomeOf(const DbError &error);
     bool acceptsRowBatches() const override;
@@ -127,6 +128,8 @@ private:
     ConversionEvents *m_listener = nullptr;
     bool m_failedStatementLanded = false;
     bool m_connectionLost = false;
+    // The server's statement limit, once asked: -1 not yet.
+    qsizetype m_maxStatementBytes = -1;
     QString m_databaseFailure;
     // The source's index catalogue, read once for all the tables of the open source.
     IndexCatalogue m_indexCatalogue;

@@ -251,6 +251,9 @@ SqlDialect SqlDialect::mySql()
     // Lock names are the server's, not the database's, and at most 64
     // characters: the database's name goes in as its digest.
     d.m_databaseLock = {QString(), QStringLiteral("SELECT GET_LOCK(CONCAT('tabvault:', MD5(%1)), 0)")};
+    // A statement past the server's packet limit ends the connection.
+    d.m_statementLimitQuery = QStringLiteral("SELECT @@max_allowed_packet");
+    d.m_statementLimitName = QStringLiteral("max_allowed_packet");
     // A database made in latin1 would turn every other character into '?'.
     d.m_tableOptions = QStringLiteral("CHARACTER SET utf8mb4");
     d.m_serverName = QStringLiteral("MySQL");

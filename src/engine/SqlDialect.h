@@ -198,6 +198,12 @@ public:
     // The lock's name for a database, as the statements above want it.
     QString databaseLockName(const QString &databaseName) const;
 
+    // The query whose answer is the most bytes the server takes in one
+    // statement, and its setting's name for messages; empty where the
+    // dialect's servers set no such limit a statement could reach.
+    const QString &statementLimitQuery() const { return m_statementLimitQuery; }
+    const QString &statementLimitName() const { return m_statementLimitName; }
+
     // The query whose rows name the columns of an existing table of the
     // current database in their order; no rows when there is no such table.
     QString tableColumnsQuery(const QString &tableName) const;
@@ -258,6 +264,8 @@ private:
     QStringList m_sessionStatements;
     QString m_tableColumnsQuery;   // %1: the table name as a text literal
     DatabaseLock m_databaseLock;
+    QString m_statementLimitQuery;
+    QString m_statementLimitName;
     QString m_tableOptions;
     bool m_uniqueIndexesNeedNullFilter = false;
     QString m_filteredIndexSetting;

@@ -22,6 +22,9 @@ public:
     // the connection to the server is gone: not a refusal, and nothing sent
     // after it arrives.
     virtual bool connectionLost() const { return false; }
+    // The most bytes the server takes in one statement; 0 when it sets no
+    // limit of its own or cannot tell.
+    virtual qsizetype maxStatementBytes() { return 0; }
 
     // True when the destination may be sent the rows of a table in the
     // dialect's multi-row statements instead of one statement per row. A

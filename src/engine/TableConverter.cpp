@@ -22,6 +22,9 @@
 
 namespace {
 
+// Room left in a statement for what the server's protocol adds to it.
+constexpr qsizetype statementLimitMargin = 1024;
+
 // The state of one call of ConvTable; nothing outlives it.
 class OneTable
 {
@@ -89,7 +92,9 @@ public:
         if (!m_executing)
             return std::nullopt;
         ++m_result.statementsExecuted;
-        std::optional<QString> refusal = m_destination.execute(sql);
+        std::optional<QString> refusal = tooLong(sql);
+        if (!refusal)
+            refusal = m_destination.execute(sql);
         if (!refusal)
             return std::nullopt;
         if (m_destination.connectionLost()) {
@@ -139,7 +144,36 @@ public:
                 : 1;
     }
 
+    // The rows' batching within what the server takes in one statement:
+    // batches stay below its limit, whatever their characters weigh in UTF-8
+    // (at most 3 bytes each).
+    SqlDialect::RowBatching rowBatching()
+    {
+        SqlDialect::RowBatching batching = m_dialect.rowBatching();
+        const qsizetype limit = m_executing ? m_destination.maxStatementBytes() : 0;
+        if (limit > 0 && batching.maxCharacters > 0)
+            batching.maxCharacters = std::max<qsizetype>(1, std::min(batching.maxCharacters,
+                                                                     (limit - statementLimitMargin) / 3));
+        return batching;
+    }
+
 private:
+    // A statement the server could not take: sending it would end the
+    // connection, so it fails here, naming the limit.
+    std::optional<QString> tooLong(const QString &sql)
+    {
+        const qsizetype limit = m_destination.maxStatementBytes();
+        if (limit <= 0 || sql.size() + statementLimitMargin <= limit / 3)
+            return std::nullopt;
+        const qsizetype bytes = sql.toUtf8().size();
+        if (bytes + statementLimitMargin <= limit)
+            return std::nullopt;
+        return QStringLiteral("the statement is %1 bytes, more than the %2 bytes the server takes in one statement (%3)")
+                .arg(bytes)
+                .arg(limit)
+                .arg(m_dialect.statementLimitName());
+    }
+
     void report(const QString &sql)
     {
         if (m_events) {
@@ -362,9 +396,10 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         if (!transaction.begin.isEmpty())
             table.sendAroundRows(transaction.begin);
         const InsertStatementWriter writer(m_dialect);
+        const SqlDialect::RowBatching batching = table.rowBatching();
         RowStatementRunner rowRunner(m_destination, result, [&](const QString &sql) { return table.run(sql); },
                                      table.executedRowPrefix(rowPrefix),
-                                     table.rowsPerStatement(sTableName), m_dialect.rowBatching());
+                                     table.rowsPerStatement(sTableName), batching);
         const QString copy = m_dialect.copyStatement(tableName);
         // A copy fills the table's columns in their order, which a kept
         // table need not share with the source.

@@ -78,7 +78,10 @@ protected:
     // A global setting for this test only.
     void setGlobal(const QString &name, const QString &value)
     {
-        restore.prepend(QStringLiteral("SET GLOBAL %1 = %2").arg(name, server->value(QStringLiteral("SELECT @@GLOBAL.%1").arg(name)).prepend(QLatin1Char('\'')) + QLatin1Char('\'')));
+        const QString was = server->value(QStringLiteral("SELECT @@GLOBAL.%1").arg(name));
+        bool number = false;
+        was.toLongLong(&number);
+        restore.prepend(QStringLiteral("SET GLOBAL %1 = %2").arg(name, number ? was : QLatin1Char('\'') + was + QLatin1Char('\'')));
         server->run(QStringLiteral("SET GLOBAL %1 = %2").arg(name, value));
     }
     QString database(const QString &stem, const QString &characterSet = QString())
@@ -102,7 +105,7 @@ protected:
         return TabvaultProcess::run(QStringList{QStringLiteral("convert"), file, QStringLiteral("--server"),
                                                 login.serverArgument(into)}
                                             + more,
-                                    environment);
+                                    environment, folder.path());
     }
     QStringList noteHexes(const QString &db) const
     {
@@ -270,6 +273,46 @@ TEST_F(ServerFault, aSecondRunIntoADatabaseInUseIsRefused)
             << text(result.err);
     EXPECT_EQ(server->value(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'").arg(db)),
               QStringLiteral("0"));
+}
+
+// A server that takes at most 8 KiB in one statement: the rows travel in
+// batches below that limit, and a row whose statement alone is larger fails
+// with a reason that names the limit, instead of the connection ending.
+TEST_F(ServerFault, batchesStayBelowTheServersPacketLimitAndALargerRowFailsNamingIt)
+{
+    const QString file = folder.filePath(QStringLiteral("packets.mdb"));
+    {
+        JetDatabaseWriter db(file);
+        TableSchema many;
+        many.name = QStringLiteral("Many");
+        many.columns = {{QStringLiteral("ID"), Jet4::TypeLong}, {QStringLiteral("Note"), Jet4::TypeText, 100}};
+        TableWriter &rows = db.beginTable(many);
+        for (std::int64_t i = 1; i <= 3000; ++i)
+            rows.addRow({i, QStringLiteral("row %1 of many, with some text to fill it").arg(i)});
+        TableSchema notes;
+        notes.name = QStringLiteral("Notes");
+        notes.columns = {{QStringLiteral("ID"), Jet4::TypeLong}, {QStringLiteral("Note"), Jet4::TypeMemo}};
+        TableWriter &memo = db.beginTable(notes);
+        memo.addRow({std::int64_t(1), QStringLiteral("short")});
+        memo.addRow({std::int64_t(2), QString(4000, QChar(0xE9))});   // 8,000 bytes of UTF-8
+        db.finish();
+    }
+    setGlobal(QStringLiteral("max_allowed_packet"), QStringLiteral("8192"));
+    const QString db = database(QStringLiteral("packets"), QStringLiteral("utf8mb4"));
+
+    const TabvaultResult result = convert(file, db);
+    EXPECT_EQ(result.exitCode, 1) << text(result.out) << text(result.err);
+    EXPECT_TRUE(result.out.contains(QStringLiteral("Table 'Many' was successed converted"))) << text(result.out);
+    EXPECT_EQ(server->value(QStringLiteral("SELECT COUNT(*) FROM %1.many").arg(MariaDbClient::identifier(db))),
+              QStringLiteral("3000"));
+    EXPECT_TRUE(result.out.contains(QStringLiteral(
+            "Table 'Notes' failed: 1 of 5 statements refused by the server, first: the statement is ")))
+            << text(result.out);
+    EXPECT_TRUE(result.out.contains(QStringLiteral(
+            "bytes, more than the 8192 bytes the server takes in one statement (max_allowed_packet)")))
+            << text(result.out);
+    EXPECT_EQ(server->value(QStringLiteral("SELECT COUNT(*) FROM %1.notes").arg(MariaDbClient::identifier(db))),
+              QStringLiteral("1"));
 }
 
 // The server goes away under the run (killed here): the table in progress is
