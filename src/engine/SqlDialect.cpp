@@ -517,25 +517,32 @@ void SqlDialect::appendQuotedLiteral(QString &out, QStringView text) const
     const char16_t *from = text.utf16();
     const char16_t *const end = from + text.size();
     // Most text has none of them: eight characters that hold none are
-    // copied at once, told by a few vector compares; the others are written
-    // one by one.
+    // copied at once, told by a few vector compares, and of other eight the
+    // characters before the first that needs care; that one is written on
+    // its own.
     constexpr qsizetype block = 8;
     while (from != end) {
+        const char16_t *stop = end;
 #if defined(__SSE2__)
         if (end - from >= block) {
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
             const auto is = [&](char16_t c) { return _mm_cmpeq_epi16(units, _mm_set1_epi16(short(c))); };
             const __m128i care = _mm_or_si128(_mm_or_si128(_mm_or_si128(is(u'\0'), is(u'\n')), is(u'\r')),
                                               _mm_or_si128(is(u'\''), is(u'\\')));
-            if (_mm_movemask_epi8(care) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(to), units);
+            const unsigned found = unsigned(_mm_movemask_epi8(care));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to), units);
+            if (found == 0) {
                 to += block;
                 from += block;
                 continue;
             }
+            const int clean = std::countr_zero(found) / 2;
+            to += clean;
+            from += clean;
+            stop = from + 1;
         }
 #endif
-        for (const char16_t *const stop = std::min(end, from + block); from != stop; ++from) {
+        for (; from != stop; ++from) {
             const char16_t c = *from;
             if (c >= 128 || !((c < 64 ? low >> c : high >> (c - 64)) & 1)) {
                 *to++ = c;

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -124,20 +124,28 @@ void DumpFile::write(QStringView text, QByteArrayView tail)
     const char16_t *const end = from + text.size();
     constexpr qsizetype block = 8;
     while (from != end) {
+        const char16_t *stop = end;
 #if defined(__SSE2__)
-        // Statements are mostly ASCII: eight units at a time where they are.
+        // Statements are mostly ASCII: eight units at a time where they are,
+        // else the ASCII units before the first other one at once, and that
+        // one on its own.
         if (end - from >= block) {
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
             const __m128i high = _mm_and_si128(units, _mm_set1_epi16(short(0xFF80)));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
-                _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
+            const unsigned ascii = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
+            if (ascii == 0xFFFF) {
                 out += block;
                 from += block;
                 continue;
             }
+            const int leading = std::countr_zero(~ascii) / 2;
+            out += leading;
+            from += leading;
+            stop = from + 1;
         }
 #endif
-        for (const char16_t *const stop = std::min(end, from + block); from < stop;) {
+        while (from < stop) {
             const char16_t c = *from++;
             if (c < 0x80) {
                 *out++ = uchar(c);
