@@ -73,6 +73,7 @@ SqlDialect SqlDialect::postgreSql()
     // uuid writes itself in lower case without braces.
     d.m_exactGuidTemplate = QStringLiteral("'{' || upper(CAST(%1 AS text)) || '}'");
     d.m_reservedWords = DialectTables::wordSet(postgreSqlReserved);
+    d.m_foldsUnquotedNames = true;
     d.m_quoteOpen = u'"';
     d.m_quoteClose = u'"';
     d.m_nationalPrefix = QStringLiteral("E");

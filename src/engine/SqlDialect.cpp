@@ -432,7 +432,8 @@ bool SqlDialect::isReservedWord(const QString &name) const
 
 QString SqlDialect::quoteIdentifier(const QString &name) const
 {
-    if (isPlainIdentifier(name) && !isReservedWord(name))
+    const bool keepsCase = !m_foldsUnquotedNames || name == name.toLower();
+    if (isPlainIdentifier(name) && !isReservedWord(name) && keepsCase)
         return name;
     QString inner = name;
     inner.replace(m_quoteClose, QString(2, m_quoteClose));

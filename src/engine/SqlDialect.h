@@ -256,6 +256,9 @@ private:
     QString m_binaryPrefix;
     QString m_binarySuffix;
     bool m_doublesAsExpressions = false;
+    // The server folds an unquoted name to lower case: a name with capitals
+    // is quoted, so that it stays the name it is ("Sales", not "sales").
+    bool m_foldsUnquotedNames = false;
     // %1 the database name as a text literal, %2 as an identifier.
     QString m_createDatabaseTemplate;
     QString m_databaseExistsTemplate;
