@@ -141,6 +141,7 @@ int runConvertCommand(const QStringList &args)
     settings.scenario = options.scenario();
     settings.ChkNoData = options.structureOnly ? 1 : 0;
     settings.ChkDropTables = options.keepTables ? 0 : 1;
+    settings.ChkDesign = options.noDesign ? 0 : 1;
     settings.TxtSourceDB = options.source;
     settings.TxtDestDumpFile = options.dumpFile;
     // A server that will not give the database starts nothing (exit 2),

@@ -55,7 +55,8 @@ QString ConvertOptions::usage()
     return QStringLiteral(
             "Usage: tabvault convert SOURCE [--dump FILE] [--server KIND://USER@HOST[:PORT]/DATABASE]\n"
             "                        [--server sqlite:PATH] [--tables NAME,...] [--structure-only]\n"
-            "                        [--keep-tables] [--dialect mssql|mysql|postgresql|sqlite]\n"
+            "                        [--keep-tables] [--no-design]\n"
+            "                        [--dialect mssql|mysql|postgresql|sqlite]\n"
             "                        [--jobs N] [--ask-password]\n"
             "                        [--verify] [--rejects FILE] [--report FILE]\n"
             "                        [--source-codepage NAME]\n"
@@ -83,6 +84,9 @@ QString ConvertOptions::usage()
             "                      by default every user table, in catalogue order\n"
             "  --structure-only    create the tables without copying their rows\n"
             "  --keep-tables       do not drop a destination table before creating it\n"
+            "  --no-design         the tables' columns, keys and rows alone: no AutoNumber\n"
+            "                      counters, NOT NULL of required fields, defaults,\n"
+            "                      validation rules or relationships\n"
             "  --dialect KIND      the SQL of a script written without --server: mssql\n"
             "                      (the default), mysql, postgresql or sqlite; with --server,\n"
             "                      the server's kind\n"
@@ -177,6 +181,8 @@ std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QSt
             options.structureOnly = true;
         } else if (name == QLatin1String("--keep-tables")) {
             options.keepTables = true;
+        } else if (name == QLatin1String("--no-design")) {
+            options.noDesign = true;
         } else if (name == QLatin1String("--ask-password")) {
             options.askPassword = true;
         } else if (name == QLatin1String("--verify")) {

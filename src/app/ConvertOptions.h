@@ -22,6 +22,7 @@ struct ConvertOptions
     int jobs = defaultJobs;                 // connections a MariaDB table's rows may use at once
     static constexpr int defaultJobs = 4;
     static constexpr int maxJobs = 64;
+    bool noDesign = false;                  // "Convert the design" unchecked
     DestinationKind dialect = DestinationKind::SqlServer;
     bool askPassword = false;
     bool verify = false;                    // read each table back and compare it with the source

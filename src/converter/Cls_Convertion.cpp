@@ -50,6 +50,7 @@ TableConversionResult Cls_Convertion::ConvTable(QString sTableName, const VbBool
 {
     TableConverter converter(*m_sourceConn, *this, m_listener, m_pump, EndProgress, dialect(), &m_indexCatalogue);
     converter.setRefusedRows(m_refusedRows);
+    converter.setConvertDesign(m_convertDesign, &m_designCatalogue);
     return converter.ConvTable(sTableName, WithData, DropTable, DumpSQLonly, TableSource);
 }
 
@@ -63,6 +64,12 @@ std::optional<RowDigest> Cls_Convertion::ServerTableDigest(const QString &sTable
 {
     TableVerifier verifier(*m_sourceConn, *m_destConn, m_pump, EndProgress, dialect());
     return verifier.serverDigest(sTableName);
+}
+
+RelationshipsResult Cls_Convertion::ConvRelationships(const QStringList &tablesCreated, const VbBoolean &DumpSQLonly)
+{
+    RelationshipConverter converter(*m_sourceConn, *this, m_listener, dialect());
+    return converter.ConvRelationships(tablesCreated, DumpSQLonly);
 }
 
 QString Cls_Convertion::sourceConnectionText(const QString &sFileName, const QString &pwd)
@@ -110,6 +117,7 @@ QString Cls_Convertion::destinationConnectionText(DestinationKind kind, const QS
 VbBoolean Cls_Convertion::OpenSourceDB(QString sFileName, QString &pwd)
 {
     m_indexCatalogue.forget();
+    m_designCatalogue.forget();
     try {
         if (m_sourceConn->state() != Ado::adStateClosed)
             m_sourceConn->close();

@@ -10,6 +10,8 @@
 #include "engine/DestinationKind.h"
 #include "engine/IndexCatalogue.h"
 #include "engine/StatementTarget.h"
+#include "engine/DesignCatalogue.h"
+#include "engine/RelationshipConverter.h"
 #include "engine/TableConversionResult.h"
 #include "engine/RowDigest.h"
 #include "engine/TableVerification.h"
@@ -55,6 +57,11 @@ public:
     DestinationKind destinationKind() const { return m_destinationKind; }
     const SqlDialect &dialect() const;
 
+    // Whether ConvTable carries the source's design (AutoNumbers, required
+    // fields, defaults, validation rules) beyond columns and keys. Off by default.
+    void setConvertDesign(bool on) { m_convertDesign = on; }
+    bool convertDesign() const { return m_convertDesign; }
+
     QString ConvFieldType(const Field &iField) const;
     TableConversionResult ConvTable(QString sTableName, const VbBoolean &WithData,
                                     const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
@@ -65,6 +72,9 @@ public:
     TableVerification VerifyTable(const QString &sTableName, const RowDigest *alreadyThere = nullptr);
     // What the destination's table holds now; nothing when it has no such table.
     std::optional<RowDigest> ServerTableDigest(const QString &sTableName);
+    // The source's relationships as foreign keys between the tables a run
+    // created, after all of them: what RelationshipConverter does.
+    RelationshipsResult ConvRelationships(const QStringList &tablesCreated, const VbBoolean &DumpSQLonly);
     VbBoolean OpenSourceDB(QString sFileName, QString &pwd);
     VbBoolean OpenDestinationDB(QString &host, QString &user, QString &pwd, qint32 &port,
                                 QString &dbase);
@@ -134,9 +144,12 @@ private:
     // The source's index catalogue, read once for all the tables of the open source.
     IndexCatalogue m_indexCatalogue;
     RefusedRows *m_refusedRows = nullptr;
+    // The source's design, likewise read once.
+    DesignCatalogue m_designCatalogue;
     DestinationKind m_destinationKind = DestinationKind::SqlServer;
     quint16 m_sourceCodePage = 0;
     int m_rowJobs = 4;
     QString m_databaseName;   // the destination connection's database, once selected
     std::unique_ptr<RowSessions> m_rowSessions;
+    bool m_convertDesign = false;
 };

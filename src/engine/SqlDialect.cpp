@@ -185,6 +185,16 @@ SqlDialect SqlDialect::sqlServer()
     // while it keeps what a refusal sends again small.
     d.m_rowBatching = {1000, 1000000, QString(), 5000, QStringLiteral("BEGIN TRANSACTION;"),
                        QStringLiteral("COMMIT TRANSACTION;"), QStringLiteral("ROLLBACK TRANSACTION;")};
+    // An explicit value past the counter's moves the counter on, so the next
+    // row without a key gets the number after the largest key.
+    d.m_designWords.identityClause = QStringLiteral(" IDENTITY(1,1)");
+    d.m_designWords.identityInsertOn = QStringLiteral("SET IDENTITY_INSERT %1 ON");
+    d.m_designWords.identityInsertOff = QStringLiteral("SET IDENTITY_INSERT %1 OFF");
+    d.m_designWords.now = QStringLiteral("GETDATE()");
+    d.m_designWords.today = QStringLiteral("CAST(GETDATE() AS date)");
+    d.m_designWords.newGuid = QStringLiteral("NEWID()");
+    d.m_designWords.length = QStringLiteral("LEN");
+    d.m_designWords.clockInConditions = true;
     return d;
 }
 
@@ -271,6 +281,18 @@ SqlDialect SqlDialect::mySql()
                                       " JOIN information_schema.ENGINES e ON e.ENGINE = t.ENGINE"
                                       " WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = %1"),
                        0, QString(), QString(), QString()};
+    // AUTO_INCREMENT needs a key that begins with its column, and the keys
+    // come after the rows; once added, the counter goes on after the
+    // largest key.
+    d.m_designWords.autoIncrementAfterKeys = QStringLiteral("ALTER TABLE %1 MODIFY %2 %3 NOT NULL AUTO_INCREMENT");
+    d.m_designWords.uniqueKeyForCounter = QStringLiteral(", ADD UNIQUE KEY (%2)");
+    d.m_designWords.now = QStringLiteral("CURRENT_TIMESTAMP");
+    d.m_designWords.today = QStringLiteral("(CURRENT_DATE)");
+    d.m_designWords.newGuid = QStringLiteral("(UUID())");
+    d.m_designWords.length = QStringLiteral("CHAR_LENGTH");
+    d.m_designWords.expressionDefaultsOnly = {QStringLiteral("text"), QStringLiteral("mediumtext"),
+                                              QStringLiteral("longtext"), QStringLiteral("blob"),
+                                              QStringLiteral("longblob")};
     return d;
 }
 

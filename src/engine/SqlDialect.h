@@ -105,7 +105,46 @@ public:
         qsizetype maxCharacters = 0;   // of one chunk's lines
     };
 
+    // How the dialect writes the design of a table beyond its columns'
+    // types. The statements' %1 is the table's name, %2 a column's, %3 its
+    // type; an empty statement is one the dialect does not need.
+    struct DesignWords
+    {
+        // After an AutoNumber column's type in the create statement; empty
+        // where the counter can only be added once the keys exist.
+        QString identityClause;
+        // Around the rows of a table with an AutoNumber column, which keep
+        // their keys; these need the insert statements to list the columns.
+        QString identityInsertOn;
+        QString identityInsertOff;
+        // Makes an AutoNumber column counting after the keys exist (or moves
+        // its counter past the largest key; %4 and %5 are the table's and
+        // the column's names as text literals), and adds the unique key a
+        // counter needs where no index begins with it.
+        QString autoIncrementAfterKeys;
+        QString uniqueKeyForCounter;
+        // Defaults and conditions: the current time stamp and date, a new
+        // GUID, and the function that counts a text's characters.
+        QString now;
+        QString today;
+        QString newGuid;
+        QString length;
+        // How a default or condition writes True and False.
+        QString trueValue = QStringLiteral("1");
+        QString falseValue = QStringLiteral("0");
+        // Whether constraints can be added to a table once it exists, which
+        // is where CHECK constraints and foreign keys come.
+        bool constraintsAfterCreate = true;
+        // Whether a CHECK may read the clock; a server that evaluates CHECK
+        // only on its row's own values refuses it.
+        bool clockInConditions = false;
+        // Column types that take a DEFAULT only as an expression in parentheses.
+        QStringList expressionDefaultsOnly;
+    };
+
     static const SqlDialect &of(DestinationKind kind);
+
+    const DesignWords &designWords() const { return m_designWords; }
 
     const RowBatching &rowBatching() const { return m_rowBatching; }
     // The query whose answer is "YES" when the table undoes a refused
@@ -287,4 +326,5 @@ private:
     RowBatching m_rowBatching;
     RowsTransaction m_rowsTransaction;
     RowCopy m_rowCopy;
+    DesignWords m_designWords;
 };

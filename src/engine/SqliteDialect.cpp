@@ -84,5 +84,12 @@ SqlDialect SqlDialect::sqlite()
     d.m_rowBatching = {1000, 1000000,
                        QStringLiteral("SELECT 'YES' FROM sqlite_master WHERE type = 'table' AND name = %1"), 0,
                        QString(), QString(), QString()};
+    // An integer primary key is SQLite's own counter. Constraints cannot be
+    // added to a table that exists, so rules and relationships are named
+    // as not carried over.
+    d.m_designWords.now = QStringLiteral("CURRENT_TIMESTAMP");
+    d.m_designWords.today = QStringLiteral("CURRENT_DATE");
+    d.m_designWords.length = QStringLiteral("length");
+    d.m_designWords.constraintsAfterCreate = false;
     return d;
 }

@@ -42,6 +42,13 @@ struct TableConversionResult
     QString connectionLost;
     // The row copy stopped at the cancel flag with rows still unread.
     bool rowsCut = false;
+    // The create statement was accepted (or, when nothing is executed,
+    // reported): constraints of later statements may refer to the table.
+    bool tableCreated = false;
+    // What of the source's design (a default, a validation rule, a counter)
+    // did not reach the destination, one line each. Every row is there, so
+    // the table does not fail for it.
+    QStringList designGaps;
 
     bool failed() const
     {

@@ -9,6 +9,7 @@
 #include "connectivity/access/Recordset.h"
 #include "connectivity/access/SourceQuery.h"
 #include "engine/ConversionEvents.h"
+#include "engine/DesignCatalogue.h"
 #include "engine/EventPump.h"
 #include "engine/IndexCatalogue.h"
 #include "engine/InsertStatementWriter.h"
@@ -17,6 +18,7 @@
 #include "engine/SqlDialect.h"
 #include "engine/StatementTarget.h"
 #include "engine/StepRunner.h"
+#include "engine/TableDesignWriter.h"
 
 #include <cmath>
 
@@ -69,6 +71,9 @@ public:
     // The destination keeps its own table: the create, key and index
     // statements are reported only, the rows executed.
     void keepStructure() { m_structureExecuted = false; }
+    // False once the destination's own table is kept: nothing of the
+    // structure (nor of the design) goes to it.
+    bool structureExecuted() const { return m_structureExecuted; }
     // The executed row statements name their columns: rowPrefix is what the
     // reported ones start with, columnPrefix what replaces it.
     void nameColumns(const QString &rowPrefix, const QString &columnPrefix)
@@ -108,6 +113,19 @@ public:
         ++m_result.statementsRefused;
         if (m_result.firstRefusal.isEmpty())
             m_result.firstRefusal = *refusal;
+        return refusal;
+    }
+
+    // A statement of the design: its refusal loses no row, so it is kept for
+    // the log instead of failing the table. Returns the server's text.
+    std::optional<QString> sendDesign(const QString &sql)
+    {
+        std::optional<QString> refusal;
+        if (m_executing) {
+            ++m_result.statementsExecuted;
+            refusal = m_destination.execute(sql);
+        }
+        report(sql);
         return refusal;
     }
 
@@ -301,6 +319,32 @@ QString keptTableRefusal(StatementTarget &destination, const SqlDialect &dialect
             .arg(sTableName.toLower(), there.join(QStringLiteral(", ")), wanted.join(QStringLiteral(", ")));
 }
 
+// The columns among these that hold a Null in some row of the table: one
+// pass over the rows, holding one row at a time.
+QStringList columnsWithNulls(Connection &source, const QString &sTableName, const QStringList &columns)
+{
+    Recordset rows;
+    rows.setCursorLocation(Ado::adUseClient);
+    rows.open(SourceQuery::selectAll(sTableName), source, Ado::adOpenStatic, Ado::adLockOptimistic, -1);
+    QList<const Field *> watched;
+    for (const QString &column : columns)
+        if (const Field *field = std::as_const(rows.fields()).find(column))
+            watched.append(field);
+    QStringList found;
+    for (; !rows.eof() && !watched.isEmpty(); rows.moveNext()) {
+        for (qsizetype i = 0; i < watched.size();) {
+            if (watched[i]->isNull()) {
+                found.append(watched[i]->name());
+                watched.removeAt(i);
+            } else {
+                ++i;
+            }
+        }
+    }
+    rows.close();
+    return found;
+}
+
 } // namespace
 
 TableConverter::TableConverter(Connection &source, StatementTarget &destination, ConversionEvents *events,
@@ -324,6 +368,31 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
 {
     TableConversionResult result;
     OneTable table(m_destination, m_events, m_dialect, !isTrue(DumpSQLonly), result);
+
+    // The design first, and whether a required field holds Nulls, which
+    // takes a pass over the rows of a table that has required fields.
+    TableDesign design;
+    QStringList columnsHoldingNulls;
+    if (m_withDesign) {
+        StepRunner designReading;
+        if (!designReading.run([&] {
+                design = m_design ? m_design->designOf(m_source, sTableName) : DesignCatalogue::read(m_source, sTableName);
+            }))
+            result.designGaps.append(QStringLiteral("the design could not be read: ")
+                                         + designReading.firstFailure());
+        QStringList required;
+        for (const ColumnDesign &column : std::as_const(design.columns))
+            // A Yes/No value is never Null in the source.
+            if (column.required && !column.autoNumber && column.type != Ado::adBoolean)
+                required.append(column.name);
+        StepRunner scanning;
+        if (isTrue(WithData) && !required.isEmpty()
+            && !scanning.run([&] { columnsHoldingNulls = columnsWithNulls(m_source, sTableName, required); })) {
+            result.designGaps.append(QStringLiteral("the rows could not be checked for Nulls in required fields: ")
+                                         + scanning.firstFailure());
+            columnsHoldingNulls = required;
+        }
+    }
 
     // Both reads come first: a table that cannot be read produces nothing,
     // rather than an empty or keyless copy that looks converted.
@@ -363,17 +432,22 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         if (index.kind == TableIndex::Kind::PrimaryKey && m_dialect.primaryKeyInCreate() && !index.columns.isEmpty())
             keyInCreate = QStringLiteral(" ,  PRIMARY KEY (") + table.columnList(index.columns) + QLatin1Char(')');
     }
+    const TableDesignWriter designWriter(m_dialect, sTableName, design, fields, indexes, types,
+                                         [&](const QString &name) { return table.name(name); }, columnsHoldingNulls);
     QString create = QStringLiteral("Create table ") + tableName + QLatin1Char('(');
     for (int i = 0; i < fields.count(); ++i) {
         const Field &field = fields.item(i);
         create += QLatin1Char(' ') + table.name(field.name()) + QLatin1Char(' ') + types[i];
-        if (isKeyColumn(indexes, field.name()))
-            create += QStringLiteral(" NOT NULL");
+        create += designWriter.columnClauses(i, isKeyColumn(indexes, field.name()));
         create += i + 1 < fields.count() ? QStringLiteral(" , ") : keyInCreate + QStringLiteral(" ) ");
     }
     create += m_dialect.tableOptions();
+    result.designGaps.append(designWriter.gaps());
 
-    const QString rowPrefix = InsertStatementWriter::insertPrefix(tableName);
+    // Where the rows keep AutoNumber keys the server would make, they name
+    // their columns.
+    const QString insertTarget = designWriter.insertTarget(tableName);
+    const QString rowPrefix = InsertStatementWriter::insertPrefix(insertTarget);
     if (!isTrue(DropTable) && table.executing()) {
         // The destination's table is kept: its shape decides. Rows go into a
         // table of the same columns by name, never into another shape.
@@ -388,7 +462,7 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         table.send(QStringLiteral("Drop table if exists ") + tableName + QLatin1Char(';'));
         m_pump.processPendingEvents();
     }
-    table.send(create);
+    result.tableCreated = table.send(create) && table.structureExecuted();
     m_pump.processPendingEvents();
 
     if (isTrue(WithData) && !(rows.eof() && rows.bof())) {
@@ -397,6 +471,10 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
             table.sendAroundRows(transaction.begin);
         const InsertStatementWriter writer(m_dialect);
         const SqlDialect::RowBatching batching = table.rowBatching();
+        // Only into the table this run created: a kept one has no counter.
+        const QStringList beforeRows = result.tableCreated ? designWriter.beforeRows(tableName) : QStringList();
+        for (const QString &statement : beforeRows)
+            table.sendAroundRows(statement);
         RowStatementRunner rowRunner(m_destination, result, [&](const QString &sql) { return table.run(sql); },
                                      table.executedRowPrefix(rowPrefix),
                                      table.rowsPerStatement(sTableName), batching);
@@ -416,7 +494,7 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         while (!rows.eof() && !isTrue(m_endProgress) && result.connectionLost.isEmpty()) {
             ++result.rowsRead;
             QString problem;
-            const QString insert = writer.GetInsertSQL(fields, tableName, &problem);
+            const QString insert = writer.GetInsertSQL(fields, insertTarget, &problem);
             if (!problem.isEmpty()) {
                 if (result.unwritableValues++ == 0)
                     result.firstUnwritableValue = QStringLiteral("row %1, %2").arg(result.rowsRead).arg(problem);
@@ -444,6 +522,8 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         rowRunner.finish();
         if (!transaction.commit.isEmpty())
             table.sendAroundRows(transaction.commit);
+        for (const QString &statement : result.tableCreated ? designWriter.afterRows(tableName) : QStringList())
+            table.sendAroundRows(statement);
         result.warnings.append(writer.roundingWarnings());
         // The count is the source's own note, which Access does not always
         // keep up to date: every live row was copied whatever it says. Fewer
@@ -506,6 +586,15 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
                 }
             }
             table.send(statement);
+        }
+    }
+
+    // Only on a table this run created: constraints must not land on a
+    // table of the destination's own.
+    if (result.tableCreated) {
+        for (const TableDesignWriter::Step &step : designWriter.afterKeys(tableName)) {
+            if (const std::optional<QString> refusal = table.sendDesign(step.sql))
+                result.designGaps.append(QStringLiteral("%1 refused by the server: %2").arg(step.what, *refusal));
         }
     }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 class Connection;
+class DesignCatalogue;
 class ConversionEvents;
 class IndexCatalogue;
 class EventPump;
@@ -28,6 +29,15 @@ public:
 
     // Where refused rows go; none by default. Not owned.
     void setRefusedRows(RefusedRows *refused) { m_refusedRows = refused; }
+    // With the design on, the create statement carries identity, NOT NULL
+    // and DEFAULT clauses, and counters and CHECK constraints follow the
+    // keys. Off, the statements are those of the table's columns and keys alone.
+    // The catalogue, when given, keeps the source's design between tables.
+    void setConvertDesign(bool on, DesignCatalogue *catalogue = nullptr)
+    {
+        m_withDesign = on;
+        m_design = catalogue;
+    }
 
     TableConversionResult ConvTable(const QString &sTableName, const VbBoolean &WithData,
                                     const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
@@ -45,4 +55,6 @@ private:
     const SqlDialect &m_dialect;
     IndexCatalogue *m_indexes;
     RefusedRows *m_refusedRows = nullptr;
+    bool m_withDesign = false;
+    DesignCatalogue *m_design = nullptr;
 };

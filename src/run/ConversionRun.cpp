@@ -235,6 +235,7 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
     if (!stopped) {
         m_converter.setEventListener(this);
         m_converter.setRefusedRows(rejects.get());
+        m_converter.setConvertDesign(settings.ChkDesign != 0);
         if (toServer) {
             QString sDBName = settings.databaseName;
             m_converter.createDB(sDBName);
@@ -259,6 +260,7 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                 : QStringLiteral("the database '%1' could not be created or selected: %2")
                           .arg(settings.databaseName, LogText::oneLine(m_converter.databaseFailure()));
 
+        QStringList tablesCreated;
         const qsizetype count = settings.tables.size();
         // A run stopped before its first table names every table as not converted.
         qsizetype i = stopReason.isEmpty() ? 0 : -1;
@@ -289,6 +291,13 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
             if (rejects)
                 rejects->flush();
             const bool dumpBroke = dumpWasWhole && !state.writeError().isEmpty();
+            if (result.tableCreated)
+                tablesCreated.append(name);
+
+            // What the table's structure lacks comes before its outcome.
+            for (const QString &gap : result.designGaps)
+                state.append(timePrefix() + QStringLiteral(" Not carried over from '") + name + QStringLiteral("': ")
+                             + LogText::oneLine(gap) + lineEnd);
 
             bool cancelled = observer.exitConfirmed();
             // Only a table read to its end is compared: anything less differs
@@ -356,6 +365,23 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
             if (settings.tables.at(i).checked)
                 state.append(timePrefix() + QStringLiteral(" Table '") + settings.tables.at(i).name
                              + QStringLiteral("' was not converted: ") + stopReason + lineEnd);
+        }
+        // Foreign keys refer to tables and constrain rows that must all be
+        // in place first; a cancelled run leaves them out.
+        if (settings.ChkDesign != 0 && stopReason.isEmpty() && !tablesCreated.isEmpty()
+            && (toServer || state.writeError().isEmpty())) {
+            const RelationshipsResult keys =
+                    m_converter.ConvRelationships(tablesCreated, toVbBoolean(settings.scenario == 1));
+            if (!keys.readError.isEmpty())
+                state.append(timePrefix() + QStringLiteral(" Relationships could not be read: ")
+                             + LogText::oneLine(keys.readError) + lineEnd + lineEnd);
+            for (const QString &line : keys.notCreated)
+                state.append(timePrefix() + QStringLiteral(" Not carried over: ") + LogText::oneLine(line) + lineEnd);
+            if (keys.found > 0)
+                state.append(timePrefix() + QStringLiteral(" Relationships: %1 of %2 created as foreign keys")
+                                     .arg(keys.created)
+                                     .arg(keys.found)
+                             + lineEnd + lineEnd);
         }
         m_converter.setEventListener(nullptr);
         m_converter.setRefusedRows(nullptr);

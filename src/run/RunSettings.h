@@ -18,6 +18,7 @@ struct RunSettings
     QList<RunTableEntry> tables;    // LstTables, in list order
     qint16 ChkNoData = 0;           // "Copy Only Structure": 0 unchecked, 1 checked
     qint16 ChkDropTables = 1;       // "Drop Table(s)": 0 unchecked, 1 checked
+    qint16 ChkDesign = 1;           // "Convert the design": 0 unchecked, 1 checked
     QString TxtSourceDB;            // the source file name
     QString TxtDestDumpFile;        // the dump file path (scenarios 1 and 2)
     QString databaseName;           // TxtMySQLInfo(4): the destination database (scenarios 0 and 2)

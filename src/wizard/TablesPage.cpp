@@ -33,6 +33,10 @@ TablesPage::TablesPage(QWidget *parent)
     ChkVerify = new QCheckBox(tr("&Verify after conversion"), this);
     ChkVerify->setObjectName(QStringLiteral("ChkVerify"));
     ChkVerify->setChecked(true);
+    ChkDesign = new QCheckBox(tr("Convert the design"), this);
+    ChkDesign->setObjectName(QStringLiteral("ChkDesign"));
+    ChkDesign->setToolTip(tr("AutoNumbers, required fields, defaults, validation rules and relationships"));
+    ChkDesign->setChecked(true);
     cmdSelect = new QPushButton(tr("Select &All"), this);
     cmdSelect->setObjectName(QStringLiteral("cmdSelect"));
 
@@ -40,6 +44,7 @@ TablesPage::TablesPage(QWidget *parent)
     options->addWidget(ChkNoData);
     options->addWidget(ChkDropTables);
     options->addWidget(ChkVerify);
+    options->addWidget(ChkDesign);
     options->addStretch(1);
     options->addWidget(cmdSelect);
 

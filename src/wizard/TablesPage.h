@@ -1,5 +1,5 @@
 // Page 2 of the wizard, the frame fra_progress(2): the user tables of the open
-// source, each with a check box, and the two options of the run. The list is
+// source, each with a check box, and the options of the run. The list is
 // rebuilt every time the wizard arrives here from the destination page.
 #pragma once
 
@@ -46,6 +46,9 @@ public:
     QCheckBox *ChkDropTables;
     // "Verify after conversion": each loaded table read back and compared.
     QCheckBox *ChkVerify;
+    // "Convert the design": AutoNumbers, required fields, defaults, rules
+    // and relationships beyond the tables themselves.
+    QCheckBox *ChkDesign;
     QPushButton *cmdSelect;
 
 private:

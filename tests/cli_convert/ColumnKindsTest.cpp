@@ -126,11 +126,15 @@ TEST_P(ColumnKinds, sqlServerScriptHoldsEveryValue)
         SCOPED_TRACE(std::string(value.column) + " of row " + value.key);
         const qsizetype position = columns.indexOf(QString::fromLatin1(value.column).toLower());
         ASSERT_GE(position, 0);
-        const QString start = QStringLiteral("Insert into %1 values('%2',").arg(table, QLatin1String(value.key));
-        const auto row = std::find_if(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.startsWith(start); });
+        // A table with an AutoNumber lists its columns before its values.
+        const QString start = QStringLiteral("Insert into %1 ").arg(table);
+        const QString values = QStringLiteral("values('%1',").arg(QLatin1String(value.key));
+        const auto row = std::find_if(lines.cbegin(), lines.cend(), [&](const QString &l) {
+            return l.startsWith(start) && l.contains(values);
+        });
         ASSERT_NE(row, lines.cend());
         // The fixtures' values hold no comma, so the literals split at commas.
-        const QStringList literals = row->mid(row->indexOf(u'(') + 1).chopped(2).split(u',');
+        const QStringList literals = row->mid(row->indexOf(values) + 7).chopped(2).split(u',');
         const QString expected = QString::fromUtf8(value.sqlServer);
         QString found;
         for (qsizetype i = 0, column = 0; i < literals.size() && column <= position; ++i, ++column) {

@@ -80,6 +80,8 @@ void TablesPageTest::listsTheUserTablesUnchecked()
     QCOMPARE(checks(h.w().tablesPage()->LstTables), QList<bool>(expected.size(), false));
     QVERIFY(!h.w().tablesPage()->ChkNoData->isChecked());
     QVERIFY(h.w().tablesPage()->ChkDropTables->isChecked());
+    QVERIFY(h.w().tablesPage()->ChkDesign->isChecked());
+    QCOMPARE(h.w().tablesPage()->ChkDesign->text(), QStringLiteral("Convert the design"));
 }
 
 void TablesPageTest::backAndNextRebuildTheListAndKeepTheOptions()

@@ -479,6 +479,9 @@ void WizardRunTest::serverRun()
     WizardHarness h;
     reachTables(h, QStringLiteral("nwind.mdb"), scenario);
     h.checkTables({"Customers", "Shippers", "Order Details"});
+    // The log of the tables alone: with the design, the relationships to
+    // the tables left out would be named after the tables.
+    h.click(h.w().tablesPage()->ChkDesign);
     startRun(h);
     verifyEndState(h.w());
     QVERIFY2(h.dialogs.calls.isEmpty(), qPrintable(h.dialogs.transcript().join('\n')));
@@ -515,6 +518,12 @@ void WizardRunTest::serverRun()
                                            "WHERE table_schema = 'tabvault_wizard_run'")));
         QVERIFY(others.next());
         QCOMPARE(others.value(0).toInt(), 3);
+        // "Convert the design" unchecked: no counter, no foreign key.
+        QSqlQuery design(check);
+        QVERIFY(design.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.columns "
+                                           "WHERE table_schema = 'tabvault_wizard_run' AND extra LIKE '%auto_increment%'")));
+        QVERIFY(design.next());
+        QCOMPARE(design.value(0).toInt(), 0);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
 

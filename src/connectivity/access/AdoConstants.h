@@ -40,8 +40,11 @@ enum DataType : int {
 };
 
 enum Schema : int {
+    adSchemaColumns = 4,
+    adSchemaCheckConstraints = 5,
     adSchemaIndexes = 12,
     adSchemaTables = 20,
+    adSchemaForeignKeys = 27,
 };
 
 enum CursorLocation : int {

@@ -39,6 +39,12 @@ const Field &Fields::item(const QString &name) const
     return m_fields[*found];
 }
 
+const Field *Fields::find(const QString &name) const
+{
+    const auto found = m_indexByFoldedName.constFind(name.toCaseFolded());
+    return found == m_indexByFoldedName.constEnd() ? nullptr : &m_fields[*found];
+}
+
 void Fields::setValues(const QVariantList &values)
 {
     for (int i = 0; i < m_fields.size(); ++i)

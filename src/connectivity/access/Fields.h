@@ -18,6 +18,8 @@ public:
     Field &item(const QString &name);       // throws DbError for an unknown name
     const Field &item(int index) const;
     const Field &item(const QString &name) const;
+    // The field of that name, or null: for columns a provider may leave out.
+    const Field *find(const QString &name) const;
 
     // Sets the values of the current row, in column order; a shorter list
     // leaves the remaining fields Null.

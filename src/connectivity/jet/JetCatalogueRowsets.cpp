@@ -3,7 +3,12 @@
 #include "connectivity/access/DbError.h"
 #include "connectivity/jet/JetDatabase.h"
 #include "connectivity/jet/JetIndexDefinitions.h"
+#include "connectivity/jet/JetColumnTypes.h"
 #include "connectivity/jet/JetListCursor.h"
+#include "connectivity/jet/JetTableCursor.h"
+
+#include <algorithm>
+#include <map>
 
 #include <mdbtools.h>
 
@@ -46,6 +51,48 @@ void appendDefinitionRows(const QString &tableName, const MdbTableDef *table, co
         return;
     }
     rows.append(QVariantList{tableName, indexName, primaryKey, primaryKey, QVariant()});
+}
+
+ColumnInfo integerColumn(const char *name)
+{
+    return ColumnInfo{QString::fromLatin1(name), Ado::adInteger, 4, 0, 0, true};
+}
+
+ColumnInfo memoColumn(const char *name)
+{
+    return ColumnInfo{QString::fromLatin1(name), Ado::adLongVarWChar, 0, 0, 0, true};
+}
+
+// Flag bits of a relationship in MSysRelationships (grbit).
+constexpr qint64 relationshipNotEnforced = 0x2;
+constexpr qint64 relationshipCascadesUpdates = 0x100;
+constexpr qint64 relationshipCascadesDeletes = 0x1000;
+constexpr qint64 relationshipDeletesToNull = 0x2000;
+
+// A property of a column or table as text; a null variant when it is not set.
+QVariant property(const char *value)
+{
+    return value ? QVariant(QString::fromUtf8(value)) : QVariant();
+}
+
+bool isYes(const char *value)
+{
+    if (!value)
+        return false;
+    const QByteArray text = QByteArray(value).toLower();
+    return text == "yes" || text == "true" || text == "1" || text == "-1";
+}
+
+using TableOwner = std::unique_ptr<MdbTableDef, void (*)(MdbTableDef *)>;
+
+TableOwner readTable(JetDatabase &database, const JetCatalogueObject &object)
+{
+    return TableOwner(database.readTable(object, false), JetDatabase::freeTable);
+}
+
+const MdbColumn *columnAt(const MdbTableDef *table, guint i)
+{
+    return static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i));
 }
 
 void appendIndexRows(JetDatabase &database, const JetCatalogueObject &object, QList<QVariantList> &rows)
@@ -121,5 +168,131 @@ std::unique_ptr<RowCursor> JetCatalogueRowsets::indexes(JetDatabase &database)
     return std::make_unique<JetListCursor>(
             QList<ColumnInfo>{textColumn("TABLE_NAME"), textColumn("INDEX_NAME"), booleanColumn("PRIMARY_KEY"),
                               booleanColumn("UNIQUE"), textColumn("COLUMN_NAME")},
+            std::move(rows));
+}
+
+std::unique_ptr<RowCursor> JetCatalogueRowsets::columns(JetDatabase &database)
+{
+    QList<QVariantList> rows;
+    for (const JetCatalogueObject &object : database.catalogue()) {
+        if (!object.isUserTable())
+            continue;
+        const TableOwner table = readTable(database, object);
+        for (guint i = 0; i < table->columns->len; ++i) {
+            const MdbColumn *column = columnAt(table.get(), i);
+            const QVariant defaultValue = property(mdb_col_get_prop(column, "DefaultValue"));
+            // libmdb reads both AutoNumber flags from the column's flag
+            // byte, whose bits mean other things for other types.
+            const bool autoIncrement = column->is_long_auto && column->col_type == MDB_LONGINT;
+            const bool autoGenerate = column->is_uuid_auto && column->col_type == MDB_REPID;
+            // A Yes/No field keeps its value in the row's null mask, so it
+            // is never Null.
+            const bool nullable = !isYes(mdb_col_get_prop(column, "Required")) && column->col_type != MDB_BOOL;
+            rows.append(QVariantList{object.name, QString::fromUtf8(column->name), int(i + 1),
+                                     !defaultValue.isNull(), defaultValue, nullable,
+                                     property(mdb_col_get_prop(column, "Description")), autoIncrement,
+                                     autoGenerate, JetColumnTypes::adoType(column->col_type)});
+        }
+    }
+    return std::make_unique<JetListCursor>(
+            QList<ColumnInfo>{textColumn("TABLE_NAME"), textColumn("COLUMN_NAME"), integerColumn("ORDINAL_POSITION"),
+                              booleanColumn("COLUMN_HASDEFAULT"), memoColumn("COLUMN_DEFAULT"),
+                              booleanColumn("IS_NULLABLE"), memoColumn("DESCRIPTION"), booleanColumn("AUTOINCREMENT"),
+                              booleanColumn("AUTOGENERATE"), integerColumn("DATA_TYPE")},
+            std::move(rows));
+}
+
+std::unique_ptr<RowCursor> JetCatalogueRowsets::checkConstraints(JetDatabase &database)
+{
+    QList<QVariantList> rows;
+    for (const JetCatalogueObject &object : database.catalogue()) {
+        if (!object.isUserTable())
+            continue;
+        const TableOwner table = readTable(database, object);
+        if (const char *rule = mdb_table_get_prop(table.get(), "ValidationRule"); rule && *rule)
+            rows.append(QVariantList{object.name, QVariant(), QString::fromUtf8(rule),
+                                     property(mdb_table_get_prop(table.get(), "ValidationText"))});
+        for (guint i = 0; i < table->columns->len; ++i) {
+            const MdbColumn *column = columnAt(table.get(), i);
+            if (const char *rule = mdb_col_get_prop(column, "ValidationRule"); rule && *rule)
+                rows.append(QVariantList{object.name, QString::fromUtf8(column->name), QString::fromUtf8(rule),
+                                         property(mdb_col_get_prop(column, "ValidationText"))});
+        }
+    }
+    return std::make_unique<JetListCursor>(QList<ColumnInfo>{textColumn("TABLE_NAME"), textColumn("COLUMN_NAME"),
+                                                             memoColumn("CHECK_CLAUSE"), memoColumn("DESCRIPTION")},
+                                           std::move(rows));
+}
+
+std::unique_ptr<RowCursor> JetCatalogueRowsets::foreignKeys(const std::shared_ptr<JetDatabase> &database)
+{
+    struct Pair
+    {
+        int ordinal;
+        QString column;
+        QString referencedColumn;
+    };
+    struct Relationship
+    {
+        QString table;
+        QString referencedTable;
+        qint64 flags = 0;
+        QList<Pair> pairs;
+    };
+    // By name, in the order of the names' first rows.
+    QStringList order;
+    std::map<QString, Relationship> relationships;
+
+    const JetCatalogueObject *system = database->find(QStringLiteral("MSysRelationships"));
+    if (system && system->isTable()) {
+        JetTableCursor cursor(database, *system);
+        const auto at = [&](const char *name) {
+            const QList<ColumnInfo> &columns = cursor.columns();
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                if (columns[i].name == QLatin1String(name))
+                    return int(i);
+            throw DbError(database->damaged(
+                    QStringLiteral("its relationships table has no column '%1'").arg(QLatin1String(name))));
+        };
+        const int name = at("szRelationship"), flags = at("grbit"), ordinal = at("icolumn"), table = at("szObject"),
+                  column = at("szColumn"), referencedTable = at("szReferencedObject"),
+                  referencedColumn = at("szReferencedColumn");
+        QVariantList row;
+        while (cursor.fetch(row)) {
+            const QString key = row.value(name).toString();
+            auto [found, isNew] = relationships.try_emplace(key);
+            if (isNew) {
+                order.append(key);
+                found->second.table = row.value(table).toString();
+                found->second.referencedTable = row.value(referencedTable).toString();
+                found->second.flags = row.value(flags).toLongLong();
+            }
+            found->second.pairs.append(
+                    {row.value(ordinal).toInt(), row.value(column).toString(), row.value(referencedColumn).toString()});
+        }
+    }
+
+    QList<QVariantList> rows;
+    for (const QString &key : std::as_const(order)) {
+        Relationship &relationship = relationships.at(key);
+        std::stable_sort(relationship.pairs.begin(), relationship.pairs.end(),
+                         [](const Pair &a, const Pair &b) { return a.ordinal < b.ordinal; });
+        const qint64 flags = relationship.flags;
+        const QString updateRule = flags & relationshipCascadesUpdates ? QStringLiteral("CASCADE")
+                                                                       : QStringLiteral("NO ACTION");
+        const QString deleteRule = flags & relationshipCascadesDeletes ? QStringLiteral("CASCADE")
+                : flags & relationshipDeletesToNull                    ? QStringLiteral("SET NULL")
+                                                                       : QStringLiteral("NO ACTION");
+        for (qsizetype i = 0; i < relationship.pairs.size(); ++i) {
+            const Pair &pair = relationship.pairs[i];
+            rows.append(QVariantList{key, relationship.referencedTable, pair.referencedColumn, relationship.table,
+                                     pair.column, int(i + 1), updateRule, deleteRule,
+                                     (flags & relationshipNotEnforced) == 0});
+        }
+    }
+    return std::make_unique<JetListCursor>(
+            QList<ColumnInfo>{textColumn("FK_NAME"), textColumn("PK_TABLE_NAME"), textColumn("PK_COLUMN_NAME"),
+                              textColumn("FK_TABLE_NAME"), textColumn("FK_COLUMN_NAME"), integerColumn("ORDINAL"),
+                              textColumn("UPDATE_RULE"), textColumn("DELETE_RULE"), booleanColumn("IS_ENFORCED")},
             std::move(rows));
 }

@@ -8,6 +8,21 @@
 //   COLUMN_NAME, one row per column of every index of every user table, the
 //   rows of one index together in its column order. The indexes Jet keeps
 //   only to enforce relationships are not listed.
+// - columns (adSchemaColumns): TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION,
+//   COLUMN_HASDEFAULT, COLUMN_DEFAULT (the Access expression), IS_NULLABLE
+//   (false for a required field and a Yes/No field), DESCRIPTION, DATA_TYPE
+//   (the ADO type of the column's values), and two of Jet's own:
+//   AUTOINCREMENT (a Long Integer AutoNumber) and AUTOGENERATE (a
+//   Replication ID AutoNumber, which gets a new GUID for each row). One row
+//   per column of every user table, in table and column order.
+// - check constraints (adSchemaCheckConstraints): TABLE_NAME, COLUMN_NAME
+//   (Null for a rule of the whole table), CHECK_CLAUSE (the validation rule as
+//   Access writes it) and DESCRIPTION (its validation text).
+// - foreign keys (adSchemaForeignKeys): FK_NAME, PK_TABLE_NAME,
+//   PK_COLUMN_NAME, FK_TABLE_NAME, FK_COLUMN_NAME, ORDINAL (from 1),
+//   UPDATE_RULE and DELETE_RULE ("CASCADE", "SET NULL" or "NO ACTION"), and
+//   Jet's own IS_ENFORCED: one row per column pair of every relationship of
+//   MSysRelationships, enforced or not, the pairs of one together in order.
 #pragma once
 
 #include "connectivity/access/Provider.h"
@@ -18,5 +33,8 @@ namespace JetCatalogueRowsets {
 
 std::unique_ptr<RowCursor> tables(const JetDatabase &database);
 std::unique_ptr<RowCursor> indexes(JetDatabase &database);
+std::unique_ptr<RowCursor> columns(JetDatabase &database);
+std::unique_ptr<RowCursor> checkConstraints(JetDatabase &database);
+std::unique_ptr<RowCursor> foreignKeys(const std::shared_ptr<JetDatabase> &database);
 
 } // namespace JetCatalogueRowsets

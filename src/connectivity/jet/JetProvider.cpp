@@ -74,6 +74,9 @@ std::unique_ptr<RowCursor> JetProvider::schema(Ado::Schema schema)
     switch (schema) {
     case Ado::adSchemaTables: return JetCatalogueRowsets::tables(db);
     case Ado::adSchemaIndexes: return JetCatalogueRowsets::indexes(db);
+    case Ado::adSchemaColumns: return JetCatalogueRowsets::columns(db);
+    case Ado::adSchemaCheckConstraints: return JetCatalogueRowsets::checkConstraints(db);
+    case Ado::adSchemaForeignKeys: return JetCatalogueRowsets::foreignKeys(m_database);
     }
     throw DbError(QStringLiteral("Object or provider is not capable of performing requested operation."));
 }

@@ -38,11 +38,48 @@ struct MemoryIndexRow
     QString columnName;
 };
 
+// The design of one column, as the columns catalogue gives it.
+struct MemoryColumnDesign
+{
+    QString tableName;
+    QString columnName;
+    bool required = false;
+    QString defaultValue;       // the Access expression; empty for none
+    QString description;
+    bool autoIncrement = false;
+    bool autoGenerate = false;
+};
+
+// A validation rule, of a column or (columnName empty) of the whole table.
+struct MemoryCheckRow
+{
+    QString tableName;
+    QString columnName;
+    QString rule;
+    QString text;
+};
+
+// One column pair of a relationship, as the foreign keys catalogue gives it.
+struct MemoryForeignKeyRow
+{
+    QString name;
+    QString referencedTable;
+    QString referencedColumn;
+    QString table;
+    QString column;
+    QString updateRule = QStringLiteral("NO ACTION");
+    QString deleteRule = QStringLiteral("NO ACTION");
+    bool enforced = true;
+};
+
 class MemoryDatabase
 {
 public:
     QList<MemoryTable> tables;
     QList<MemoryIndexRow> indexRows;
+    QList<MemoryColumnDesign> columnDesign;
+    QList<MemoryCheckRow> checkRows;
+    QList<MemoryForeignKeyRow> foreignKeyRows;
     QString indexCatalogueError;            // when set, the index catalogue fails
     int indexCatalogueReads = 0;            // how often the index catalogue was opened
     QStringList databases;                  // answers "show databases"

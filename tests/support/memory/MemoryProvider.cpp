@@ -1,6 +1,8 @@
 #include "memory/MemoryProvider.h"
 
 #include "connectivity/access/DbError.h"
+
+#include <QHash>
 #include "connectivity/access/SourceQuery.h"
 #include "memory/MemoryDatabase.h"
 
@@ -125,6 +127,41 @@ std::unique_ptr<RowCursor> MemoryProvider::schema(Ado::Schema schema)
                                   booleanColumn(QStringLiteral("PRIMARY_KEY")), booleanColumn(QStringLiteral("UNIQUE")),
                                   textColumn(QStringLiteral("COLUMN_NAME"))},
                 rows);
+    case Ado::adSchemaColumns: {
+        for (const MemoryColumnDesign &c : db.columnDesign)
+            rows.append({c.tableName, c.columnName, !c.defaultValue.isEmpty(),
+                         c.defaultValue.isEmpty() ? QVariant() : QVariant(c.defaultValue), !c.required,
+                         c.description.isEmpty() ? QVariant() : QVariant(c.description), c.autoIncrement,
+                         c.autoGenerate});
+        return std::make_unique<MemoryCursor>(
+                QList<ColumnInfo>{textColumn(QStringLiteral("TABLE_NAME")), textColumn(QStringLiteral("COLUMN_NAME")),
+                                  booleanColumn(QStringLiteral("COLUMN_HASDEFAULT")),
+                                  textColumn(QStringLiteral("COLUMN_DEFAULT")), booleanColumn(QStringLiteral("IS_NULLABLE")),
+                                  textColumn(QStringLiteral("DESCRIPTION")), booleanColumn(QStringLiteral("AUTOINCREMENT")),
+                                  booleanColumn(QStringLiteral("AUTOGENERATE"))},
+                rows);
+    }
+    case Ado::adSchemaCheckConstraints:
+        for (const MemoryCheckRow &c : db.checkRows)
+            rows.append({c.tableName, c.columnName.isEmpty() ? QVariant() : QVariant(c.columnName), c.rule, c.text});
+        return std::make_unique<MemoryCursor>(
+                QList<ColumnInfo>{textColumn(QStringLiteral("TABLE_NAME")), textColumn(QStringLiteral("COLUMN_NAME")),
+                                  textColumn(QStringLiteral("CHECK_CLAUSE")), textColumn(QStringLiteral("DESCRIPTION"))},
+                rows);
+    case Ado::adSchemaForeignKeys: {
+        QHash<QString, int> ordinals;
+        for (const MemoryForeignKeyRow &r : db.foreignKeyRows)
+            rows.append({r.name, r.referencedTable, r.referencedColumn, r.table, r.column, ++ordinals[r.name],
+                         r.updateRule, r.deleteRule, r.enforced});
+        return std::make_unique<MemoryCursor>(
+                QList<ColumnInfo>{textColumn(QStringLiteral("FK_NAME")), textColumn(QStringLiteral("PK_TABLE_NAME")),
+                                  textColumn(QStringLiteral("PK_COLUMN_NAME")), textColumn(QStringLiteral("FK_TABLE_NAME")),
+                                  textColumn(QStringLiteral("FK_COLUMN_NAME")),
+                                  ColumnInfo{QStringLiteral("ORDINAL"), Ado::adInteger, 4, 0, 0, true},
+                                  textColumn(QStringLiteral("UPDATE_RULE")), textColumn(QStringLiteral("DELETE_RULE")),
+                                  booleanColumn(QStringLiteral("IS_ENFORCED"))},
+                rows);
+    }
     }
     throw DbError(QStringLiteral("Object or provider is not capable of performing requested operation."));
 }

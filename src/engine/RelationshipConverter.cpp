@@ -1,0 +1,112 @@
+#include "engine/RelationshipConverter.h"
+
+#include "engine/ConversionEvents.h"
+#include "engine/DesignCatalogue.h"
+#include "engine/SqlDialect.h"
+#include "engine/StatementTarget.h"
+#include "engine/StepRunner.h"
+
+namespace {
+
+// The longest name both servers take (MySQL's 64 characters).
+constexpr int longestName = 64;
+
+QString actionText(Relationship::Action action)
+{
+    switch (action) {
+    case Relationship::Action::Cascade: return QStringLiteral("CASCADE");
+    case Relationship::Action::SetNull: return QStringLiteral("SET NULL");
+    case Relationship::Action::NoAction: break;
+    }
+    return QString();
+}
+
+QString describe(const Relationship &relationship)
+{
+    return QStringLiteral("relationship '%1' of '%2' (%3) to '%4' (%5)")
+            .arg(relationship.name, relationship.table, relationship.columns.join(QStringLiteral(", ")),
+                 relationship.referencedTable, relationship.referencedColumns.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+RelationshipConverter::RelationshipConverter(Connection &source, StatementTarget &destination,
+                                             ConversionEvents *events, const SqlDialect &dialect)
+    : m_source(source), m_destination(destination), m_events(events), m_dialect(dialect) {}
+
+QString RelationshipConverter::name(const QString &sourceName) const
+{
+    return m_dialect.quoteIdentifier(sourceName.toLower());
+}
+
+QString RelationshipConverter::foreignKeyStatement(const Relationship &relationship) const
+{
+    QString constraint = QStringLiteral("fk_") + relationship.name.toLower();
+    for (QChar &c : constraint)
+        if (!c.isLetterOrNumber())
+            c = u'_';
+    constraint.truncate(longestName);
+    QStringList columns, referenced;
+    for (const QString &column : relationship.columns)
+        columns.append(name(column));
+    for (const QString &column : relationship.referencedColumns)
+        referenced.append(name(column));
+    QString sql = QStringLiteral("ALTER TABLE ") + name(relationship.table) + QStringLiteral(" ADD CONSTRAINT ")
+            + m_dialect.quoteIdentifier(constraint) + QStringLiteral(" FOREIGN KEY (") + columns.join(QLatin1Char(','))
+            + QStringLiteral(") REFERENCES ") + name(relationship.referencedTable) + QStringLiteral(" (")
+            + referenced.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (const QString onDelete = actionText(relationship.onDelete); !onDelete.isEmpty())
+        sql += QStringLiteral(" ON DELETE ") + onDelete;
+    if (const QString onUpdate = actionText(relationship.onUpdate); !onUpdate.isEmpty())
+        sql += QStringLiteral(" ON UPDATE ") + onUpdate;
+    return sql;
+}
+
+RelationshipsResult RelationshipConverter::ConvRelationships(const QStringList &tablesCreated,
+                                                             const VbBoolean &DumpSQLonly)
+{
+    RelationshipsResult result;
+    QList<Relationship> relationships;
+    StepRunner reading;
+    if (!reading.run([&] { relationships = DesignCatalogue::relationships(m_source); })) {
+        result.readError = reading.firstFailure();
+        return result;
+    }
+    result.found = int(relationships.size());
+    StepRunner handlers;
+    for (const Relationship &relationship : std::as_const(relationships)) {
+        if (!relationship.enforced) {
+            result.notCreated.append(describe(relationship) + QStringLiteral(": Access does not enforce it"));
+            continue;
+        }
+        QString missing;
+        for (const QString &table : {relationship.table, relationship.referencedTable})
+            if (missing.isEmpty() && !tablesCreated.contains(table, Qt::CaseInsensitive))
+                missing = table;
+        if (!missing.isEmpty()) {
+            result.notCreated.append(describe(relationship)
+                                     + QStringLiteral(": table '%1' was not created by this run").arg(missing));
+            continue;
+        }
+        if (!m_dialect.designWords().constraintsAfterCreate) {
+            result.notCreated.append(describe(relationship)
+                                     + QStringLiteral(": the destination adds no foreign key to a table it has"));
+            continue;
+        }
+        if (relationship.columns.isEmpty() || relationship.columns.size() != relationship.referencedColumns.size()) {
+            result.notCreated.append(describe(relationship) + QStringLiteral(": its columns do not pair up"));
+            continue;
+        }
+        QString sql = foreignKeyStatement(relationship);
+        std::optional<QString> refusal;
+        if (!isTrue(DumpSQLonly))
+            refusal = m_destination.execute(sql);
+        if (m_events)
+            handlers.run([&] { m_events->ExecuteInfo(sql); });
+        if (refusal)
+            result.notCreated.append(describe(relationship) + QStringLiteral(": refused by the server: ") + *refusal);
+        else
+            ++result.created;
+    }
+    return result;
+}

@@ -1,0 +1,47 @@
+// The relationships of the source as foreign keys, once every table of the
+// run has its rows and keys: a key constrains rows that must all be there,
+// and it refers to another table that must exist. Only an enforced
+// relationship between two tables this run created becomes a key; each other
+// one, and each the server refuses, is named with the reason. A refusal
+// fails nothing else: the rows are all in place.
+#pragma once
+
+#include "engine/Relationship.h"
+#include "engine/VbBoolean.h"
+
+#include <QString>
+#include <QStringList>
+
+class Connection;
+class ConversionEvents;
+class SqlDialect;
+class StatementTarget;
+
+struct RelationshipsResult
+{
+    int found = 0;             // relationships of the source
+    int created = 0;           // foreign keys accepted (or, when nothing is executed, reported)
+    QStringList notCreated;    // one line each: the relationship, its tables and why
+    QString readError;         // the source's relationships could not be read
+};
+
+class RelationshipConverter
+{
+public:
+    RelationshipConverter(Connection &source, StatementTarget &destination, ConversionEvents *events,
+                          const SqlDialect &dialect);
+
+    // tablesCreated: the source names of the tables the run created.
+    RelationshipsResult ConvRelationships(const QStringList &tablesCreated, const VbBoolean &DumpSQLonly);
+
+    // The statement that adds the relationship as a foreign key.
+    QString foreignKeyStatement(const Relationship &relationship) const;
+
+private:
+    QString name(const QString &sourceName) const;
+
+    Connection &m_source;
+    StatementTarget &m_destination;
+    ConversionEvents *m_events;
+    const SqlDialect &m_dialect;
+};

@@ -1,0 +1,228 @@
+// The design of nwind.mdb through `tabvault convert`: what mdb-schema, an
+// independent reader, shows of it (AutoNumbers, NOT NULL fields,
+// relationships) arrives on the test run's MariaDB and behaves there (the
+// next key follows the largest, a row breaking a key or a rule is refused, a
+// default fills a left-out value); the SQL Server script carries the same and
+// passes the strict checker; --no-design gives the tables alone; a run of
+// some tables names the relationships to the others.
+#include "MariaDbClient.h"
+#include "TabvaultProcess.h"
+#include "tsqlcheck/TsqlCheck.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string text(const QString &s)
+{
+    return s.toStdString();
+}
+
+// A set as one sorted line, so that a difference reads as text.
+std::string text(const QSet<QString> &set)
+{
+    QStringList items(set.begin(), set.end());
+    items.sort();
+    return items.join(QStringLiteral(" | ")).toStdString();
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// What mdb-schema makes of the design, as "table.column" (lower case) and
+// "table.column>table.column rules" for the foreign keys.
+struct ReferenceDesign
+{
+    QSet<QString> counters;
+    QSet<QString> notNull;
+    QSet<QString> foreignKeys;
+};
+
+ReferenceDesign referenceDesign(const QString &file)
+{
+    QProcess process;
+    process.start(QStringLiteral("mdb-schema"), {file, QStringLiteral("mysql")});
+    process.waitForFinished(60000);
+    const QString schema = QString::fromUtf8(process.readAllStandardOutput());
+    ReferenceDesign design;
+    QString table;
+    static const QRegularExpression create(QStringLiteral("^CREATE TABLE `([^`]+)`"));
+    static const QRegularExpression column(QStringLiteral("^\\s+`([^`]+)`\\s+(.*)$"));
+    static const QRegularExpression key(QStringLiteral(
+            "^ALTER TABLE `([^`]+)` ADD CONSTRAINT .* FOREIGN KEY \\(`([^`]+)`\\) REFERENCES `([^`]+)`\\(`([^`]+)`\\)(.*);"));
+    for (const QString &line : schema.split(QLatin1Char('\n'))) {
+        if (const auto m = create.match(line); m.hasMatch()) {
+            table = m.captured(1).toLower();
+        } else if (const auto m = key.match(line); m.hasMatch()) {
+            const QString rules = m.captured(5).trimmed();
+            design.foreignKeys.insert(QStringLiteral("%1.%2>%3.%4 %5")
+                                              .arg(m.captured(1).toLower(), m.captured(2).toLower(),
+                                                   m.captured(3).toLower(), m.captured(4).toLower(),
+                                                   rules.contains(QLatin1String("ON UPDATE CASCADE")) ? "u" : "-")
+                                      + (rules.contains(QLatin1String("ON DELETE CASCADE")) ? "d" : "-"));
+        } else if (const auto m = column.match(line); m.hasMatch() && !table.isEmpty()) {
+            const QString name = table + QLatin1Char('.') + m.captured(1).toLower();
+            const QString rest = m.captured(2);
+            if (rest.contains(QLatin1String("auto_increment")))
+                design.counters.insert(name);
+            if (rest.contains(QLatin1String("NOT NULL"), Qt::CaseInsensitive))
+                design.notNull.insert(name);
+        }
+    }
+    return design;
+}
+
+class DesignConversion : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        file = TabvaultProcess::fixture(QStringLiteral("nwind.mdb"));
+        if (!QFile::exists(file)) {
+            if (qEnvironmentVariableIsSet("CI"))
+                FAIL() << "nwind.mdb is missing from " << text(TabvaultProcess::fixturesDir());
+            GTEST_SKIP() << "the Access fixtures are absent";
+        }
+    }
+
+    TabvaultResult dump(const QStringList &options, const QString &name)
+    {
+        return TabvaultProcess::run(QStringList{QStringLiteral("convert"), file, QStringLiteral("--dump"),
+                                                folder.filePath(name)}
+                                    + options);
+    }
+
+    QTemporaryDir folder;
+    QString file;
+};
+
+TEST_F(DesignConversion, arrivesOnMariaDbAndBehavesThere)
+{
+    std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
+    if (!server) {
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << text(MariaDbClient::skipReason());
+        GTEST_SKIP() << text(MariaDbClient::skipReason());
+    }
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->password);
+    const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("nwind_design"));
+    const TabvaultResult run = TabvaultProcess::run(
+            {QStringLiteral("convert"), file, QStringLiteral("--server"), server->serverArgument(database)}, environment);
+    ASSERT_EQ(run.exitCode, 0) << text(run.err) << text(run.out);
+    EXPECT_TRUE(run.out.contains(QLatin1String("] Relationships: 7 of 7 created as foreign keys\r\n"))) << text(run.out);
+    // The one rule MariaDB cannot check (it reads the clock) is named.
+    EXPECT_TRUE(run.out.contains(QLatin1String("] Not carried over from 'Employees': validation rule of column "
+                                               "'BirthDate', <Date() not converted")))
+            << text(run.out);
+
+    const ReferenceDesign reference = referenceDesign(file);
+    ASSERT_EQ(reference.counters.size(), 7);
+    ASSERT_EQ(reference.foreignKeys.size(), 7);
+    const auto set = [&](const QString &sql) {
+        QString error;
+        const QStringList rows = server->query(sql.arg(database), &error);
+        EXPECT_TRUE(error.isEmpty()) << text(error);
+        QSet<QString> result;
+        for (const QString &row : rows)
+            result.insert(row.toLower());
+        return result;
+    };
+    EXPECT_EQ(text(set(QStringLiteral("SELECT CONCAT(table_name, '.', column_name) FROM information_schema.columns "
+                                      "WHERE table_schema = '%1' AND extra LIKE '%auto_increment%'"))),
+              text(reference.counters));
+    const QSet<QString> notNull = set(QStringLiteral("SELECT CONCAT(table_name, '.', column_name) FROM "
+                                                     "information_schema.columns WHERE table_schema = '%1' AND is_nullable = 'NO'"));
+    for (const QString &column : reference.notNull)
+        EXPECT_TRUE(notNull.contains(column)) << text(column);
+    EXPECT_EQ(text(set(QStringLiteral(
+                      "SELECT CONCAT(k.table_name, '.', k.column_name, '>', k.referenced_table_name, '.', "
+                      "k.referenced_column_name, ' ', IF(r.update_rule = 'CASCADE', 'U', '-'), "
+                      "IF(r.delete_rule = 'CASCADE', 'D', '-')) FROM information_schema.key_column_usage k "
+                      "JOIN information_schema.referential_constraints r ON r.constraint_schema = k.table_schema "
+                      "AND r.constraint_name = k.constraint_name WHERE k.table_schema = '%1'"))),
+              text(reference.foreignKeys));
+
+    // The next key after the largest; a default fills what an insert leaves out.
+    QString error;
+    const QString db = MariaDbClient::identifier(database);
+    server->query(QStringLiteral("INSERT INTO %1.shippers (companyname) VALUES ('New')").arg(db), &error);
+    ASSERT_TRUE(error.isEmpty()) << text(error);
+    EXPECT_EQ(server->query(QStringLiteral("SELECT MAX(shipperid) FROM %1.shippers").arg(db)), QStringList{"4"});
+    server->query(QStringLiteral("INSERT INTO %1.`order details` (orderid, productid) VALUES (10248, 1)").arg(db), &error);
+    ASSERT_TRUE(error.isEmpty()) << text(error);
+    EXPECT_EQ(server->query(QStringLiteral("SELECT quantity, discount FROM %1.`order details` "
+                                           "WHERE orderid = 10248 AND productid = 1").arg(db)),
+              QStringList{"1\t0"});
+    // A row breaking a relationship, a rule or a required field is refused.
+    const char *const refused[] = {
+            "INSERT INTO %1.`order details` (orderid, productid) VALUES (1, 1)",
+            "INSERT INTO %1.`order details` (orderid, productid, quantity) VALUES (10248, 2, 0)",
+            "INSERT INTO %1.shippers (companyname) VALUES (NULL)",
+    };
+    for (const char *sql : refused) {
+        server->query(QString::fromLatin1(sql).arg(db), &error);
+        EXPECT_FALSE(error.isEmpty()) << sql;
+    }
+    server->query(QStringLiteral("DROP DATABASE %1").arg(db));
+}
+
+TEST_F(DesignConversion, sqlServerScriptCarriesItAndPassesTheChecker)
+{
+    const TabvaultResult run = dump({QStringLiteral("--dialect"), QStringLiteral("mssql")}, QStringLiteral("mssql.sql"));
+    ASSERT_EQ(run.exitCode, 0) << text(run.err);
+    const QString script = readText(folder.filePath(QStringLiteral("mssql.sql")));
+    EXPECT_EQ(script.count(QLatin1String(" int IDENTITY(1,1) NOT NULL ")), 7);
+    EXPECT_EQ(script.count(QRegularExpression(QStringLiteral("\r\nSET IDENTITY_INSERT \\S+ ON;\r\nInsert into \\S+ \\("))), 7);
+    EXPECT_EQ(script.count(QLatin1String(" FOREIGN KEY (")), 7);
+    EXPECT_TRUE(script.contains(QLatin1String(" quantity smallint NOT NULL DEFAULT 1 ")));
+    EXPECT_TRUE(script.contains(
+            QLatin1String("ALTER TABLE [order details] ADD CONSTRAINT ck_order_details_discount CHECK (discount BETWEEN 0 AND 1);")));
+    const TsqlCheckResult check = TsqlCheck::checkFile(folder.filePath(QStringLiteral("mssql.sql")));
+    EXPECT_TRUE(check.passed()) << text(check.output);
+}
+
+TEST_F(DesignConversion, noDesignGivesTheTablesAlone)
+{
+    for (const char *dialect : {"mssql", "mysql"}) {
+        SCOPED_TRACE(dialect);
+        const QString name = QStringLiteral("plain-%1.sql").arg(QLatin1String(dialect));
+        const TabvaultResult run =
+                dump({QStringLiteral("--no-design"), QStringLiteral("--dialect"), QLatin1String(dialect)}, name);
+        ASSERT_EQ(run.exitCode, 0) << text(run.err);
+        EXPECT_FALSE(run.out.contains(QLatin1String("Not carried over"))) << text(run.out);
+        EXPECT_FALSE(run.out.contains(QLatin1String("Relationships"))) << text(run.out);
+        const QString script = readText(folder.filePath(name));
+        EXPECT_FALSE(script.isEmpty());
+        for (const char *word : {"IDENTITY", "AUTO_INCREMENT", " DEFAULT ", "CONSTRAINT", "FOREIGN KEY"})
+            EXPECT_FALSE(script.contains(QLatin1String(word))) << word;
+    }
+}
+
+TEST_F(DesignConversion, aRunOfSomeTablesNamesTheRelationshipsToTheOthers)
+{
+    const TabvaultResult run = dump({QStringLiteral("--tables"), QStringLiteral("Orders,Customers"),
+                                     QStringLiteral("--dialect"), QStringLiteral("mysql")},
+                                    QStringLiteral("some.sql"));
+    ASSERT_EQ(run.exitCode, 0) << text(run.err);
+    const QString script = readText(folder.filePath(QStringLiteral("some.sql")));
+    EXPECT_EQ(script.count(QLatin1String(" FOREIGN KEY (")), 1);
+    EXPECT_TRUE(script.contains(QLatin1String("ALTER TABLE orders ADD CONSTRAINT fk_customersorders FOREIGN KEY "
+                                              "(customerid) REFERENCES customers (customerid) ON UPDATE CASCADE;")));
+    EXPECT_EQ(run.out.count(QLatin1String(" was not created by this run\r\n")), 6) << text(run.out);
+    EXPECT_TRUE(run.out.contains(QLatin1String("] Not carried over: relationship 'ShippersOrders' of 'Orders' (ShipVia) "
+                                               "to 'Shippers' (ShipperID): table 'Shippers' was not created by this run")))
+            << text(run.out);
+    EXPECT_TRUE(run.out.contains(QLatin1String("] Relationships: 1 of 7 created as foreign keys\r\n")));
+}
+
+} // namespace
