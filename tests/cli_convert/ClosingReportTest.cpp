@@ -61,10 +61,12 @@ protected:
     }
 
     // Shippers converted once, then emptied, so that a second run with
-    // --keep-tables loads into a table the test has prepared.
+    // --keep-tables loads into a table the test has prepared. Without the
+    // design: MariaDB takes no CHECK on an AUTO_INCREMENT column.
     void prepareShippers(const MariaDbClient &server, const QString &preparation) const
     {
-        const TabvaultResult first = convert(server, {QStringLiteral("--tables"), QStringLiteral("Shippers")});
+        const TabvaultResult first = convert(
+                server, {QStringLiteral("--tables"), QStringLiteral("Shippers"), QStringLiteral("--no-design")});
         ASSERT_EQ(first.exitCode, 0) << text(first.err);
         QString error;
         server.query(QStringLiteral("DELETE FROM %1.shippers").arg(MariaDbClient::identifier(database)), &error);
@@ -176,7 +178,9 @@ TEST_F(ClosingReport, keptTableIsVerifiedWithTheRowsItHeldBefore)
 TEST_F(ClosingReport, rejectsFileByDefaultOnlyWhenARowIsRefused)
 {
     REQUIRE_SERVER_AND_FIXTURES(server);
-    const TabvaultResult clean = convert(*server, {QStringLiteral("--tables"), QStringLiteral("Shippers")});
+    // Without the design: MariaDB takes no CHECK on an AUTO_INCREMENT column.
+    const TabvaultResult clean = convert(
+            *server, {QStringLiteral("--tables"), QStringLiteral("Shippers"), QStringLiteral("--no-design")});
     EXPECT_EQ(clean.exitCode, 0) << text(clean.err);
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("nwind.rejected.sql"))));
 
