@@ -154,7 +154,9 @@ TEST_F(ClosingReport, verificationFindsARowTheServerChanged)
 TEST_F(ClosingReport, keptTableIsVerifiedWithTheRowsItHeldBefore)
 {
     REQUIRE_SERVER_AND_FIXTURES(server);
-    const TabvaultResult first = convert(*server, {QStringLiteral("--tables"), QStringLiteral("Shippers")});
+    // Without the design: MariaDB keeps the key of an AUTO_INCREMENT column.
+    const TabvaultResult first = convert(
+            *server, {QStringLiteral("--tables"), QStringLiteral("Shippers"), QStringLiteral("--no-design")});
     ASSERT_EQ(first.exitCode, 0) << text(first.err);
     QString error;
     server->query(QStringLiteral("ALTER TABLE %1.shippers DROP PRIMARY KEY").arg(MariaDbClient::identifier(database)), &error);

@@ -119,7 +119,7 @@ TEST_P(TableDesign, carriesIdentityRequiredDefaultsAndChecks)
     EXPECT_FALSE(result.failed()) << result.firstRefusal.toStdString();
     const QStringList reported = recorder.reported();
     const QString create = mySql()
-            ? QStringLiteral("Create table orders( id int NOT NULL ,  customer varchar(5) NOT NULL ,  qty smallint NOT NULL DEFAULT 1 ,  note varchar(20) ) ")
+            ? QStringLiteral("Create table orders( id int NOT NULL ,  customer varchar(5) NOT NULL ,  qty smallint NOT NULL DEFAULT 1 ,  note varchar(20) ) CHARACTER SET utf8mb4")
             : QStringLiteral("Create table orders( id int IDENTITY(1,1) NOT NULL ,  customer nvarchar(5) NOT NULL ,  qty smallint NOT NULL DEFAULT 1 ,  note nvarchar(20) ) ");
     QStringList expected{QStringLiteral("Drop table if exists orders;"), create};
     if (mySql()) {
