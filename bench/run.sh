@@ -48,7 +48,7 @@ while (($#)); do
     --loads) loads=$2; shift ;;
     --build) build=$2; shift ;;
     --keep) keep=$2; shift ;;
-    -h | --help) sed -n '2,34p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,31p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
     shift
