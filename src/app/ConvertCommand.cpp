@@ -156,6 +156,12 @@ int runConvertCommand(const QStringList &args)
             return 2;
         }
         picked.append(*name);
+        // The content of its multi-value, attachment and version-history
+        // columns comes with a table, or the table would arrive without it.
+        for (const QString &content : converter.ContentTablesOf(*name)) {
+            if (!picked.contains(content))
+                picked.append(content);
+        }
     }
     settings.verify = options.verify;
     if (options.server) {

@@ -382,6 +382,13 @@ qint32 Cls_Convertion::GetSourceTables(QStringList &tblName)
     return n;
 }
 
+QStringList Cls_Convertion::ContentTablesOf(const QString &sTableName)
+{
+    if (m_sourceConn->state() == Ado::adStateClosed)
+        return QStringList();
+    return m_sourceConn->provider().contentTablesOf(sTableName);
+}
+
 qint32 Cls_Convertion::GetRecordCount(QString &name)
 {
     try {

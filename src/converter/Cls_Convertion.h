@@ -91,6 +91,9 @@ public:
     void ExecuteSQL(QString &SQL);
     qint32 GetMySQLDatabases(QStringList &Dbname);
     qint32 GetSourceTables(QStringList &tblName);
+    // The tables that hold the content of a table's multi-value, attachment
+    // and version-history columns, which belong with it; empty when none.
+    QStringList ContentTablesOf(const QString &sTableName);
 
     const QString &TableType() const { return m_tableType; }
 

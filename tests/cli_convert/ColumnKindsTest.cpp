@@ -384,4 +384,26 @@ TEST(ComplexColumns, eachColumnsContentArrivesAsATableOfItsOwn)
     server->query(QStringLiteral("DROP DATABASE %1").arg(db));
 }
 
+// Picking a table brings the tables of its complex columns' content along,
+// which would otherwise be left behind with only their keys in the parent.
+TEST(ComplexColumns, aPickedTableBringsItsContentTables)
+{
+    const QString file = TabvaultProcess::fixture(QStringLiteral("kinds/complexDataTestV2010.accdb"));
+    if (!QFile::exists(file)) {
+        if (underCi())
+            FAIL() << "fixture missing: " << file.toStdString();
+        GTEST_SKIP() << "fixture missing: " << file.toStdString();
+    }
+    QTemporaryDir folder;
+    const QString dump = folder.filePath(QStringLiteral("out.sql"));
+    const TabvaultResult result = TabvaultProcess::run(
+            {QStringLiteral("convert"), file, QStringLiteral("--tables"), QStringLiteral("table1"), QStringLiteral("--dump"), dump});
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+    EXPECT_EQ(result.out.count(QStringLiteral("' was successed converted")), 4) << result.out.toStdString();
+    for (const char *table : {"Table1_multi-value-data", "Table1_attach-data",
+                              "Table1_VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880"})
+        EXPECT_TRUE(result.out.contains(QStringLiteral("Table '%1' was successed converted").arg(QLatin1String(table))))
+                << table;
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "connectivity/access/DbError.h"
 
 #include <QList>
+#include <QStringList>
 #include <QVariantList>
 #include <memory>
 
@@ -55,6 +56,14 @@ public:
     // open, for the log: the parts that read are read, the others fail one
     // by one. Empty for a source found whole.
     virtual QString damage() const { return QString(); }
+    // The tables the provider shows that hold part of a table's content (an
+    // Access table's multi-value, attachment and version-history columns),
+    // which belong with it; none by default.
+    virtual QStringList contentTablesOf(const QString &table) const
+    {
+        Q_UNUSED(table);
+        return QStringList();
+    }
     // The rows of a query as a stream. By default over query(), which may
     // hold the whole result; a server provider reads it row by row.
     virtual std::unique_ptr<RowStream> stream(const QString &commandText);

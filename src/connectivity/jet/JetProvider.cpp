@@ -85,3 +85,14 @@ QString JetProvider::damage() const
 {
     return m_database ? m_database->damage() : QString();
 }
+
+QStringList JetProvider::contentTablesOf(const QString &table) const
+{
+    QStringList tables;
+    if (m_database) {
+        for (const JetComplexColumn &column : m_database->complexColumns())
+            if (column.parentTable == table)
+                tables.append(column.childTable);
+    }
+    return tables;
+}

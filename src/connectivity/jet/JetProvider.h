@@ -24,6 +24,7 @@ public:
     std::unique_ptr<RowCursor> query(const QString &commandText) override;
     std::unique_ptr<RowCursor> schema(Ado::Schema schema) override;
     QString damage() const override;
+    QStringList contentTablesOf(const QString &table) const override;
 
 private:
     JetDatabase &database();
