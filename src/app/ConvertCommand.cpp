@@ -17,6 +17,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <QSaveFile>
 #include <cstdio>
 #include <memory>
@@ -211,7 +214,20 @@ int runConvertCommand(const QStringList &args)
     ConsoleRunObserver observer(messages, bar.get(), rowTotals);
     SystemRunClock clock;
     ConversionRun run(converter, clock);
+    // The run checks for Ctrl-C between statements; one that waits on the
+    // server (a locked table) is stopped by the server at the watcher's
+    // request, so that the cancel takes effect within a second.
+    std::atomic<bool> runEnded{false};
+    std::thread watcher([&] {
+        while (!runEnded.load()) {
+            if (InterruptFlag::raised())
+                converter.cancelRunningStatements();
+            std::this_thread::sleep_for(std::chrono::milliseconds(InterruptFlag::raised() ? 200 : 50));
+        }
+    });
     const RunOutcome outcome = run.run(settings, observer);
+    runEnded = true;
+    watcher.join();
     observer.finish();
     if (!outcome.log.isEmpty())
         observer.writeLog(ConversionRun::lineEnd);

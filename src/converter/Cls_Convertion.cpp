@@ -167,6 +167,13 @@ void Cls_Convertion::SelectDB(QString &sDBName)
     m_pump.processPendingEvents();
 }
 
+void Cls_Convertion::cancelRunningStatements()
+{
+    m_destConn->cancelRunning();
+    for (int i = 0; i < m_rowSessions->count(); ++i)
+        m_rowSessions->at(i).cancelRunning();
+}
+
 qsizetype Cls_Convertion::maxStatementBytes()
 {
     if (m_maxStatementBytes < 0) {
@@ -231,6 +238,7 @@ std::optional<QString> Cls_Convertion::outcomeOf(const DbError &error)
 {
     m_failedStatementLanded = error.statementLanded();
     m_connectionLost = error.lostConnection();
+    m_statementInterrupted = error.statementInterrupted();
     return error.description();
 }
 

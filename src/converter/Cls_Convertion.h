@@ -80,6 +80,10 @@ public:
                                 QString &dbase);
     void SelectDB(QString &sDBName);   // throws DbError to its caller
     void createDB(QString &sDBName);
+    // Stops the statements the destination's sessions are running, from
+    // another thread (a Ctrl-C watcher), so that a run waiting on the
+    // server sees its cancel at once.
+    void cancelRunningStatements();
     // Why the last createDB could not create or select its database (the
     // server's text); empty when it could.
     const QString &databaseFailure() const { return m_databaseFailure; }
@@ -118,6 +122,7 @@ private:
     std::optional<QString> execute(const QString &sql) override;
     bool failedStatementLanded() const override { return m_failedStatementLanded; }
     bool connectionLost() const override { return m_connectionLost; }
+    bool statementInterrupted() const override { return m_statementInterrupted; }
     qsizetype maxStatementBytes() override;
     // The outcome of one statement as the engine takes it.
     std::optional<QString> outcomeOf(const DbError &error);
@@ -141,6 +146,7 @@ private:
     ConversionEvents *m_listener = nullptr;
     bool m_failedStatementLanded = false;
     bool m_connectionLost = false;
+    bool m_statementInterrupted = false;
     // The server's statement limit, once asked: -1 not yet.
     qsizetype m_maxStatementBytes = -1;
     QString m_databaseFailure;

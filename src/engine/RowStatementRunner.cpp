@@ -128,6 +128,10 @@ void RowStatementRunner::settleOldest()
         noteLost(*outcome);
         return;
     }
+    // A batch the server stopped for the run's cancel (it waited on the
+    // server) does not go again row by row: its rows did not arrive.
+    if (outcome && m_destination.statementInterrupted() && m_cancelled && m_cancelled())
+        return;
     if (outcome && m_destination.failedStatementLanded()) {
         countChanged(oldest.rows, *outcome);
         return;

@@ -57,6 +57,9 @@ public:
 
     // Where refused rows go besides their count; none by default.
     void setRefusedRowHandler(RefusedRow handler) { m_refusedRow = std::move(handler); }
+    // Asked before a refused batch goes again row by row: true when the run
+    // was cancelled, and the rows are then not sent again.
+    void setCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
 
     // Whether the destination is sent batches; else one statement per row.
     bool batches() const { return m_maxRows > 1; }
@@ -86,6 +89,7 @@ private:
     void sendAgain(const QList<QStringList> &batches);
     void commit();
 
+    std::function<bool()> m_cancelled;
     StatementTarget &m_destination;
     TableConversionResult &m_result;
     CountedRun m_runAlone;

@@ -22,6 +22,9 @@ public:
     // the connection to the server is gone: not a refusal, and nothing sent
     // after it arrives.
     virtual bool connectionLost() const { return false; }
+    // True when the statement whose failure was reported last was stopped
+    // on the server's side at the caller's request (a cancel).
+    virtual bool statementInterrupted() const { return false; }
     // The most bytes the server takes in one statement; 0 when it sets no
     // limit of its own or cannot tell.
     virtual qsizetype maxStatementBytes() { return 0; }

@@ -483,6 +483,12 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         // table need not share with the source.
         if (rowRunner.batches() && !copy.isEmpty() && m_destination.acceptsRowCopy() && isTrue(DropTable))
             rowRunner.copyWith(copy, m_dialect.rowCopy().maxRows, m_dialect.rowCopy().maxCharacters);
+        // A cancel may come while a batch waits on the server (which stops
+        // it for the cancel): its rows then do not go again one by one.
+        rowRunner.setCancelCheck([&] {
+            m_pump.processPendingEvents();
+            return isTrue(m_endProgress);
+        });
         if (m_refusedRows)
             rowRunner.setRefusedRowHandler([&](const QString &statement, const QString &reason) {
                 m_refusedRows->rowRefused(sTableName, statement, reason);
@@ -516,10 +522,13 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
                 break;
             }
         }
-        result.rowsCut = isTrue(m_endProgress) && !rows.eof();
+        const bool rowsLeft = !rows.eof();
         // Rows still kept for their batch land before the key and indexes,
         // also when the copy was cancelled or stopped at an unreadable row.
         rowRunner.finish();
+        // Rows read but not on the server count too: a cancel may stop
+        // the statements that carry them.
+        result.rowsCut = isTrue(m_endProgress) && (rowsLeft || result.rowsWritten < result.rowsRead);
         if (!transaction.commit.isEmpty())
             table.sendAroundRows(transaction.commit);
         for (const QString &statement : result.tableCreated ? designWriter.afterRows(tableName) : QStringList())

@@ -315,6 +315,61 @@ TEST_F(ServerFault, batchesStayBelowTheServersPacketLimitAndALargerRowFailsNamin
               QStringLiteral("1"));
 }
 
+// Ctrl-C while a statement waits on the server (its table locked by
+// another session): the command ends within moments, not when the lock or
+// the timeout lets go, and the log says how far the table got.
+TEST_F(ServerFault, ctrlCTakesEffectWhileAStatementWaitsOnTheServer)
+{
+    const QString db = database(QStringLiteral("locked"), QStringLiteral("utf8mb4"));
+    const QString table = MariaDbClient::identifier(db) + QStringLiteral(".texts");
+    server->run(QStringLiteral("CREATE TABLE %1 (id int, note varchar(100)) CHARACTER SET utf8mb4").arg(table));
+    QProcess locker;
+    locker.setProcessEnvironment([] {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MYSQL_PWD"), server->client().password);
+        return environment;
+    }());
+    locker.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=TCP"),
+                                             QStringLiteral("-h"), server->client().host, QStringLiteral("-P"),
+                                             server->client().port, QStringLiteral("-u"), server->client().user,
+                                             QStringLiteral("-e"),
+                                             QStringLiteral("LOCK TABLES %1 WRITE; SELECT SLEEP(100)").arg(table)});
+    ASSERT_TRUE(locker.waitForStarted());
+    QThread::msleep(500);
+
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->client().password);
+    run.setProcessEnvironment(environment);
+    run.setWorkingDirectory(folder.path());
+    run.start(QStringLiteral(TABVAULT_BINARY), {QStringLiteral("convert"), source, QStringLiteral("--server"),
+                                                server->client().serverArgument(db), QStringLiteral("--keep-tables")});
+    ASSERT_TRUE(run.waitForStarted());
+    // The first insert is then waiting for the lock.
+    QString out;
+    for (int i = 0; i < 100 && !out.contains(QLatin1String("Start processing table 'Texts'")); ++i) {
+        run.waitForReadyRead(100);
+        out += QString::fromUtf8(run.readAllStandardOutput());
+    }
+    ASSERT_TRUE(out.contains(QLatin1String("Start processing table 'Texts'"))) << text(out);
+    QThread::msleep(1000);
+    ASSERT_EQ(run.state(), QProcess::Running) << "the insert did not wait for the lock";
+    ::kill(pid_t(run.processId()), SIGINT);
+    // Far less than the lock (100 s) or the read timeout (60 s) would take.
+    const bool ended = run.waitForFinished(10000);
+    locker.kill();
+    locker.waitForFinished();
+    if (!ended) {
+        run.kill();
+        run.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "Ctrl-C did not end a run waiting on the server";
+    out += QString::fromUtf8(run.readAllStandardOutput());
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_TRUE(out.contains(QLatin1String("Canceled by user ....."))) << text(out);
+    EXPECT_TRUE(out.contains(QLatin1String("Table 'Texts' is incomplete: cancelled after "))) << text(out);
+}
+
 // The server goes away under the run (killed here): the table in progress is
 // logged as interrupted with the rows that reached the server, the tables
 // after it as not converted, and the exit status is 1; nothing after the

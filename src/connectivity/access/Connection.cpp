@@ -74,6 +74,12 @@ std::unique_ptr<RowStream> Connection::stream(const QString &commandText)
     return provider().stream(commandText);
 }
 
+void Connection::cancelRunning()
+{
+    if (Provider *provider = m_provider.get())
+        provider->cancelRunning();
+}
+
 std::unique_ptr<Recordset> Connection::openSchema(Ado::Schema schema)
 {
     auto recordset = std::make_unique<Recordset>();

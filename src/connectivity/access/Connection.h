@@ -48,6 +48,9 @@ public:
     // hold. Nothing else may run on the connection until the stream is gone.
     // Throws DbError.
     std::unique_ptr<RowStream> stream(const QString &commandText);
+    // Stops the statement running on this connection, from another thread
+    // (see Provider::cancelRunning); nothing when the connection is closed.
+    void cancelRunning();
     // A schema rowset (adSchemaTables, adSchemaIndexes). Throws DbError.
     std::unique_ptr<Recordset> openSchema(Ado::Schema schema);
 

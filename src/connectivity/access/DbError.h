@@ -33,12 +33,22 @@ public:
         return error;
     }
 
+    // The server stopped the statement because it was asked to (a cancel).
+    static DbError interrupted(const QString &description)
+    {
+        DbError error(description);
+        error.m_interrupted = true;
+        return error;
+    }
+
     const QString &description() const { return m_description; }
     bool statementLanded() const { return m_landed; }
+    bool statementInterrupted() const { return m_interrupted; }
     bool lostConnection() const { return m_connectionLost; }
 
 private:
     QString m_description;
     bool m_landed = false;
     bool m_connectionLost = false;
+    bool m_interrupted = false;
 };

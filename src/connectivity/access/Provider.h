@@ -79,6 +79,12 @@ public:
     virtual void startExecute(const QString &commandText) { execute(commandText); }
     // Throws DbError when the server refused the started statement.
     virtual void finishExecute() {}
+
+    // Asks the server, over a connection of its own, to stop whatever
+    // statement this provider's session is running, so that a caller
+    // waiting on it gets its answer at once. Safe to call from another
+    // thread while the statement runs; never throws. By default nothing.
+    virtual void cancelRunning() {}
     // True when startExecute() returns before the server has run the
     // statement, so that statements started on several connections run on
     // the server at the same time.

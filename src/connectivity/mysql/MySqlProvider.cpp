@@ -42,6 +42,10 @@ void MySqlProvider::configure(QSqlDatabase &database, const ConnectionText &text
     database.setHostName(address.tcpHost());
     database.setPort(address.port().value_or(3306));
     database.setUserName(text.value(QStringLiteral("User ID")));
+    m_host = address.tcpHost().toUtf8();
+    m_port = address.port().value_or(3306);
+    m_user = text.value(QStringLiteral("User ID")).toUtf8();
+    m_password = password.toUtf8();
     database.setPassword(password);
     // A server that stops answering for a minute is taken as gone, so that
     // a run (and the wizard, which waits on it) is never held longer.
@@ -82,13 +86,31 @@ void MySqlProvider::finishExecute()
     throwOnWarnings();
 }
 
+void MySqlProvider::cancelRunning()
+{
+    if (m_threadId == 0)
+        return;
+    MYSQL *killer = mysql_init(nullptr);
+    if (!killer)
+        return;
+    const unsigned int seconds = 5;
+    mysql_options(killer, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
+    if (mysql_real_connect(killer, m_host.constData(), m_user.constData(), m_password.constData(), nullptr, m_port,
+                           nullptr, 0)) {
+        const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(m_threadId));
+        mysql_query(killer, kill.constData());
+    }
+    mysql_close(killer);
+}
+
 DbError MySqlProvider::clientError(st_mysql *mysql) const
 {
     const QString text = withoutSecret(QString::fromUtf8(mysql_error(mysql)));
     const unsigned int code = mysql_errno(mysql);
-    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED
-            ? DbError::connectionLost(text)
-            : DbError(text);
+    if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED)
+        return DbError::connectionLost(text);
+    // ER_QUERY_INTERRUPTED: stopped by cancelRunning().
+    return code == 1317 ? DbError::interrupted(text) : DbError(text);
 }
 
 void MySqlProvider::execute(const QString &commandText)
@@ -197,6 +219,8 @@ void MySqlProvider::afterOpen(QSqlDatabase &database)
     MYSQL *mysql = handle.isValid() && handle.metaType() == QMetaType::fromType<MYSQL *>()
             ? *static_cast<MYSQL *const *>(handle.data())
             : nullptr;
+    if (mysql)
+        m_threadId = mysql_thread_id(mysql);
     if (!mysql || mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
         throw DbError(withoutSecret(mysql ? QString::fromUtf8(mysql_error(mysql))
                                           : QStringLiteral("The MySQL driver gives no connection handle.")));

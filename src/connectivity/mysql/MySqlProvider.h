@@ -33,6 +33,8 @@ public:
     // does not offer: the server runs one statement while the next is built.
     void startExecute(const QString &commandText) override;
     void finishExecute() override;
+    // KILL QUERY for this session's server thread, from a login of its own.
+    void cancelRunning() override;
     bool startsAhead() const override { return true; }
     // Through the client library's unbuffered read, since Qt's driver keeps
     // a whole result on the client: binary columns as bytes, everything
@@ -51,4 +53,10 @@ private:
     // Throws DbError with the server's first warning of the last statement.
     void throwOnWarnings();
     bool m_started = false;
+    // What cancelRunning() needs, fixed once the connection is open.
+    QByteArray m_host;
+    unsigned int m_port = 0;
+    QByteArray m_user;
+    QByteArray m_password;
+    unsigned long m_threadId = 0;
 };
