@@ -60,6 +60,9 @@ public:
     // Whether ConvTable carries the source's design (AutoNumbers, required
     // fields, defaults, validation rules) beyond columns and keys. Off by default.
     void setConvertDesign(bool on) { m_convertDesign = on; }
+    // The tables the run converts, which a foreign key in a create
+    // statement may refer to (SQLite); empty: any table.
+    void setTablesOfRun(const QStringList &tables) { m_tablesOfRun = tables; }
     bool convertDesign() const { return m_convertDesign; }
 
     QString ConvFieldType(const Field &iField) const;
@@ -161,4 +164,5 @@ private:
     QString m_databaseName;   // the destination connection's database, once selected
     std::unique_ptr<RowSessions> m_rowSessions;
     bool m_convertDesign = false;
+    QStringList m_tablesOfRun;
 };

@@ -41,6 +41,13 @@ QString RelationshipConverter::name(const QString &sourceName) const
 
 QString RelationshipConverter::foreignKeyStatement(const Relationship &relationship) const
 {
+    return QStringLiteral("ALTER TABLE ") + name(relationship.table) + QStringLiteral(" ADD ")
+            + foreignKeyClause(relationship, m_dialect);
+}
+
+QString RelationshipConverter::foreignKeyClause(const Relationship &relationship, const SqlDialect &dialect)
+{
+    const auto name = [&](const QString &sourceName) { return dialect.quoteIdentifier(sourceName.toLower()); };
     QString constraint = QStringLiteral("fk_") + relationship.name.toLower();
     for (QChar &c : constraint)
         if (!c.isLetterOrNumber())
@@ -51,8 +58,7 @@ QString RelationshipConverter::foreignKeyStatement(const Relationship &relations
         columns.append(name(column));
     for (const QString &column : relationship.referencedColumns)
         referenced.append(name(column));
-    QString sql = QStringLiteral("ALTER TABLE ") + name(relationship.table) + QStringLiteral(" ADD CONSTRAINT ")
-            + m_dialect.quoteIdentifier(constraint) + QStringLiteral(" FOREIGN KEY (") + columns.join(QLatin1Char(','))
+    QString sql = QStringLiteral("CONSTRAINT ") + dialect.quoteIdentifier(constraint) + QStringLiteral(" FOREIGN KEY (") + columns.join(QLatin1Char(','))
             + QStringLiteral(") REFERENCES ") + name(relationship.referencedTable) + QStringLiteral(" (")
             + referenced.join(QLatin1Char(',')) + QLatin1Char(')');
     if (const QString onDelete = actionText(relationship.onDelete); !onDelete.isEmpty())
@@ -89,8 +95,12 @@ RelationshipsResult RelationshipConverter::ConvRelationships(const QStringList &
             continue;
         }
         if (!m_dialect.designWords().constraintsAfterCreate) {
-            result.notCreated.append(describe(relationship)
-                                     + QStringLiteral(": the destination adds no foreign key to a table it has"));
+            // The key stands in its table's create statement (see
+            // inCreateStatement), made when the table was.
+            if (inCreateStatement(relationship))
+                ++result.created;
+            else
+                result.notCreated.append(describe(relationship) + QStringLiteral(": its columns do not pair up"));
             continue;
         }
         if (relationship.columns.isEmpty() || relationship.columns.size() != relationship.referencedColumns.size()) {
@@ -109,4 +119,23 @@ RelationshipsResult RelationshipConverter::ConvRelationships(const QStringList &
             ++result.created;
     }
     return result;
+}
+
+bool RelationshipConverter::inCreateStatement(const Relationship &relationship)
+{
+    return relationship.enforced && !relationship.columns.isEmpty()
+            && relationship.columns.size() == relationship.referencedColumns.size();
+}
+
+QString RelationshipConverter::createClauses(const QList<Relationship> &relationships, const QString &sTableName,
+                                             const QStringList &tablesOfRun, const SqlDialect &dialect)
+{
+    QString clauses;
+    for (const Relationship &relationship : relationships) {
+        if (relationship.table.compare(sTableName, Qt::CaseInsensitive) != 0 || !inCreateStatement(relationship)
+            || !tablesOfRun.contains(relationship.referencedTable, Qt::CaseInsensitive))
+            continue;
+        clauses += QStringLiteral(" ,  ") + foreignKeyClause(relationship, dialect);
+    }
+    return clauses;
 }

@@ -36,9 +36,22 @@ public:
 
     // The statement that adds the relationship as a foreign key.
     QString foreignKeyStatement(const Relationship &relationship) const;
+    // "CONSTRAINT fk_... FOREIGN KEY (...) REFERENCES ..." of the relationship.
+    static QString foreignKeyClause(const Relationship &relationship, const SqlDialect &dialect);
+
+    // Where a destination cannot add a foreign key to a table it has
+    // (SQLite), the keys stand in the create statement of the referring
+    // table: these are its clauses, one for each enforced relationship of
+    // sTableName to a table of the run. SQLite takes a key to a table it
+    // does not have yet, and checks keys only when told to, so the rows
+    // load in any order of the tables.
+    static QString createClauses(const QList<Relationship> &relationships, const QString &sTableName,
+                                 const QStringList &tablesOfRun, const SqlDialect &dialect);
 
 private:
     QString name(const QString &sourceName) const;
+    // Whether the relationship is one a create statement carries.
+    static bool inCreateStatement(const Relationship &relationship);
 
     Connection &m_source;
     StatementTarget &m_destination;

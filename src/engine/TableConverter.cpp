@@ -18,6 +18,7 @@
 #include "engine/SqlDialect.h"
 #include "engine/StatementTarget.h"
 #include "engine/StepRunner.h"
+#include "engine/RelationshipConverter.h"
 #include "engine/TableDesignWriter.h"
 
 #include <cmath>
@@ -431,6 +432,22 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
     for (const TableIndex &index : std::as_const(indexes)) {
         if (index.kind == TableIndex::Kind::PrimaryKey && m_dialect.primaryKeyInCreate() && !index.columns.isEmpty())
             keyInCreate = QStringLiteral(" ,  PRIMARY KEY (") + table.columnList(index.columns) + QLatin1Char(')');
+    }
+    if (m_withDesign && !m_dialect.designWords().constraintsAfterCreate) {
+        // The destination takes foreign keys only in the create statement.
+        QList<Relationship> relationships;
+        StepRunner relationshipReading;
+        if (relationshipReading.run([&] { relationships = DesignCatalogue::relationships(m_source); })) {
+            QStringList tables = m_tablesOfRun;
+            if (tables.isEmpty()) {
+                for (const Relationship &relationship : std::as_const(relationships))
+                    tables << relationship.referencedTable;
+            }
+            keyInCreate += RelationshipConverter::createClauses(relationships, sTableName, tables, m_dialect);
+        } else {
+            result.designGaps.append(QStringLiteral("its relationships could not be read: ")
+                                     + relationshipReading.firstFailure());
+        }
     }
     const TableDesignWriter designWriter(m_dialect, sTableName, design, fields, indexes, types,
                                          [&](const QString &name) { return table.name(name); }, columnsHoldingNulls);

@@ -8,6 +8,7 @@
 #include "engine/TableConversionResult.h"
 
 #include <QString>
+#include <QStringList>
 
 class Connection;
 class DesignCatalogue;
@@ -38,6 +39,9 @@ public:
         m_withDesign = on;
         m_design = catalogue;
     }
+    // The source names of the tables the run converts, which a foreign key
+    // in a create statement may refer to; empty: any table.
+    void setTablesOfRun(const QStringList &tables) { m_tablesOfRun = tables; }
 
     TableConversionResult ConvTable(const QString &sTableName, const VbBoolean &WithData,
                                     const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
@@ -57,4 +61,5 @@ private:
     RefusedRows *m_refusedRows = nullptr;
     bool m_withDesign = false;
     DesignCatalogue *m_design = nullptr;
+    QStringList m_tablesOfRun;
 };

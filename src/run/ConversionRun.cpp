@@ -236,6 +236,11 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
         m_converter.setEventListener(this);
         m_converter.setRefusedRows(rejects.get());
         m_converter.setConvertDesign(settings.ChkDesign != 0);
+        QStringList tablesOfRun;
+        for (const RunTableEntry &entry : settings.tables)
+            if (entry.checked)
+                tablesOfRun << entry.name;
+        m_converter.setTablesOfRun(tablesOfRun);
         if (toServer) {
             QString sDBName = settings.databaseName;
             m_converter.createDB(sDBName);

@@ -1,7 +1,7 @@
 // Every user table of every Access fixture converted into a new SQLite file
 // and read back value by value: the same rows, each value unchanged, each
-// kept in the storage class its column's declared type calls for, the key
-// and every index. The statements the conversion reported, written as a
+// kept in the storage class its column's declared type calls for, the key,
+// every index and every enforced relationship as a foreign key. The statements the conversion reported, written as a
 // script and loaded into a second file with sqlite3, give the same rows and
 // indexes as the direct load.
 #include "Fixtures.h"
@@ -11,6 +11,7 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
 #include "converter/Cls_Convertion.h"
+#include "engine/DesignCatalogue.h"
 
 #include <QMap>
 #include <QProcess>
@@ -89,6 +90,32 @@ QStringList destinationIndexes(Connection &destination, const QString &table)
     return indexes;
 }
 
+// "column,... -> table(column,...)" for each enforced relationship of the
+// table in the source, and for each foreign key of its copy.
+QStringList sourceForeignKeys(Connection &source, const QString &table)
+{
+    QStringList keys;
+    for (const Relationship &relationship : DesignCatalogue::relationships(source)) {
+        if (relationship.enforced && relationship.table.compare(table, Qt::CaseInsensitive) == 0)
+            keys << relationship.columns.join(QLatin1Char(',')).toLower() + QStringLiteral(" -> ")
+                            + relationship.referencedTable.toLower() + QLatin1Char('(')
+                            + relationship.referencedColumns.join(QLatin1Char(',')).toLower() + QLatin1Char(')');
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+QStringList destinationForeignKeys(Connection &destination, const QString &table)
+{
+    QStringList keys = ReadBack::rowsOf(
+            destination, QStringLiteral("SELECT group_concat(\"from\", ',') || ' -> ' || \"table\" || '(' || "
+                                        "group_concat(\"to\", ',') || ')' FROM (SELECT * FROM pragma_foreign_key_list(%1) "
+                                        "ORDER BY id, seq) GROUP BY id")
+                                 .arg(literal(table.toLower())));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
 // The storage classes found in each column that are not the expected one.
 QStringList wrongStorage(Connection &destination, const QString &table, const ReadBack::SourceTable &source)
 {
@@ -123,6 +150,9 @@ TEST_P(SqliteRoundTrip, everyTableArrivesWithEveryValueKeyAndIndexAndTheScriptLo
     Cls_Convertion conv(holder, holder);
     conv.setEventListener(&holder);
     conv.setDestinationKind(DestinationKind::Sqlite);
+    // The design too: NOT NULL, defaults, and the relationships as foreign
+    // keys in the create statements.
+    conv.setConvertDesign(true);
     QString sourcePassword = fixture.password;
     const bool opened = isTrue(conv.OpenSourceDB(fixture.path, sourcePassword));
     if (fixture.unreadable) {
@@ -160,6 +190,7 @@ TEST_P(SqliteRoundTrip, everyTableArrivesWithEveryValueKeyAndIndexAndTheScriptLo
             EXPECT_TRUE(arrived == source.rows) << ReadBack::firstDifferences(source.rows, arrived);
             EXPECT_EQ(wrongStorage(*conv.DestinationDB(), table, source), QStringList());
             EXPECT_EQ(destinationIndexes(*conv.DestinationDB(), table), ReadBack::sourceIndexes(*conv.SourceDB(), table));
+            EXPECT_EQ(destinationForeignKeys(*conv.DestinationDB(), table), sourceForeignKeys(*conv.SourceDB(), table));
             directRows.insert(table, arrived);
             rowsCompared += arrived.size();
         } catch (const DbError &error) {
@@ -187,6 +218,7 @@ TEST_P(SqliteRoundTrip, everyTableArrivesWithEveryValueKeyAndIndexAndTheScriptLo
                     << ReadBack::firstDifferences(directRows.value(table), fromScript);
             EXPECT_EQ(wrongStorage(*loaded, table, source), QStringList());
             EXPECT_EQ(destinationIndexes(*loaded, table), destinationIndexes(*conv.DestinationDB(), table));
+            EXPECT_EQ(destinationForeignKeys(*loaded, table), destinationForeignKeys(*conv.DestinationDB(), table));
         }
         loaded->close();
     } catch (const DbError &error) {
