@@ -88,7 +88,7 @@ QString ConvertOptions::usage()
             "  --keep-tables       do not drop a destination table before creating it\n"
             "  --no-design         the tables' columns, keys and rows alone: no AutoNumber\n"
             "                      counters, NOT NULL of required fields, defaults,\n"
-            "                      validation rules or relationships\n"
+            "                      validation rules, descriptions or relationships\n"
             "  --dialect KIND      the SQL of a script written without --server: mssql\n"
             "                      (the default), mysql, postgresql or sqlite; with --server,\n"
             "                      the server's kind\n"

@@ -64,6 +64,15 @@ QHash<QString, TableDesign> DesignCatalogue::readAll(Connection &source)
     }
     columns->close();
 
+    std::unique_ptr<Recordset> catalogue = source.openSchema(Ado::adSchemaTables);
+    for (; !catalogue->eof(); catalogue->moveNext()) {
+        const Fields &fields = catalogue->fields();
+        const QString description = text(fields, "DESCRIPTION");
+        if (!description.isEmpty())
+            tables[text(fields, "TABLE_NAME")].description = description;
+    }
+    catalogue->close();
+
     std::unique_ptr<Recordset> checks = source.openSchema(Ado::adSchemaCheckConstraints);
     for (; !checks->eof(); checks->moveNext()) {
         const Fields &fields = checks->fields();

@@ -1,5 +1,6 @@
-// Reads the design of the source through its schema rowsets: the columns
-// rowset for AutoNumbers, required fields, defaults and descriptions, the
+// Reads the design of the source through its schema rowsets: the tables
+// rowset for the tables' descriptions, the columns rowset for AutoNumbers,
+// required fields, defaults and descriptions, the
 // check constraints rowset for validation rules, the foreign keys rowset for
 // relationships. A provider may leave out columns of its own (AUTOINCREMENT,
 // AUTOGENERATE, IS_ENFORCED); what it leaves out counts as not set.

@@ -106,6 +106,8 @@ SqlDialect SqlDialect::postgreSql()
     d.m_designWords.now = QStringLiteral("CURRENT_TIMESTAMP");
     d.m_designWords.today = QStringLiteral("CURRENT_DATE");
     d.m_designWords.length = QStringLiteral("char_length");
+    d.m_designWords.tableCommentStatement = QStringLiteral("COMMENT ON TABLE %1 IS %2");
+    d.m_designWords.columnCommentStatement = QStringLiteral("COMMENT ON COLUMN %1.%4 IS %2");
     d.m_designWords.trueValue = QStringLiteral("TRUE");
     d.m_designWords.falseValue = QStringLiteral("FALSE");
     return d;

@@ -195,6 +195,14 @@ SqlDialect SqlDialect::sqlServer()
     d.m_designWords.newGuid = QStringLiteral("NEWID()");
     d.m_designWords.length = QStringLiteral("LEN");
     d.m_designWords.clockInConditions = true;
+    const QString description = QStringLiteral("EXEC sp_addextendedproperty @name = N'MS_Description', @value = %2, "
+                                               "@level0type = N'SCHEMA', @level0name = N'dbo', "
+                                               "@level1type = N'TABLE', @level1name = %3");
+    d.m_designWords.tableCommentStatement = description;
+    d.m_designWords.columnCommentStatement = description + QStringLiteral(", @level2type = N'COLUMN', @level2name = %5");
+    // @value is a sql_variant of at most 7,500 bytes.
+    d.m_designWords.commentLimit = 3750;
+    d.m_designWords.commentsOnOneLine = true;
     return d;
 }
 
@@ -290,6 +298,10 @@ SqlDialect SqlDialect::mySql()
     d.m_designWords.today = QStringLiteral("(CURRENT_DATE)");
     d.m_designWords.newGuid = QStringLiteral("(UUID())");
     d.m_designWords.length = QStringLiteral("CHAR_LENGTH");
+    d.m_designWords.columnCommentClause = QStringLiteral(" COMMENT %1");
+    d.m_designWords.tableCommentStatement = QStringLiteral("ALTER TABLE %1 COMMENT = %2");
+    // A column's comment may hold 1,024 characters, a table's 2,048.
+    d.m_designWords.commentLimit = 1024;
     d.m_designWords.expressionDefaultsOnly = {QStringLiteral("text"), QStringLiteral("mediumtext"),
                                               QStringLiteral("longtext"), QStringLiteral("blob"),
                                               QStringLiteral("longblob")};

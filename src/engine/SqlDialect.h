@@ -138,6 +138,19 @@ public:
         // Whether a CHECK may read the clock; a server that evaluates CHECK
         // only on its row's own values refuses it.
         bool clockInConditions = false;
+        // Descriptions as comments: a clause after a column's definition
+        // (%1 the text as a literal), or statements once the keys exist (%1
+        // the table as it stands in statements, %2 the text as a literal,
+        // %3 the table's name as a literal, %4 the column as it stands in
+        // statements, %5 its name as a literal); and the longest text the
+        // destination keeps, 0 for no limit.
+        QString columnCommentClause;
+        QString tableCommentStatement;
+        QString columnCommentStatement;
+        int commentLimit = 0;
+        // Where a comment must be a constant, a line break in it has no
+        // literal and is written as a blank.
+        bool commentsOnOneLine = false;
         // Column types that take a DEFAULT only as an expression in parentheses.
         QStringList expressionDefaultsOnly;
     };

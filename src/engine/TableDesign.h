@@ -11,6 +11,7 @@
 
 struct TableDesign
 {
+    QString description;
     QList<ColumnDesign> columns;
     QList<ValidationRule> rules;
 

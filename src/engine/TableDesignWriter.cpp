@@ -47,7 +47,7 @@ TableDesignWriter::TableDesignWriter(const SqlDialect &dialect, const QString &s
                                      std::function<QString(const QString &)> name,
                                      const QStringList &columnsHoldingNulls)
     : m_dialect(dialect), m_design(design), m_fields(fields), m_indexes(indexes), m_types(types),
-      m_name(std::move(name)), m_columnsHoldingNulls(columnsHoldingNulls)
+      m_name(std::move(name)), m_columnsHoldingNulls(columnsHoldingNulls), m_sTableName(sTableName)
 {
     for (const QString &column : columnsHoldingNulls)
         m_notCarriedOver.append(
@@ -76,7 +76,11 @@ TableDesignWriter::TableDesignWriter(const SqlDialect &dialect, const QString &s
                                                 .arg(field.name(), column->defaultValue, why));
         }
         m_defaults.append(defaultText);
+        m_comments.append(column ? commentLiteral(column->description,
+                                                  QStringLiteral("description of column '%1'").arg(field.name()))
+                                 : QString());
     }
+    m_tableComment = commentLiteral(m_design.description, QStringLiteral("description of the table"));
 
     int ruleNumber = 0;
     for (const ValidationRule &rule : m_design.rules) {
@@ -108,6 +112,34 @@ TableDesignWriter::TableDesignWriter(const SqlDialect &dialect, const QString &s
         m_checks.append({name, condition->startsWith(u'(') ? *condition : QLatin1Char('(') + *condition + QLatin1Char(')'),
                          what});
     }
+}
+
+QString TableDesignWriter::commentLiteral(const QString &description, const QString &what)
+{
+    if (description.isEmpty())
+        return QString();
+    const SqlDialect::DesignWords &words = m_dialect.designWords();
+    if (words.columnCommentClause.isEmpty() && words.tableCommentStatement.isEmpty()) {
+        m_notCarriedOver.append(QStringLiteral("%1 not carried over (the destination keeps no comments)").arg(what));
+        return QString();
+    }
+    if (words.commentLimit > 0 && description.size() > words.commentLimit) {
+        m_notCarriedOver.append(QStringLiteral("%1 not carried over: its %2 characters are more than the %3 the "
+                                               "destination keeps")
+                                        .arg(what)
+                                        .arg(description.size())
+                                        .arg(words.commentLimit));
+        return QString();
+    }
+    QString text = description;
+    if (words.commentsOnOneLine && (text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar(0)))) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        for (QChar &c : text)
+            if (c == u'\r' || c == u'\n' || c == QChar(0))
+                c = u' ';
+        m_notCarriedOver.append(QStringLiteral("%1: its line breaks are written as blanks").arg(what));
+    }
+    return m_dialect.textLiteral(text);
 }
 
 const ColumnDesign *TableDesignWriter::designOf(int i) const
@@ -157,6 +189,8 @@ QString TableDesignWriter::columnClauses(int i, bool isKeyColumn) const
         clauses += QStringLiteral(" NOT NULL");
     if (!m_defaults[i].isEmpty())
         clauses += QStringLiteral(" DEFAULT ") + m_defaults[i];
+    if (!m_comments[i].isEmpty())
+        clauses += filled(m_dialect.designWords().columnCommentClause, {m_comments[i]});
     return clauses;
 }
 
@@ -200,9 +234,27 @@ QList<TableDesignWriter::Step> TableDesignWriter::afterKeys(const QString &table
         bool keyed = false;
         for (const TableIndex &index : m_indexes)
             keyed = keyed || (!index.columns.isEmpty() && index.columns.first().compare(source, Qt::CaseInsensitive) == 0);
+        // The column is defined anew, so its comment is given again.
+        if (!m_comments[counter].isEmpty())
+            sql += filled(words.columnCommentClause, {m_comments[counter]});
         if (!keyed)
             sql += filled(words.uniqueKeyForCounter, {tableName, column});
         steps.append({sql, QStringLiteral("AutoNumber of column '%1'").arg(source)});
+    }
+    const QString tableLiteral = m_dialect.textLiteral(m_sTableName.toLower());
+    if (!m_tableComment.isEmpty() && !words.tableCommentStatement.isEmpty())
+        steps.append({filled(words.tableCommentStatement, {tableName, m_tableComment, tableLiteral}),
+                      QStringLiteral("description of the table")});
+    if (!words.columnCommentStatement.isEmpty()) {
+        for (int i = 0; i < m_fields.count(); ++i) {
+            if (m_comments[i].isEmpty())
+                continue;
+            const QString &source = m_fields.item(i).name();
+            steps.append({filled(words.columnCommentStatement,
+                                 {tableName, m_comments[i], tableLiteral, m_name(source),
+                                  m_dialect.textLiteral(source.toLower())}),
+                          QStringLiteral("description of column '%1'").arg(source)});
+        }
     }
     for (const Check &check : m_checks)
         steps.append({QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" ADD CONSTRAINT ") + check.name

@@ -52,6 +52,9 @@ public:
 
 private:
     const ColumnDesign *designOf(int i) const;
+    // The description as a literal of the dialect, or empty when there is
+    // none or it cannot be kept (then named in the log).
+    QString commentLiteral(const QString &description, const QString &what);
     int counterColumn() const;
 
     const SqlDialect &m_dialect;
@@ -62,6 +65,9 @@ private:
     std::function<QString(const QString &)> m_name;
     QStringList m_columnsHoldingNulls;
     QStringList m_defaults;           // per column: the DEFAULT text, empty for none
+    QStringList m_comments;           // per column: the comment as a literal, empty for none
+    QString m_tableComment;
+    QString m_sTableName;
     QStringList m_notCarriedOver;
     struct Check
     {

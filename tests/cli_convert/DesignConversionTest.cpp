@@ -152,6 +152,14 @@ TEST_F(DesignConversion, arrivesOnMariaDbAndBehavesThere)
                       "AND r.constraint_name = k.constraint_name WHERE k.table_schema = '%1'"))),
               text(reference.foreignKeys));
 
+    // Descriptions as comments; the counter's column keeps its own.
+    EXPECT_EQ(server->query(QStringLiteral("SELECT table_comment FROM information_schema.tables WHERE table_schema = "
+                                           "'%1' AND table_name = 'orders'").arg(database)),
+              QStringList{"Customer name, order date, and freight charge for each order."});
+    EXPECT_EQ(server->query(QStringLiteral("SELECT column_comment FROM information_schema.columns WHERE table_schema = "
+                                           "'%1' AND table_name = 'orders' AND column_name = 'orderid'").arg(database)),
+              QStringList{"Unique order number."});
+
     // The next key after the largest; a default fills what an insert leaves out.
     QString error;
     const QString db = MariaDbClient::identifier(database);
@@ -184,6 +192,10 @@ TEST_F(DesignConversion, sqlServerScriptCarriesItAndPassesTheChecker)
     EXPECT_EQ(script.count(QLatin1String(" int IDENTITY(1,1) NOT NULL ")), 7);
     EXPECT_EQ(script.count(QRegularExpression(QStringLiteral("\r\nSET IDENTITY_INSERT \\S+ ON;\r\nInsert into \\S+ \\("))), 7);
     EXPECT_EQ(script.count(QLatin1String(" FOREIGN KEY (")), 7);
+    EXPECT_TRUE(script.contains(QString::fromUtf8(
+            "EXEC sp_addextendedproperty @name = N'MS_Description', @value = N'Unique order number.', "
+            "@level0type = N'SCHEMA', @level0name = N'dbo', @level1type = N'TABLE', @level1name = N'umsätze', "
+            "@level2type = N'COLUMN', @level2name = N'orderid';")));
     EXPECT_TRUE(script.contains(QLatin1String(" quantity smallint NOT NULL DEFAULT 1 ")));
     EXPECT_TRUE(script.contains(
             QLatin1String("ALTER TABLE [order details] ADD CONSTRAINT ck_order_details_discount CHECK (discount BETWEEN 0 AND 1);")));

@@ -170,3 +170,31 @@ TEST_P(TableDesign, aRefusedCheckIsNamedAndFailsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_P(TableDesign, descriptionsBecomeCommentsOfTheDialect)
+{
+    source->tables[0].description = QStringLiteral("Orders' list");
+    source->columnDesign[2].description = QStringLiteral("How many\nof them");
+    const TableConversionResult result = convert(true);
+    const QStringList reported = recorder.reported();
+    if (mySql()) {
+        EXPECT_TRUE(reported[1].contains(QLatin1String(" qty smallint NOT NULL DEFAULT 1 COMMENT 'How many\\nof them' ,")))
+                << reported[1].toStdString();
+        EXPECT_TRUE(reported.contains(QStringLiteral("ALTER TABLE orders COMMENT = 'Orders'' list'")));
+    } else {
+        EXPECT_TRUE(reported.contains(QStringLiteral(
+                "EXEC sp_addextendedproperty @name = N'MS_Description', @value = N'Orders'' list', @level0type = "
+                "N'SCHEMA', @level0name = N'dbo', @level1type = N'TABLE', @level1name = N'orders'")));
+        // A constant is needed there, so the line break becomes a blank, and the log says so.
+        EXPECT_TRUE(reported.contains(QStringLiteral(
+                "EXEC sp_addextendedproperty @name = N'MS_Description', @value = N'How many of them', @level0type = "
+                "N'SCHEMA', @level0name = N'dbo', @level1type = N'TABLE', @level1name = N'orders', "
+                "@level2type = N'COLUMN', @level2name = N'qty'")));
+        EXPECT_TRUE(result.designGaps.contains(
+                QStringLiteral("description of column 'Qty': its line breaks are written as blanks")));
+    }
+}
+
+} // namespace

@@ -111,7 +111,9 @@ QMap<QString, QString> tableTypes(const QString &file)
     connection.open(jetText(file));
     QMap<QString, QString> types;
     auto catalogue = connection.openSchema(Ado::adSchemaTables);
-    EXPECT_EQ(catalogue->fields().count(), 2);
+    // TABLE_NAME, TABLE_TYPE and the object's DESCRIPTION.
+    EXPECT_EQ(catalogue->fields().count(), 3);
+    EXPECT_EQ(catalogue->fields().item(2).name(), QStringLiteral("DESCRIPTION"));
     for (; !catalogue->eof(); catalogue->moveNext())
         types.insert(catalogue->fields().item(QStringLiteral("table_name")).value().toString(),
                      catalogue->fields().item(QStringLiteral("table_type")).value().toString());

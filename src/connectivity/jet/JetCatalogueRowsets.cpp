@@ -83,6 +83,25 @@ bool isYes(const char *value)
     return text == "yes" || text == "true" || text == "1" || text == "-1";
 }
 
+// The object's own Description property, which the catalogue keeps with
+// the properties of its columns: the set without a name (or with the
+// object's own) is the object's.
+QVariant tableDescription(const JetCatalogueObject &object)
+{
+    const auto *entry = static_cast<const MdbCatalogEntry *>(object.entry);
+    if (!entry || !entry->props)
+        return QVariant();
+    for (guint i = 0; i < entry->props->len; ++i) {
+        const auto *props = static_cast<const MdbProperties *>(g_ptr_array_index(entry->props, i));
+        if (!props || !props->hash)
+            continue;
+        if (props->name && QString::fromUtf8(props->name).compare(object.name, Qt::CaseInsensitive) != 0)
+            continue;
+        return property(static_cast<const char *>(g_hash_table_lookup(props->hash, "Description")));
+    }
+    return QVariant();
+}
+
 using TableOwner = std::unique_ptr<MdbTableDef, void (*)(MdbTableDef *)>;
 
 TableOwner readTable(JetDatabase &database, const JetCatalogueObject &object)
@@ -141,14 +160,15 @@ std::unique_ptr<RowCursor> JetCatalogueRowsets::tables(const JetDatabase &databa
     for (const JetCatalogueObject &object : database.catalogue()) {
         const QString type = object.tableType();
         if (!type.isEmpty())
-            rows.append(QVariantList{object.name, type});
+            rows.append(QVariantList{object.name, type, tableDescription(object)});
         // A table's complex columns follow it, each as a table of its own.
         for (const JetComplexColumn &column : database.complexColumns()) {
             if (object.isUserTable() && column.parentTable == object.name)
                 rows.append(QVariantList{column.childTable, QStringLiteral("TABLE")});
         }
     }
-    return std::make_unique<JetListCursor>(QList<ColumnInfo>{textColumn("TABLE_NAME"), textColumn("TABLE_TYPE")},
+    return std::make_unique<JetListCursor>(QList<ColumnInfo>{textColumn("TABLE_NAME"), textColumn("TABLE_TYPE"),
+                                                             memoColumn("DESCRIPTION")},
                                            std::move(rows));
 }
 

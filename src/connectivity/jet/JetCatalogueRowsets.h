@@ -1,6 +1,6 @@
 // The two schema rowsets of the Access source, in the shape ADO's Jet provider
 // gives them:
-// - tables (adSchemaTables): TABLE_NAME, TABLE_TYPE, one row per table, query
+// - tables (adSchemaTables): TABLE_NAME, TABLE_TYPE, DESCRIPTION, one row per table, query
 //   and link in catalogue order. TABLE_TYPE is "TABLE" for the user's tables,
 //   "SYSTEM TABLE" for the engine's (MSys...), "ACCESS TABLE" for Access's own,
 //   "VIEW" for saved select queries and "LINK" for linked tables.

@@ -19,6 +19,7 @@ struct MemoryTable
 {
     QString name;
     QString type = QStringLiteral("TABLE");   // TABLE_TYPE of the tables catalogue
+    QString description;                      // DESCRIPTION of the tables catalogue
     QList<ColumnInfo> columns;
     QList<QVariantList> rows;
     // When set, rows are made on demand instead of taken from rows: row i of

@@ -112,9 +112,10 @@ std::unique_ptr<RowCursor> MemoryProvider::schema(Ado::Schema schema)
     switch (schema) {
     case Ado::adSchemaTables:
         for (const MemoryTable &t : db.tables)
-            rows.append({t.name, t.type});
+            rows.append({t.name, t.type, t.description.isEmpty() ? QVariant() : QVariant(t.description)});
         return std::make_unique<MemoryCursor>(
-                QList<ColumnInfo>{textColumn(QStringLiteral("TABLE_NAME")), textColumn(QStringLiteral("TABLE_TYPE"))},
+                QList<ColumnInfo>{textColumn(QStringLiteral("TABLE_NAME")), textColumn(QStringLiteral("TABLE_TYPE")),
+                                  textColumn(QStringLiteral("DESCRIPTION"))},
                 rows);
     case Ado::adSchemaIndexes:
         ++db.indexCatalogueReads;
