@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include "RequiredInCi.h"
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +83,7 @@ private slots:
     void dumpFileRunOfARealFile();
     void finishClosesWithoutAQuestion();
     void nothingCheckedEmptiesTheDumpFileAndLogsFourLines();
+    void aHardLinkToTheSourceIsNeverTheDumpFile();
     void anEmptyTableListRunsNothing();
     void buttonsDuringTheRun();
     void progressBarFollowsALargeTable();
@@ -582,6 +584,40 @@ void WizardRunTest::cancelWhileTheDatabaseIsCreated()
         QCOMPARE(query.value(0).toInt(), 0);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("cancelled"));
+}
+
+// A dump file path that is another name of the source (a hard link) is
+// refused before anything is opened for writing: the source keeps every byte.
+void WizardRunTest::aHardLinkToTheSourceIsNeverTheDumpFile()
+{
+    const QString fixture = fixturePath(QStringLiteral("testV2000.mdb"));
+    if (fixture.isEmpty())
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
+    const QString copy = m_dir.filePath(QStringLiteral("linked-source.mdb"));
+    const QString link = m_dir.filePath(QStringLiteral("linked-source.sql"));
+    QFile::remove(copy);
+    QFile::remove(link);
+    QVERIFY(QFile::copy(fixture, copy));
+    QVERIFY(::link(QFile::encodeName(copy).constData(), QFile::encodeName(link).constData()) == 0);
+    QFile original(copy);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+
+    WizardHarness h;
+    h.chooseScenario(1);
+    h.leaveSourcePage(copy);
+    h.w().destinationPage()->TxtDestDumpFile->setText(link);
+    h.click(h.w().CmdNext);
+    QCOMPARE(h.w().currentPage(), qint16(2));
+    h.checkTables({"Table1"});
+    startRun(h);
+
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), before);
+    QCOMPARE(h.dialogs.texts(QStringLiteral("warning")),
+             QStringList{QStringLiteral("Could not write the dump file '%1': it is the source database").arg(link)});
+    QVERIFY(h.w().TxtMessage->toPlainText().contains(QLatin1String("it is the source database")));
 }
 
 QTEST_MAIN(WizardRunTest)
