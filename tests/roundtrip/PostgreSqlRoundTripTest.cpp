@@ -1,7 +1,7 @@
 // Every user table of every Access fixture converted into the private
 // PostgreSQL of the test run, and read back value by value: the same rows,
 // each value unchanged (the bits of every single and double, every byte, the
-// exact decimal text), the key and every index. The statements the
+// exact decimal text), the key, every index and every enforced relationship. The statements the
 // conversion reported, written as a script and loaded into a second database
 // with psql, give the same rows and indexes as the direct load.
 #include "Fixtures.h"
@@ -12,6 +12,7 @@
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/Provider.h"
 #include "converter/Cls_Convertion.h"
+#include "engine/DesignCatalogue.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -67,6 +68,36 @@ QStringList destinationIndexes(Connection &destination, const QString &table)
     return indexes;
 }
 
+// "column,... -> table(column,...)" for each enforced relationship of the
+// table in the source, and for each foreign key of its copy.
+QStringList sourceForeignKeys(Connection &source, const QString &table)
+{
+    QStringList keys;
+    for (const Relationship &relationship : DesignCatalogue::relationships(source)) {
+        if (relationship.enforced && relationship.table.compare(table, Qt::CaseInsensitive) == 0)
+            keys << relationship.columns.join(QLatin1Char(',')).toLower() + QStringLiteral(" -> ")
+                            + relationship.referencedTable.toLower() + QLatin1Char('(')
+                            + relationship.referencedColumns.join(QLatin1Char(',')).toLower() + QLatin1Char(')');
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+QStringList destinationForeignKeys(Connection &destination, const QString &table)
+{
+    QStringList keys = ReadBack::rowsOf(
+            destination,
+            QStringLiteral("SELECT (SELECT string_agg(a.attname, ',' ORDER BY k.n) FROM unnest(c.conkey) WITH ORDINALITY"
+                           " AS k(attnum, n) JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.attnum)"
+                           " || ' -> ' || (SELECT relname FROM pg_class WHERE oid = c.confrelid) || '(' ||"
+                           " (SELECT string_agg(a.attname, ',' ORDER BY k.n) FROM unnest(c.confkey) WITH ORDINALITY"
+                           " AS k(attnum, n) JOIN pg_attribute a ON a.attrelid = c.confrelid AND a.attnum = k.attnum)"
+                           " || ')' FROM pg_constraint c WHERE c.contype = 'f' AND c.conrelid = to_regclass('%1')")
+                    .arg(quoted(table.toLower()).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
 struct Server
 {
     QString host = qEnvironmentVariable("TABVAULT_TEST_PG_HOST");
@@ -117,6 +148,9 @@ TEST_P(PostgreSqlRoundTrip, everyTableArrivesWithEveryValueKeyAndIndexAndTheScri
     Cls_Convertion conv(holder, holder);
     conv.setEventListener(&holder);
     conv.setDestinationKind(DestinationKind::PostgreSql);
+    // The design too: identity, NOT NULL, defaults, and after the tables the
+    // relationships as foreign keys.
+    conv.setConvertDesign(true);
     QString sourcePassword = fixture.password;
     const bool opened = isTrue(conv.OpenSourceDB(fixture.path, sourcePassword));
     if (fixture.unreadable) {
@@ -169,6 +203,15 @@ TEST_P(PostgreSqlRoundTrip, everyTableArrivesWithEveryValueKeyAndIndexAndTheScri
         }
     }
 
+    // Relationships of Access's own tables are named as not created; the
+    // server refuses none of the others.
+    const RelationshipsResult relationships = conv.ConvRelationships(tables, VbFalse);
+    EXPECT_TRUE(relationships.notCreated.filter(QStringLiteral("refused")).isEmpty())
+            << relationships.notCreated.join(QLatin1Char('\n')).toStdString();
+    for (const QString &table : tables)
+        EXPECT_EQ(destinationForeignKeys(*conv.DestinationDB(), table), sourceForeignKeys(*conv.SourceDB(), table))
+                << table.toStdString();
+
     QTemporaryDir folder;
     const QString script = folder.filePath(QStringLiteral("dump.sql"));
     ASSERT_TRUE(ReadBack::writeDump(script, holder.reported));
@@ -193,6 +236,7 @@ TEST_P(PostgreSqlRoundTrip, everyTableArrivesWithEveryValueKeyAndIndexAndTheScri
             EXPECT_TRUE(fromScript == directRows.value(table))
                     << ReadBack::firstDifferences(directRows.value(table), fromScript);
             EXPECT_EQ(destinationIndexes(*loaded, table), destinationIndexes(*conv.DestinationDB(), table));
+            EXPECT_EQ(destinationForeignKeys(*loaded, table), destinationForeignKeys(*conv.DestinationDB(), table));
         }
         loaded->close();
     } catch (const DbError &error) {

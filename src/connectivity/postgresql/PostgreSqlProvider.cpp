@@ -52,6 +52,11 @@ void PostgreSqlProvider::useDatabase(const QString &name)
     finishExecute();
     QSqlDatabase &connection = database();
     const QString previous = connection.databaseName();
+    // Already there: the session stays, and with it what it holds (a lock
+    // on the database would otherwise be let go and taken again by a new
+    // session while the old one is still ending).
+    if (previous == name && connection.isOpen())
+        return;
     connection.close();
     connection.setDatabaseName(name);
     if (!connection.open()) {
