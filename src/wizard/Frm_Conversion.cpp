@@ -410,8 +410,17 @@ void Frm_Conversion::cmdNextClick()
         ShowPage(-1, 3);
         openLogAtFirstFailure();
         m_inNext = false;
-        if (m_closeAfterRun)
+        if (m_closeAfterRun) {
             close();
+            return;
+        }
+        // A lost server ended the run before its end: the user is told at
+        // once, over the log that opens at the table it interrupted.
+        if (!m_connectionLost.isEmpty())
+            m_services.dialogs->critical(
+                    tr("The connection to the server was lost (%1). The conversion stopped at the table in "
+                       "progress; the log says how far each table got.")
+                            .arg(m_connectionLost));
         return;
     }
     if (CurrentPage == 2)
@@ -548,6 +557,7 @@ void Frm_Conversion::RunConversion()
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     TxtMessage->setPlainText(shown);
     m_logFirstFailureLine = outcome.firstFailureLine;
+    m_connectionLost = outcome.connectionLost;
     if (outcome.started)
         m_reportView->showReport(outcome.report, outcome.log);
 }

@@ -144,5 +144,6 @@ private:
     TableProgress m_tableProgress;
     QElapsedTimer m_progressTime;
     int m_logFirstFailureLine = -1;
+    QString m_connectionLost;   // why the server went away during the run, if it did
     QScrollArea *m_pageScroll = nullptr;
 };
