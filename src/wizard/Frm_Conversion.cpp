@@ -542,6 +542,15 @@ void Frm_Conversion::RunConversion()
             RejectsFile::defaultPath(scenario == 2 ? settings.TxtDestDumpFile : QString(), settings.TxtSourceDB);
     for (RunTableEntry &entry : settings.tables)
         entry.rows = m_tablesPage->rowCountOf(entry.name);
+    // A checked table's multi-value, attachment and version-history content
+    // goes with it, or the table would arrive with only the content's keys.
+    QStringList content;
+    for (const RunTableEntry &entry : std::as_const(settings.tables)) {
+        if (entry.checked)
+            content << MyConversion->ContentTablesOf(entry.name);
+    }
+    for (RunTableEntry &entry : settings.tables)
+        entry.checked = entry.checked || content.contains(entry.name);
 
     int checked = 0;
     for (const RunTableEntry &entry : std::as_const(settings.tables))

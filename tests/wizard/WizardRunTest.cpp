@@ -81,6 +81,7 @@ class WizardRunTest : public QObject
 private slots:
     void initTestCase();
     void dumpFileRunOfARealFile();
+    void aCheckedTableBringsItsContentTables();
     void finishClosesWithoutAQuestion();
     void nothingCheckedEmptiesTheDumpFileAndLogsFourLines();
     void aHardLinkToTheSourceIsNeverTheDumpFile();
@@ -176,6 +177,23 @@ void WizardRunTest::dumpFileRunOfARealFile()
     QCOMPARE(lines.filter(QStringLiteral("table4"), Qt::CaseInsensitive).size(), 0);
     for (const QString &line : lines)
         QVERIFY2(!line.contains(QLatin1String("database"), Qt::CaseInsensitive), qPrintable(line));
+}
+
+void WizardRunTest::aCheckedTableBringsItsContentTables()
+{
+    if (fixturePath(QStringLiteral("kinds/complexDataTestV2010.accdb")).isEmpty())
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
+    WizardHarness h;
+    reachTables(h, QStringLiteral("kinds/complexDataTestV2010.accdb"), 1);
+    h.checkTables({"Table1"});
+    startRun(h);
+    verifyEndState(h.w());
+    const QString log = h.w().TxtMessage->toPlainText();
+    for (const char *table : {"Table1", "Table1_multi-value-data", "Table1_attach-data",
+                              "Table1_VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880"})
+        QVERIFY2(log.contains(QStringLiteral("Table '%1' was successed converted").arg(QLatin1String(table))),
+                 qPrintable(log));
+    QCOMPARE(countStarting(dumpLines(m_dump), QStringLiteral("Create table")), 4);
 }
 
 void WizardRunTest::finishClosesWithoutAQuestion()
