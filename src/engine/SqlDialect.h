@@ -135,6 +135,11 @@ public:
         // Whether constraints can be added to a table once it exists, which
         // is where CHECK constraints and foreign keys come.
         bool constraintsAfterCreate = true;
+        // Where the counter is the key itself: the clause after the type of
+        // an AutoNumber column of keyCounterType that is the whole primary
+        // key, in place of the key's own clause. Empty where none.
+        QString keyCounterClause;
+        QString keyCounterType;
         // Whether a CHECK may read the clock; a server that evaluates CHECK
         // only on its row's own values refuses it.
         bool clockInConditions = false;

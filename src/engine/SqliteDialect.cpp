@@ -91,5 +91,9 @@ SqlDialect SqlDialect::sqlite()
     d.m_designWords.today = QStringLiteral("CURRENT_DATE");
     d.m_designWords.length = QStringLiteral("length");
     d.m_designWords.constraintsAfterCreate = false;
+    // AUTOINCREMENT: the counter goes on after the largest key ever used,
+    // and a deleted key is not given out again, as Access does.
+    d.m_designWords.keyCounterClause = QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+    d.m_designWords.keyCounterType = QStringLiteral("integer");
     return d;
 }

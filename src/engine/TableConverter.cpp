@@ -451,10 +451,30 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
     }
     const TableDesignWriter designWriter(m_dialect, sTableName, design, fields, indexes, types,
                                          [&](const QString &name) { return table.name(name); }, columnsHoldingNulls);
+    // Where the dialect makes a key that is the AutoNumber alone its counter,
+    // the column carries the key.
+    const SqlDialect::DesignWords &words = m_dialect.designWords();
+    int keyCounter = -1;
+    if (m_withDesign && !words.keyCounterClause.isEmpty() && designWriter.counterColumn() >= 0
+        && m_dialect.primaryKeyInCreate()) {
+        const int counter = designWriter.counterColumn();
+        for (const TableIndex &index : std::as_const(indexes)) {
+            if (index.kind == TableIndex::Kind::PrimaryKey && index.columns.size() == 1
+                && index.columns.front().compare(fields.item(counter).name(), Qt::CaseInsensitive) == 0
+                && types[counter] == words.keyCounterType)
+                keyCounter = counter;
+        }
+        if (keyCounter >= 0)
+            keyInCreate.replace(QStringLiteral(" ,  PRIMARY KEY (") + table.name(fields.item(keyCounter).name())
+                                        + QLatin1Char(')'),
+                                QString());
+    }
     QString create = QStringLiteral("Create table ") + tableName + QLatin1Char('(');
     for (int i = 0; i < fields.count(); ++i) {
         const Field &field = fields.item(i);
         create += QLatin1Char(' ') + table.name(field.name()) + QLatin1Char(' ') + types[i];
+        if (i == keyCounter)
+            create += words.keyCounterClause;
         create += designWriter.columnClauses(i, isKeyColumn(indexes, field.name()));
         create += i + 1 < fields.count() ? QStringLiteral(" , ") : keyInCreate + QStringLiteral(" ) ");
     }

@@ -47,6 +47,9 @@ public:
     // The required columns that the source's rows must be checked for Nulls.
     static QStringList requiredColumns(const TableDesign &design, const Fields &fields, const QList<TableIndex> &indexes);
 
+    // The AutoNumber column, -1 for none.
+    int counterColumn() const;
+
     // Lines for the log: what of the design was not carried over, and why.
     const QStringList &gaps() const { return m_notCarriedOver; }
 
@@ -55,7 +58,6 @@ private:
     // The description as a literal of the dialect, or empty when there is
     // none or it cannot be kept (then named in the log).
     QString commentLiteral(const QString &description, const QString &what);
-    int counterColumn() const;
 
     const SqlDialect &m_dialect;
     const TableDesign &m_design;

@@ -12,6 +12,7 @@
 #include "connectivity/access/DbError.h"
 #include "converter/Cls_Convertion.h"
 #include "engine/DesignCatalogue.h"
+#include "engine/TableDesign.h"
 
 #include <QMap>
 #include <QProcess>
@@ -116,6 +117,23 @@ QStringList destinationForeignKeys(Connection &destination, const QString &table
     return keys;
 }
 
+// Where the source's key is its AutoNumber alone, the copy's counter must go
+// on after the largest key: "column seq max" when it does not, else empty.
+QString counterBehindKeys(Connection &source, Connection &destination, const QString &table)
+{
+    const QStringList key = ReadBack::rowsOf(
+            destination, QStringLiteral("SELECT name FROM pragma_table_info(%1) WHERE pk > 0").arg(literal(table.toLower())));
+    const TableDesign design = DesignCatalogue::read(source, table);
+    if (key.size() != 1 || !design.column(key.front()) || !design.column(key.front())->autoNumber)
+        return QString();
+    const QStringList seq = ReadBack::rowsOf(
+            destination, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = %1").arg(literal(table.toLower())));
+    const QStringList max = ReadBack::rowsOf(destination, QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2")
+                                                                  .arg(quoted(key.front()), quoted(table.toLower())));
+    const QString counter = seq.isEmpty() ? QStringLiteral("0") : seq.front();
+    return counter == max.value(0) ? QString() : key.front() + QLatin1Char(' ') + counter + QLatin1Char(' ') + max.value(0);
+}
+
 // The storage classes found in each column that are not the expected one.
 QStringList wrongStorage(Connection &destination, const QString &table, const ReadBack::SourceTable &source)
 {
@@ -191,6 +209,7 @@ TEST_P(SqliteRoundTrip, everyTableArrivesWithEveryValueKeyAndIndexAndTheScriptLo
             EXPECT_EQ(wrongStorage(*conv.DestinationDB(), table, source), QStringList());
             EXPECT_EQ(destinationIndexes(*conv.DestinationDB(), table), ReadBack::sourceIndexes(*conv.SourceDB(), table));
             EXPECT_EQ(destinationForeignKeys(*conv.DestinationDB(), table), sourceForeignKeys(*conv.SourceDB(), table));
+            EXPECT_EQ(counterBehindKeys(*conv.SourceDB(), *conv.DestinationDB(), table), QString());
             directRows.insert(table, arrived);
             rowsCompared += arrived.size();
         } catch (const DbError &error) {
