@@ -211,7 +211,7 @@ sqlite_total() {
     while IFS= read -r t; do
         n=$(sqlite3 "$db" "select count(*) from \"${t//\"/\"\"}\"")
         total=$((total + n))
-    done < <(sqlite3 "$db" "select name from sqlite_master where type = 'table'")
+    done < <(sqlite3 "$db" "select name from sqlite_master where type = 'table' and name not like 'sqlite%'")
     echo "$total"
 }
 

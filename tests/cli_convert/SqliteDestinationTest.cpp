@@ -52,7 +52,7 @@ TEST(SqliteDestination, makesTheFileWithEveryTableAndAsksForNoPassword)
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     QProcess sqlite3;
     sqlite3.start(QStringLiteral("sqlite3"),
-                  {file, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")});
+                  {file, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")});
     ASSERT_TRUE(sqlite3.waitForFinished(60000));
     EXPECT_EQ(QString::fromUtf8(sqlite3.readAllStandardOutput()).trimmed(),
               QString::number(TabvaultProcess::referenceTables(source).size()));
