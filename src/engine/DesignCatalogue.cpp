@@ -107,3 +107,15 @@ QList<Relationship> DesignCatalogue::relationships(Connection &source)
     keys->close();
     return result;
 }
+
+QStringList DesignCatalogue::savedQueries(Connection &source)
+{
+    QStringList result;
+    std::unique_ptr<Recordset> queries = source.openSchema(Ado::adSchemaProcedures);
+    for (; !queries->eof(); queries->moveNext()) {
+        const Fields &fields = queries->fields();
+        result.append(QStringLiteral("'%1' (%2 query)").arg(text(fields, "PROCEDURE_NAME"), text(fields, "QUERY_KIND")));
+    }
+    queries->close();
+    return result;
+}

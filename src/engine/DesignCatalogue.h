@@ -29,6 +29,9 @@ public:
     // One reading, for a caller that keeps nothing.
     static TableDesign read(Connection &source, const QString &sTableName);
     static QList<Relationship> relationships(Connection &source);
+    // The saved queries, each "name (kind query)". A provider without the
+    // procedures rowset has none.
+    static QStringList savedQueries(Connection &source);
 
 private:
     static QHash<QString, TableDesign> readAll(Connection &source);

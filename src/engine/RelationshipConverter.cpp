@@ -72,6 +72,9 @@ RelationshipsResult RelationshipConverter::ConvRelationships(const QStringList &
                                                              const VbBoolean &DumpSQLonly)
 {
     RelationshipsResult result;
+    // A source that keeps no saved queries (or cannot list them) has none to name.
+    StepRunner listing;
+    listing.run([&] { result.savedQueries = DesignCatalogue::savedQueries(m_source); });
     QList<Relationship> relationships;
     StepRunner reading;
     if (!reading.run([&] { relationships = DesignCatalogue::relationships(m_source); })) {

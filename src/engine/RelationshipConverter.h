@@ -23,6 +23,9 @@ struct RelationshipsResult
     int created = 0;           // foreign keys accepted (or, when nothing is executed, reported)
     QStringList notCreated;    // one line each: the relationship, its tables and why
     QString readError;         // the source's relationships could not be read
+    // The saved queries of the source, which no run converts yet: named so
+    // that none is left out in silence.
+    QStringList savedQueries;
 };
 
 class RelationshipConverter

@@ -387,6 +387,11 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                                      .arg(keys.created)
                                      .arg(keys.found)
                              + lineEnd + lineEnd);
+            for (const QString &query : keys.savedQueries)
+                state.append(timePrefix() + QStringLiteral(" Not carried over: saved query ") + LogText::oneLine(query)
+                             + QStringLiteral(": saved queries are not converted to views") + lineEnd);
+            if (!keys.savedQueries.isEmpty())
+                state.append(lineEnd);
         }
         m_converter.setEventListener(nullptr);
         m_converter.setRefusedRows(nullptr);

@@ -238,3 +238,32 @@ TEST_F(DesignConversion, aRunOfSomeTablesNamesTheRelationshipsToTheOthers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SavedQueries, everyKindIsNamedInTheLog)
+{
+    const QString file = TabvaultProcess::fixture(QStringLiteral("kinds/queryTestV2000.mdb"));
+    if (!QFile::exists(file)) {
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << "kinds/queryTestV2000.mdb is missing from " << text(TabvaultProcess::fixturesDir());
+        GTEST_SKIP() << "the Access fixtures are absent";
+    }
+    QTemporaryDir folder;
+    const TabvaultResult run = TabvaultProcess::run({QStringLiteral("convert"), file, QStringLiteral("--dump"),
+                                                     folder.filePath(QStringLiteral("q.sql"))});
+    ASSERT_EQ(run.exitCode, 0) << text(run.err);
+    const char *const queries[][2] = {{"SelectQuery", "select"},         {"UpdateQuery", "update"},
+                                      {"AppendQuery", "append"},         {"DeleteQuery", "delete"},
+                                      {"MakeTableQuery", "make-table"},  {"CrosstabQuery", "crosstab"},
+                                      {"UnionQuery", "union"},           {"PassthroughQuery", "pass-through"},
+                                      {"DataDefinitionQuery", "data definition"}};
+    for (const auto &query : queries)
+        EXPECT_TRUE(run.out.contains(QStringLiteral("] Not carried over: saved query '%1' (%2 query): saved queries "
+                                                    "are not converted to views\r\n")
+                                             .arg(QLatin1String(query[0]), QLatin1String(query[1]))))
+                << query[0] << "\n" << text(run.out);
+    EXPECT_EQ(run.out.count(QLatin1String("saved query '")), 9);
+}
+
+} // namespace

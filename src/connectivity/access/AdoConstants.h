@@ -43,6 +43,7 @@ enum Schema : int {
     adSchemaColumns = 4,
     adSchemaCheckConstraints = 5,
     adSchemaIndexes = 12,
+    adSchemaProcedures = 16,
     adSchemaTables = 20,
     adSchemaForeignKeys = 27,
 };

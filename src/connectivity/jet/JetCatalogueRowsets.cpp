@@ -316,3 +316,20 @@ std::unique_ptr<RowCursor> JetCatalogueRowsets::foreignKeys(const std::shared_pt
                               textColumn("UPDATE_RULE"), textColumn("DELETE_RULE"), booleanColumn("IS_ENFORCED")},
             std::move(rows));
 }
+
+std::unique_ptr<RowCursor> JetCatalogueRowsets::procedures(const JetDatabase &database)
+{
+    // Bits 4-7 of a query's flags are its kind.
+    static const char *const kinds[] = {"select", "crosstab", "delete", "update", "append",
+                                        "make-table", "data definition", "pass-through", "union"};
+    QList<QVariantList> rows;
+    for (const JetCatalogueObject &object : database.catalogue()) {
+        if (object.kind != JetCatalogueObject::Query)
+            continue;
+        const quint32 kind = (object.flags & 0xF0) >> 4;
+        rows.append(QVariantList{object.name, kind < std::size(kinds) ? QString::fromLatin1(kinds[kind])
+                                                                      : QStringLiteral("kind %1").arg(kind)});
+    }
+    return std::make_unique<JetListCursor>(QList<ColumnInfo>{textColumn("PROCEDURE_NAME"), textColumn("QUERY_KIND")},
+                                           std::move(rows));
+}

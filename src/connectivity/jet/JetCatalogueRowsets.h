@@ -23,6 +23,10 @@
 //   UPDATE_RULE and DELETE_RULE ("CASCADE", "SET NULL" or "NO ACTION"), and
 //   Jet's own IS_ENFORCED: one row per column pair of every relationship of
 //   MSysRelationships, enforced or not, the pairs of one together in order.
+// - procedures (adSchemaProcedures): PROCEDURE_NAME and Jet's own
+//   QUERY_KIND ("select", "crosstab", "delete", "update", "append",
+//   "make-table", "data definition", "pass-through", "union"), one row per
+//   saved query, selects included, in catalogue order.
 #pragma once
 
 #include "connectivity/access/Provider.h"
@@ -35,6 +39,7 @@ std::unique_ptr<RowCursor> tables(const JetDatabase &database);
 std::unique_ptr<RowCursor> indexes(JetDatabase &database);
 std::unique_ptr<RowCursor> columns(JetDatabase &database);
 std::unique_ptr<RowCursor> checkConstraints(JetDatabase &database);
+std::unique_ptr<RowCursor> procedures(const JetDatabase &database);
 std::unique_ptr<RowCursor> foreignKeys(const std::shared_ptr<JetDatabase> &database);
 
 } // namespace JetCatalogueRowsets
