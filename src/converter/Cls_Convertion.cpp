@@ -171,8 +171,7 @@ void Cls_Convertion::SelectDB(QString &sDBName)
 void Cls_Convertion::cancelRunningStatements()
 {
     m_destConn->cancelRunning();
-    for (int i = 0; i < m_rowSessions->count(); ++i)
-        m_rowSessions->at(i).cancelRunning();
+    m_rowSessions->cancelRunning();
 }
 
 qsizetype Cls_Convertion::maxStatementBytes()

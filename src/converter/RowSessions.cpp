@@ -23,17 +23,41 @@ int RowSessions::openUpTo(int extra, const QString &connectionText, const QStrin
             m_failed = true;
             break;
         }
+        const std::lock_guard lock(m_mutex);
         m_connections.push_back(std::move(connection));
     }
     return count();
 }
 
+int RowSessions::count() const
+{
+    const std::lock_guard lock(m_mutex);
+    return int(m_connections.size());
+}
+
+Connection &RowSessions::at(int i)
+{
+    const std::lock_guard lock(m_mutex);
+    return *m_connections.at(size_t(i));
+}
+
+void RowSessions::cancelRunning()
+{
+    const std::lock_guard lock(m_mutex);
+    for (const std::unique_ptr<Connection> &connection : m_connections)
+        connection->cancelRunning();
+}
+
 void RowSessions::close()
 {
-    for (const std::unique_ptr<Connection> &connection : m_connections) {
+    std::vector<std::unique_ptr<Connection>> closing;
+    {
+        const std::lock_guard lock(m_mutex);
+        closing.swap(m_connections);
+    }
+    for (const std::unique_ptr<Connection> &connection : closing) {
         if (connection->state() != Ado::adStateClosed)
             connection->close();
     }
-    m_connections.clear();
     m_failed = false;
 }

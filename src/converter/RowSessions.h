@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class Connection;
@@ -31,11 +32,17 @@ public:
     int openUpTo(int extra, const QString &connectionText, const QStringList &setupStatements);
     void close();
 
-    int count() const { return int(m_connections.size()); }
+    int count() const;
     // The connection of extra session i, 0 based.
-    Connection &at(int i) { return *m_connections.at(size_t(i)); }
+    Connection &at(int i);
+    // Asks every session's server to stop the statement it runs; safe from
+    // another thread while the run opens or closes sessions.
+    void cancelRunning();
 
 private:
+    // Guards m_connections against cancelRunning() on another thread; the
+    // run's own thread is the only one that changes it.
+    mutable std::mutex m_mutex;
     std::vector<std::unique_ptr<Connection>> m_connections;
     bool m_failed = false;
 };

@@ -23,6 +23,7 @@ void Connection::open(const QString &connectionText, const QString &, const QStr
     const ConnectionText text = ConnectionText::parse(m_connectionString);
     std::unique_ptr<Provider> provider = ProviderRegistry::create(text.provider());
     provider->open(text);   // throws; the connection stays closed
+    const std::lock_guard lock(m_providerMutex);
     m_provider = std::move(provider);
 }
 
@@ -30,7 +31,11 @@ void Connection::close()
 {
     if (!m_provider)
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-    std::unique_ptr<Provider> provider = std::move(m_provider);
+    std::unique_ptr<Provider> provider;
+    {
+        const std::lock_guard lock(m_providerMutex);
+        provider = std::move(m_provider);
+    }
     provider->close();
 }
 
@@ -76,6 +81,7 @@ std::unique_ptr<RowStream> Connection::stream(const QString &commandText)
 
 void Connection::cancelRunning()
 {
+    const std::lock_guard lock(m_providerMutex);
     if (Provider *provider = m_provider.get())
         provider->cancelRunning();
 }

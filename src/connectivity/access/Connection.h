@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class Provider;
@@ -65,5 +66,9 @@ private:
     QString m_connectionString;
     Ado::CursorLocation m_cursorLocation = Ado::adUseServer;
     std::unique_ptr<Provider> m_provider;
+    // Held while m_provider is published or taken away, and while
+    // cancelRunning() uses it from another thread, so that a provider is
+    // never closed or freed under a cancel.
+    mutable std::mutex m_providerMutex;
     std::optional<DbError> m_startRefusal;   // a started statement refused at once
 };
