@@ -28,6 +28,17 @@ QString describe(const Relationship &relationship)
                  relationship.referencedTable, relationship.referencedColumns.join(QStringLiteral(", ")));
 }
 
+// The key of a multi-value, attachment or version-history column's content
+// table to its parent, as the source lists it: named after the content table,
+// "<parent>_<column>", on the column the parent holds the key in.
+bool isContentKey(const Relationship &relationship)
+{
+    return relationship.columns.size() == 1 && relationship.referencedColumns == relationship.columns
+            && relationship.name.compare(relationship.table, Qt::CaseInsensitive) == 0
+            && relationship.table.compare(relationship.referencedTable + QLatin1Char('_') + relationship.columns.first(),
+                                          Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 RelationshipConverter::RelationshipConverter(Connection &source, StatementTarget &destination,
@@ -95,6 +106,17 @@ RelationshipsResult RelationshipConverter::ConvRelationships(const QStringList &
         if (!missing.isEmpty()) {
             result.notCreated.append(describe(relationship)
                                      + QStringLiteral(": table '%1' was not created by this run").arg(missing));
+            continue;
+        }
+        if (isContentKey(relationship) && m_dialect.uniqueIndexesNeedNullFilter()) {
+            // The parent's column may hold Nulls, so its unique index leaves
+            // them out, and such an index is no key a foreign key may refer
+            // to here; the content table keeps its index on the column.
+            result.notCreated.append(describe(relationship)
+                                     + QStringLiteral(": no foreign key was made, since the parent's column '%1' "
+                                                      "has only a unique index that leaves Nulls out, which "
+                                                      "this server does not take as a key to refer to")
+                                               .arg(relationship.referencedColumns.first()));
             continue;
         }
         if (!m_dialect.designWords().constraintsAfterCreate) {

@@ -4,6 +4,7 @@
 // README), and the log naming what it must.
 #include "MariaDbClient.h"
 #include "TabvaultProcess.h"
+#include "tsqlcheck/TsqlCheck.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -382,6 +383,107 @@ TEST(ComplexColumns, eachColumnsContentArrivesAsATableOfItsOwn)
         EXPECT_EQ(rows.front().toStdString(), c.answer) << c.query;
     }
     server->query(QStringLiteral("DROP DATABASE %1").arg(db));
+}
+
+// With the design on, each content table refers to its parent by the key the
+// parent's column holds: a content row without its parent row is refused.
+// SQL Server cannot refer to that column (its unique index leaves Nulls out),
+// so its script keeps the index alone and the log says why; without the
+// design nothing of it is made.
+TEST(ComplexColumns, contentTablesReferToTheirParentByForeignKey)
+{
+    const QString file = TabvaultProcess::fixture(QStringLiteral("kinds/complexDataTestV2010.accdb"));
+    if (!QFile::exists(file)) {
+        if (underCi())
+            FAIL() << "fixture missing: " << file.toStdString();
+        GTEST_SKIP() << "fixture missing: " << file.toStdString();
+    }
+    const std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
+    if (!server) {
+        if (underCi())
+            FAIL() << MariaDbClient::skipReason().toStdString();
+        GTEST_SKIP() << MariaDbClient::skipReason().toStdString();
+    }
+    const char *const contentTables[] = {"Table1_multi-value-data", "Table1_attach-data",
+                                         "Table1_VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880"};
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->password);
+    const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("complexfk"));
+    const TabvaultResult result = TabvaultProcess::run(
+            {QStringLiteral("convert"), file, QStringLiteral("--server"), server->serverArgument(database)},
+            environment);
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains(QLatin1String("] Relationships: 3 of 5 created as foreign keys"))) << result.out.toStdString();
+
+    const QString db = MariaDbClient::identifier(database);
+    QString error;
+    const QStringList keys = server->query(
+            QStringLiteral("SELECT CONCAT(TABLE_NAME, ':', COLUMN_NAME, '->', REFERENCED_TABLE_NAME, ':', "
+                           "REFERENCED_COLUMN_NAME) FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = '%1' "
+                           "AND REFERENCED_TABLE_NAME IS NOT NULL ORDER BY TABLE_NAME")
+                    .arg(database),
+            &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    QStringList expected;
+    for (const char *table : contentTables) {
+        const QString column = QString::fromLatin1(table).mid(7).toLower();
+        expected.append(QString::fromLatin1(table).toLower() + QLatin1Char(':') + column + QStringLiteral("->table1:")
+                        + column);
+    }
+    expected.sort();
+    EXPECT_EQ(keys, expected);
+
+    // A value of a parent row that does not exist, then one of a row that does.
+    server->query(QStringLiteral("INSERT INTO %1.`table1_multi-value-data` (`multi-value-data`, "
+                                 "`table1_multi-value-data`, value) VALUES (99, 100, 'orphan')")
+                          .arg(db),
+                  &error);
+    EXPECT_TRUE(error.contains(QLatin1String("foreign key constraint"), Qt::CaseInsensitive)) << error.toStdString();
+    server->query(QStringLiteral("INSERT INTO %1.`table1_multi-value-data` (`multi-value-data`, "
+                                 "`table1_multi-value-data`, value) VALUES (1, 101, 'value9')")
+                          .arg(db),
+                  &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    server->query(QStringLiteral("DROP DATABASE %1").arg(db));
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString script = folder.filePath(QStringLiteral("mssql.sql"));
+    const TabvaultResult mssql = TabvaultProcess::run(
+            {QStringLiteral("convert"), file, QStringLiteral("--dialect"), QStringLiteral("mssql"), QStringLiteral("--dump"), script});
+    EXPECT_EQ(mssql.exitCode, 0) << mssql.out.toStdString();
+    for (const char *table : contentTables)
+        EXPECT_TRUE(mssql.out.contains(QStringLiteral("Not carried over: relationship '%1' of '%1' (%2) to 'Table1' (%2): "
+                                                      "no foreign key was made, since the parent's column '%2' has only "
+                                                      "a unique index that leaves Nulls out")
+                                               .arg(QLatin1String(table), QLatin1String(table).mid(7))))
+                << table << "\n" << mssql.out.toStdString();
+    QFile scriptFile(script);
+    ASSERT_TRUE(scriptFile.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(scriptFile.readAll());
+    EXPECT_EQ(text.count(QLatin1String("CREATE INDEX ParentKey ON ")), 3);
+    EXPECT_FALSE(text.contains(QLatin1String("FOREIGN KEY")));
+    const TsqlCheckResult check = TsqlCheck::checkFile(script);
+    EXPECT_TRUE(check.passed()) << check.output.toStdString();
+
+    for (const char *dialect : {"mysql", "sqlite"}) {
+        SCOPED_TRACE(dialect);
+        const QString withDesign = folder.filePath(QStringLiteral("%1.sql").arg(QLatin1String(dialect)));
+        const QString plain = folder.filePath(QStringLiteral("%1-plain.sql").arg(QLatin1String(dialect)));
+        TabvaultProcess::run({QStringLiteral("convert"), file, QStringLiteral("--dialect"), QLatin1String(dialect),
+                              QStringLiteral("--dump"), withDesign});
+        TabvaultProcess::run({QStringLiteral("convert"), file, QStringLiteral("--no-design"), QStringLiteral("--dialect"),
+                              QLatin1String(dialect), QStringLiteral("--dump"), plain});
+        QFile a(withDesign), b(plain);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        const QString designed = QString::fromUtf8(a.readAll()), bare = QString::fromUtf8(b.readAll());
+        EXPECT_EQ(designed.count(QLatin1String(" FOREIGN KEY (")), 3);
+        EXPECT_FALSE(bare.contains(QLatin1String("FOREIGN KEY")));
+        // The index on the parent's key stays, with the design and without.
+        EXPECT_EQ(designed.count(QLatin1String("ParentKey")), 3);
+        EXPECT_EQ(bare.count(QLatin1String("ParentKey")), 3);
+    }
 }
 
 // Picking a table brings the tables of its complex columns' content along,

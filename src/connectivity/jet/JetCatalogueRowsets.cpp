@@ -310,6 +310,14 @@ std::unique_ptr<RowCursor> JetCatalogueRowsets::foreignKeys(const std::shared_pt
                                      (flags & relationshipNotEnforced) == 0});
         }
     }
+    // A complex column's content table refers to its parent by the key the
+    // parent's column holds, which Access keeps unique: a relationship Access
+    // enforces itself, so the destination gets it as a foreign key too. It
+    // refers to that column, not to the parent's primary key, since the
+    // content rows hold the column's key and not the parent row's.
+    for (const JetComplexColumn &column : database->complexColumns())
+        rows.append(QVariantList{column.childTable, column.parentTable, column.column, column.childTable,
+                                 column.column, 1, QStringLiteral("NO ACTION"), QStringLiteral("NO ACTION"), true});
     return std::make_unique<JetListCursor>(
             QList<ColumnInfo>{textColumn("FK_NAME"), textColumn("PK_TABLE_NAME"), textColumn("PK_COLUMN_NAME"),
                               textColumn("FK_TABLE_NAME"), textColumn("FK_COLUMN_NAME"), integerColumn("ORDINAL"),
