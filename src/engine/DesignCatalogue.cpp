@@ -108,13 +108,13 @@ QList<Relationship> DesignCatalogue::relationships(Connection &source)
     return result;
 }
 
-QStringList DesignCatalogue::savedQueries(Connection &source)
+QList<SavedQuery> DesignCatalogue::savedQueries(Connection &source)
 {
-    QStringList result;
+    QList<SavedQuery> result;
     std::unique_ptr<Recordset> queries = source.openSchema(Ado::adSchemaProcedures);
     for (; !queries->eof(); queries->moveNext()) {
         const Fields &fields = queries->fields();
-        result.append(QStringLiteral("'%1' (%2 query)").arg(text(fields, "PROCEDURE_NAME"), text(fields, "QUERY_KIND")));
+        result.append({text(fields, "PROCEDURE_NAME"), text(fields, "QUERY_KIND"), text(fields, "PROCEDURE_DEFINITION")});
     }
     queries->close();
     return result;

@@ -6,6 +6,8 @@
 // AUTOGENERATE, IS_ENFORCED); what it leaves out counts as not set.
 #pragma once
 
+#include "engine/SavedQuery.h"
+
 #include "engine/Relationship.h"
 #include "engine/TableDesign.h"
 
@@ -29,9 +31,9 @@ public:
     // One reading, for a caller that keeps nothing.
     static TableDesign read(Connection &source, const QString &sTableName);
     static QList<Relationship> relationships(Connection &source);
-    // The saved queries, each "name (kind query)". A provider without the
+    // The saved queries with their kinds and SQL. A provider without the
     // procedures rowset has none.
-    static QStringList savedQueries(Connection &source);
+    static QList<SavedQuery> savedQueries(Connection &source);
 
 private:
     static QHash<QString, TableDesign> readAll(Connection &source);

@@ -6,6 +6,8 @@
 // fails nothing else: the rows are all in place.
 #pragma once
 
+#include "engine/SavedQuery.h"
+
 #include "engine/Relationship.h"
 #include "engine/VbBoolean.h"
 
@@ -25,7 +27,7 @@ struct RelationshipsResult
     QString readError;         // the source's relationships could not be read
     // The saved queries of the source, which no run converts yet: named so
     // that none is left out in silence.
-    QStringList savedQueries;
+    QList<SavedQuery> savedQueries;
 };
 
 class RelationshipConverter

@@ -387,9 +387,16 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                                      .arg(keys.created)
                                      .arg(keys.found)
                              + lineEnd + lineEnd);
-            for (const QString &query : keys.savedQueries)
-                state.append(timePrefix() + QStringLiteral(" Not carried over: saved query ") + LogText::oneLine(query)
+            for (const SavedQuery &query : keys.savedQueries) {
+                const QString named = QStringLiteral("'%1' (%2 query)").arg(query.name, query.kind);
+                state.append(timePrefix() + QStringLiteral(" Not carried over: saved query ") + LogText::oneLine(named)
                              + QStringLiteral(": saved queries are not converted to views") + lineEnd);
+                // The text is all a user has to rebuild the query by hand.
+                state.append(timePrefix() + QStringLiteral(" SQL of saved query '") + LogText::oneLine(query.name)
+                             + QStringLiteral("': ")
+                             + (query.sql.isEmpty() ? QStringLiteral("(the file keeps none)") : LogText::oneLine(query.sql))
+                             + lineEnd);
+            }
             if (!keys.savedQueries.isEmpty())
                 state.append(lineEnd);
         }

@@ -263,7 +263,20 @@ TEST(SavedQueries, everyKindIsNamedInTheLog)
                                                     "are not converted to views\r\n")
                                              .arg(QLatin1String(query[0]), QLatin1String(query[1]))))
                 << query[0] << "\n" << text(run.out);
-    EXPECT_EQ(run.out.count(QLatin1String("saved query '")), 9);
+    EXPECT_EQ(run.out.count(QLatin1String("Not carried over: saved query '")), 9);
+    // Each with its SQL on one line, so that none has to be rebuilt from memory.
+    for (const auto &query : queries)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("\\] SQL of saved query '%1': \\S[^\r\n]*\r\n")
+                                               .arg(QLatin1String(query[0])))
+                            .match(run.out)
+                            .hasMatch())
+                << query[0];
+    EXPECT_TRUE(run.out.contains(QLatin1String(
+            "] SQL of saved query 'DeleteQuery': DELETE Table1.col1, Table1.col2, Table1.col3 FROM [Table1] "
+            "WHERE (((Table1.col1)>\"blah\"))\r\n")))
+            << text(run.out);
+    EXPECT_TRUE(run.out.contains(QLatin1String(
+            "] SQL of saved query 'DataDefinitionQuery': CREATE TABLE Table5 (col1 CHAR, col2 CHAR);\r\n")));
 }
 
 } // namespace

@@ -458,6 +458,92 @@ INSTANTIATE_TEST_SUITE_P(Cases, JetQueryText, testing::Values(
         QueryCase{"select a from [t]", std::nullopt},
         QueryCase{"drop table [t]", std::nullopt}));
 
+// The saved queries of a file, name to the SQL the procedures rowset gives.
+QMap<QString, QString> queryDefinitions(const QString &file)
+{
+    Connection connection;
+    connection.open(jetText(file));
+    QMap<QString, QString> definitions;
+    for (auto rows = connection.openSchema(Ado::adSchemaProcedures); !rows->eof(); rows->moveNext())
+        definitions.insert(rows->fields().item(QStringLiteral("PROCEDURE_NAME")).value().toString(),
+                           rows->fields().item(QStringLiteral("PROCEDURE_DEFINITION")).value().toString());
+    return definitions;
+}
+
+TEST(JetProceduresRowset, rebuildsTheSqlOfEveryKindOfQuery)
+{
+    REQUIRE_FIXTURES();
+    const QMap<QString, QString> definitions = queryDefinitions(fixture(QStringLiteral("kinds/queryTestV2000.mdb")));
+    const std::pair<const char *, const char *> expected[] = {
+            {"SelectQuery",
+             "SELECT DISTINCT Table1.*, Table2.col1, Table2.col2, Table3.col3\r\n"
+             "FROM ([Table1] LEFT JOIN [Table3] ON Table1.col1 = Table3.col1) INNER JOIN [Table2] ON Table3.col1 = "
+             "Table2.col1 AND Table3.col1 = Table2.col2\r\n"
+             "WHERE (((Table2.col2)=\"foo\" Or (Table2.col2) In (\"buzz\",\"bazz\")))\r\n"
+             "ORDER BY Table2.col1"},
+            {"UpdateQuery",
+             "PARAMETERS [User Name] Text;\r\nUPDATE [Table1]\r\n"
+             "SET Table1.col1 = \"foo\", Table1.col2 = [Table2].[col3], [Table2].[col1] = [User Name]\r\n"
+             "WHERE ((([Table2].[col1]) Is Not Null))"},
+            {"AppendQuery",
+             "INSERT INTO [Table3] (col2, col2, col3)\r\n"
+             "SELECT [Table1].[col2], [Table2].[col2], [Table2].[col3]\r\n"
+             "FROM [Table3], ([Table1] INNER JOIN [Table2] ON [Table1].[col1]=[Table2].[col1])"},
+            {"DeleteQuery",
+             "DELETE Table1.col1, Table1.col2, Table1.col3\r\nFROM [Table1]\r\nWHERE (((Table1.col1)>\"blah\"))"},
+            {"MakeTableQuery",
+             "SELECT Max(Table2.col1) AS [MaxOfcol1], Table2.col2, Table3.col2 INTO [Table4]\r\n"
+             "FROM ([Table2] INNER JOIN [Table1] ON Table2.col1 = Table1.col2) RIGHT JOIN [Table3] ON Table1.col2 = "
+             "Table3.col3\r\n"
+             "GROUP BY Table2.col2, Table3.col2\r\n"
+             "HAVING (((Max(Table2.col1))=\"buzz\") AND ((Table2.col2)<>\"blah\"))"},
+            {"CrosstabQuery",
+             "TRANSFORM Count([Table2].[col2]) AS [CountOfcol2]\r\n"
+             "SELECT Table2_1.col1, [Table2].[col3], Avg(Table2_1.col2) AS [AvgOfcol2]\r\n"
+             "FROM ([Table1] INNER JOIN [Table2] ON [Table1].[col1]=[Table2].[col1]) INNER JOIN [Table2] AS [Table2_1] "
+             "ON [Table2].[col1]=Table2_1.col3\r\n"
+             "WHERE ((([Table1].[col1])>\"10\") And ((Table2_1.col1) Is Not Null) And ((Avg(Table2_1.col2))>\"10\"))\r\n"
+             "GROUP BY Table2_1.col1, [Table2].[col3]\r\n"
+             "ORDER BY [Table2].[col3]\r\n"
+             "PIVOT [Table1].[col1]"},
+            {"UnionQuery",
+             "Select Table1.col1, Table1.col2\r\nwhere Table1.col1 = \"foo\"\r\nUNION\r\nSelect Table2.col1, "
+             "Table2.col2\r\nUNION\r\nSelect Table3.col1, Table3.col2\r\nwhere Table3.col3 > \"blah\""},
+            {"PassthroughQuery", "ALTER TABLE Table4 DROP COLUMN col5;"},
+            {"DataDefinitionQuery", "CREATE TABLE Table5 (col1 CHAR, col2 CHAR);"}};
+    EXPECT_EQ(definitions.size(), qsizetype(std::size(expected)));
+    for (const auto &[name, sql] : expected)
+        EXPECT_EQ(definitions.value(QLatin1String(name)), QString::fromLatin1(sql)) << name;
+}
+
+// mdb-queries writes joined tables as a plain list and leaves out grouping,
+// but its select list's filter agrees with what Access keeps.
+TEST(JetProceduresRowset, givesEveryQueryOfNwindTheFilterMdbQueriesShows)
+{
+    REQUIRE_FIXTURES();
+    const QString file = fixture(QStringLiteral("nwind.mdb"));
+    const QMap<QString, QString> definitions = queryDefinitions(file);
+    const Output listing = run(QStringLiteral("mdb-queries"), {QStringLiteral("-L"), QStringLiteral("-1"), file});
+    ASSERT_EQ(listing.exitCode, 0) << listing.err.toStdString();
+    const QStringList names = QString::fromUtf8(listing.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(names.size(), 20);
+    EXPECT_EQ(QStringList(definitions.keys()), [&] { QStringList sorted = names; sorted.sort(); return sorted; }());
+    int compared = 0;
+    for (const QString &name : names) {
+        const QString ours = definitions.value(name);
+        EXPECT_FALSE(ours.isEmpty()) << name.toStdString();
+        const QString theirs = QString::fromUtf8(run(QStringLiteral("mdb-queries"), {file, name}).out).trimmed();
+        const qsizetype where = theirs.indexOf(QLatin1String(" WHERE "));
+        if (where < 0)
+            continue;
+        QString filter = theirs.mid(where + 7);
+        filter = filter.left(filter.indexOf(QLatin1String(" ORDER BY "))).trimmed();
+        EXPECT_TRUE(ours.contains(QStringLiteral("\r\nWHERE ") + filter)) << name.toStdString() << "\n" << ours.toStdString() << "\n" << theirs.toStdString();
+        ++compared;
+    }
+    EXPECT_GE(compared, 9);
+}
+
 TEST(JetOpen, namesTheFileInEveryRefusal)
 {
     const QString missing = QStringLiteral("/nonexistent/folder/none.mdb");

@@ -5,6 +5,7 @@
 #include "connectivity/jet/JetIndexDefinitions.h"
 #include "connectivity/jet/JetColumnTypes.h"
 #include "connectivity/jet/JetListCursor.h"
+#include "connectivity/jet/JetQueryText.h"
 #include "connectivity/jet/JetTableCursor.h"
 
 #include <algorithm>
@@ -100,6 +101,14 @@ QVariant tableDescription(const JetCatalogueObject &object)
         return property(static_cast<const char *>(g_hash_table_lookup(props->hash, "Description")));
     }
     return QVariant();
+}
+
+// Access ends some texts of MSysQueries with a NUL of its own.
+QString withoutTerminator(QString text)
+{
+    while (text.endsWith(QChar(0)))
+        text.chop(1);
+    return text;
 }
 
 using TableOwner = std::unique_ptr<MdbTableDef, void (*)(MdbTableDef *)>;
@@ -325,19 +334,53 @@ std::unique_ptr<RowCursor> JetCatalogueRowsets::foreignKeys(const std::shared_pt
             std::move(rows));
 }
 
-std::unique_ptr<RowCursor> JetCatalogueRowsets::procedures(const JetDatabase &database)
+std::unique_ptr<RowCursor> JetCatalogueRowsets::procedures(const std::shared_ptr<JetDatabase> &database)
 {
     // Bits 4-7 of a query's flags are its kind.
     static const char *const kinds[] = {"select", "crosstab", "delete", "update", "append",
                                         "make-table", "data definition", "pass-through", "union"};
+    // The definitions by object: MSysQueries names a query by the low 24
+    // bits of its catalogue id, which libmdb keeps as the entry's page.
+    std::map<qint64, QList<JetQueryRow>> definitions;
+    const JetCatalogueObject *system = database->find(QStringLiteral("MSysQueries"));
+    if (system && system->isTable()) {
+        JetTableCursor cursor(database, *system);
+        const auto at = [&](const char *name) {
+            const QList<ColumnInfo> &columns = cursor.columns();
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                if (columns[i].name == QLatin1String(name))
+                    return int(i);
+            throw DbError(database->damaged(
+                    QStringLiteral("its queries table has no column '%1'").arg(QLatin1String(name))));
+        };
+        const int object = at("ObjectId"), attribute = at("Attribute"), name1 = at("Name1"), name2 = at("Name2"),
+                  expression = at("Expression"), flag = at("Flag");
+        QVariantList row;
+        while (cursor.fetch(row))
+            definitions[row.value(object).toLongLong() & 0xFFFFFF].append(
+                    {row.value(attribute).toInt(), row.value(name1).toString(), row.value(name2).toString(),
+                     withoutTerminator(row.value(expression).toString()), row.value(flag).toInt()});
+    }
     QList<QVariantList> rows;
-    for (const JetCatalogueObject &object : database.catalogue()) {
+    for (const JetCatalogueObject &object : database->catalogue()) {
         if (object.kind != JetCatalogueObject::Query)
             continue;
         const quint32 kind = (object.flags & 0xF0) >> 4;
-        rows.append(QVariantList{object.name, kind < std::size(kinds) ? QString::fromLatin1(kinds[kind])
-                                                                      : QStringLiteral("kind %1").arg(kind)});
+        QVariant definition;
+        if (const auto *entry = static_cast<const MdbCatalogEntry *>(object.entry)) {
+            const auto found = definitions.find(qint64(entry->table_pg & 0xFFFFFF));
+            if (found != definitions.end()) {
+                const QString text = JetQueryText::build(found->second);
+                if (!text.isEmpty())
+                    definition = text;
+            }
+        }
+        rows.append(QVariantList{object.name,
+                                 kind < std::size(kinds) ? QString::fromLatin1(kinds[kind])
+                                                         : QStringLiteral("kind %1").arg(kind),
+                                 definition});
     }
-    return std::make_unique<JetListCursor>(QList<ColumnInfo>{textColumn("PROCEDURE_NAME"), textColumn("QUERY_KIND")},
+    return std::make_unique<JetListCursor>(QList<ColumnInfo>{textColumn("PROCEDURE_NAME"), textColumn("QUERY_KIND"),
+                                                             memoColumn("PROCEDURE_DEFINITION")},
                                            std::move(rows));
 }

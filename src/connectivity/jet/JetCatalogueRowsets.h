@@ -25,8 +25,10 @@
 //   MSysRelationships, enforced or not, the pairs of one together in order.
 // - procedures (adSchemaProcedures): PROCEDURE_NAME and Jet's own
 //   QUERY_KIND ("select", "crosstab", "delete", "update", "append",
-//   "make-table", "data definition", "pass-through", "union"), one row per
-//   saved query, selects included, in catalogue order.
+//   "make-table", "data definition", "pass-through", "union") and
+//   PROCEDURE_DEFINITION (the query's Access SQL as rebuilt from
+//   MSysQueries, Null when it has none), one row per saved query, selects
+//   included, in catalogue order.
 #pragma once
 
 #include "connectivity/access/Provider.h"
@@ -39,7 +41,7 @@ std::unique_ptr<RowCursor> tables(const JetDatabase &database);
 std::unique_ptr<RowCursor> indexes(JetDatabase &database);
 std::unique_ptr<RowCursor> columns(JetDatabase &database);
 std::unique_ptr<RowCursor> checkConstraints(JetDatabase &database);
-std::unique_ptr<RowCursor> procedures(const JetDatabase &database);
+std::unique_ptr<RowCursor> procedures(const std::shared_ptr<JetDatabase> &database);
 std::unique_ptr<RowCursor> foreignKeys(const std::shared_ptr<JetDatabase> &database);
 
 } // namespace JetCatalogueRowsets

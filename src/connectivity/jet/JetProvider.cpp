@@ -76,7 +76,7 @@ std::unique_ptr<RowCursor> JetProvider::schema(Ado::Schema schema)
     case Ado::adSchemaIndexes: return JetCatalogueRowsets::indexes(db);
     case Ado::adSchemaColumns: return JetCatalogueRowsets::columns(db);
     case Ado::adSchemaCheckConstraints: return JetCatalogueRowsets::checkConstraints(db);
-    case Ado::adSchemaProcedures: return JetCatalogueRowsets::procedures(db);
+    case Ado::adSchemaProcedures: return JetCatalogueRowsets::procedures(m_database);
     case Ado::adSchemaForeignKeys: return JetCatalogueRowsets::foreignKeys(m_database);
     }
     throw DbError(QStringLiteral("Object or provider is not capable of performing requested operation."));
