@@ -394,7 +394,7 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                 // The text is all a user has to rebuild the query by hand.
                 state.append(timePrefix() + QStringLiteral(" SQL of saved query '") + LogText::oneLine(query.name)
                              + QStringLiteral("': ")
-                             + (query.sql.isEmpty() ? QStringLiteral("(the file keeps none)") : LogText::oneLine(query.sql))
+                             + (query.sql.isEmpty() ? QStringLiteral("(none could be read from the file)") : LogText::oneLine(query.sql))
                              + lineEnd);
             }
             if (!keys.savedQueries.isEmpty())

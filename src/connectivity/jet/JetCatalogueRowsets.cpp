@@ -343,7 +343,9 @@ std::unique_ptr<RowCursor> JetCatalogueRowsets::procedures(const std::shared_ptr
     // bits of its catalogue id, which libmdb keeps as the entry's page.
     std::map<qint64, QList<JetQueryRow>> definitions;
     const JetCatalogueObject *system = database->find(QStringLiteral("MSysQueries"));
-    if (system && system->isTable()) {
+    // A queries table that cannot be read costs the texts, never the names:
+    // the list of queries comes from the catalogue.
+    if (system && system->isTable()) try {
         JetTableCursor cursor(database, *system);
         const auto at = [&](const char *name) {
             const QList<ColumnInfo> &columns = cursor.columns();
@@ -360,6 +362,8 @@ std::unique_ptr<RowCursor> JetCatalogueRowsets::procedures(const std::shared_ptr
             definitions[row.value(object).toLongLong() & 0xFFFFFF].append(
                     {row.value(attribute).toInt(), row.value(name1).toString(), row.value(name2).toString(),
                      withoutTerminator(row.value(expression).toString()), row.value(flag).toInt()});
+    } catch (const DbError &) {
+        definitions.clear();
     }
     QList<QVariantList> rows;
     for (const JetCatalogueObject &object : database->catalogue()) {

@@ -27,7 +27,7 @@
 //   QUERY_KIND ("select", "crosstab", "delete", "update", "append",
 //   "make-table", "data definition", "pass-through", "union") and
 //   PROCEDURE_DEFINITION (the query's Access SQL as rebuilt from
-//   MSysQueries, Null when it has none), one row per saved query, selects
+//   MSysQueries, Null when none can be read), one row per saved query, selects
 //   included, in catalogue order.
 #pragma once
 
