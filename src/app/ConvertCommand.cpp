@@ -145,6 +145,7 @@ int runConvertCommand(const QStringList &args)
     settings.ChkNoData = options.structureOnly ? 1 : 0;
     settings.ChkDropTables = options.keepTables ? 0 : 1;
     settings.ChkDesign = options.noDesign ? 0 : 1;
+    settings.ChkKeepCase = options.keepCase ? 1 : 0;
     settings.TxtSourceDB = options.source;
     settings.TxtDestDumpFile = options.dumpFile;
     // A server that will not give the database starts nothing (exit 2),

@@ -55,7 +55,7 @@ QString ConvertOptions::usage()
     return QStringLiteral(
             "Usage: tabvault convert SOURCE [--dump FILE] [--server KIND://USER@HOST[:PORT]/DATABASE]\n"
             "                        [--server sqlite:PATH] [--tables NAME,...] [--structure-only]\n"
-            "                        [--keep-tables] [--no-design]\n"
+            "                        [--keep-tables] [--no-design] [--keep-case]\n"
             "                        [--dialect mssql|mysql|postgresql|sqlite]\n"
             "                        [--jobs N] [--ask-password]\n"
             "                        [--verify] [--rejects FILE] [--report FILE]\n"
@@ -89,6 +89,8 @@ QString ConvertOptions::usage()
             "  --no-design         the tables' columns, keys and rows alone: no AutoNumber\n"
             "                      counters, NOT NULL of required fields, defaults,\n"
             "                      validation rules, descriptions or relationships\n"
+            "  --keep-case         name the destination's tables and columns as Access has\n"
+            "                      them; by default they are in lower case\n"
             "  --dialect KIND      the SQL of a script written without --server: mssql\n"
             "                      (the default), mysql, postgresql or sqlite; with --server,\n"
             "                      the server's kind\n"
@@ -185,6 +187,8 @@ std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QSt
             options.keepTables = true;
         } else if (name == QLatin1String("--no-design")) {
             options.noDesign = true;
+        } else if (name == QLatin1String("--keep-case")) {
+            options.keepCase = true;
         } else if (name == QLatin1String("--ask-password")) {
             options.askPassword = true;
         } else if (name == QLatin1String("--verify")) {

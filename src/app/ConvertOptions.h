@@ -23,6 +23,7 @@ struct ConvertOptions
     static constexpr int defaultJobs = 4;
     static constexpr int maxJobs = 64;
     bool noDesign = false;                  // "Convert the design" unchecked
+    bool keepCase = false;                  // "Keep the names' case" checked
     DestinationKind dialect = DestinationKind::SqlServer;
     bool askPassword = false;
     bool verify = false;                    // read each table back and compare it with the source

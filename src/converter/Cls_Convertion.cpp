@@ -36,7 +36,8 @@ Cls_Convertion::~Cls_Convertion()
 
 const SqlDialect &Cls_Convertion::dialect() const
 {
-    return SqlDialect::of(m_destinationKind);
+    return SqlDialect::of(m_destinationKind,
+                          m_keepNameCase ? SqlDialect::NameCase::AsInSource : SqlDialect::NameCase::Lower);
 }
 
 QString Cls_Convertion::ConvFieldType(const Field &iField) const

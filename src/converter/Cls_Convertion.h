@@ -64,6 +64,10 @@ public:
     // statement may refer to (SQLite); empty: any table.
     void setTablesOfRun(const QStringList &tables) { m_tablesOfRun = tables; }
     bool convertDesign() const { return m_convertDesign; }
+    // Whether the destination's tables and columns keep the names' case as
+    // the source has them; off, they are in lower case. Off by default.
+    void setKeepNameCase(bool on) { m_keepNameCase = on; }
+    bool keepNameCase() const { return m_keepNameCase; }
 
     QString ConvFieldType(const Field &iField) const;
     TableConversionResult ConvTable(QString sTableName, const VbBoolean &WithData,
@@ -164,5 +168,6 @@ private:
     QString m_databaseName;   // the destination connection's database, once selected
     std::unique_ptr<RowSessions> m_rowSessions;
     bool m_convertDesign = false;
+    bool m_keepNameCase = false;
     QStringList m_tablesOfRun;
 };

@@ -47,7 +47,7 @@ RelationshipConverter::RelationshipConverter(Connection &source, StatementTarget
 
 QString RelationshipConverter::name(const QString &sourceName) const
 {
-    return m_dialect.quoteIdentifier(sourceName.toLower());
+    return m_dialect.destinationIdentifier(sourceName);
 }
 
 QString RelationshipConverter::foreignKeyStatement(const Relationship &relationship) const
@@ -58,8 +58,8 @@ QString RelationshipConverter::foreignKeyStatement(const Relationship &relations
 
 QString RelationshipConverter::foreignKeyClause(const Relationship &relationship, const SqlDialect &dialect)
 {
-    const auto name = [&](const QString &sourceName) { return dialect.quoteIdentifier(sourceName.toLower()); };
-    QString constraint = QStringLiteral("fk_") + relationship.name.toLower();
+    const auto name = [&](const QString &sourceName) { return dialect.destinationIdentifier(sourceName); };
+    QString constraint = QStringLiteral("fk_") + dialect.destinationName(relationship.name);
     for (QChar &c : constraint)
         if (!c.isLetterOrNumber())
             c = u'_';

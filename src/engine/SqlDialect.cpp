@@ -308,23 +308,37 @@ SqlDialect SqlDialect::mySql()
     return d;
 }
 
-const SqlDialect &SqlDialect::of(DestinationKind kind)
+const SqlDialect &SqlDialect::of(DestinationKind kind, NameCase names)
 {
+    const auto withCase = [](SqlDialect dialect, NameCase nameCase) {
+        dialect.m_nameCase = nameCase;
+        return dialect;
+    };
     static const SqlDialect sqlServerDialect = sqlServer();
     static const SqlDialect mySqlDialect = mySql();
     static const SqlDialect postgreSqlDialect = postgreSql();
     static const SqlDialect sqliteDialect = sqlite();
+    static const SqlDialect sqlServerKeepingCase = withCase(sqlServerDialect, NameCase::AsInSource);
+    static const SqlDialect mySqlKeepingCase = withCase(mySqlDialect, NameCase::AsInSource);
+    static const SqlDialect postgreSqlKeepingCase = withCase(postgreSqlDialect, NameCase::AsInSource);
+    static const SqlDialect sqliteKeepingCase = withCase(sqliteDialect, NameCase::AsInSource);
+    const bool keep = names == NameCase::AsInSource;
     switch (kind) {
     case DestinationKind::SqlServer:
         break;
     case DestinationKind::MySql:
-        return mySqlDialect;
+        return keep ? mySqlKeepingCase : mySqlDialect;
     case DestinationKind::PostgreSql:
-        return postgreSqlDialect;
+        return keep ? postgreSqlKeepingCase : postgreSqlDialect;
     case DestinationKind::Sqlite:
-        return sqliteDialect;
+        return keep ? sqliteKeepingCase : sqliteDialect;
     }
-    return sqlServerDialect;
+    return keep ? sqlServerKeepingCase : sqlServerDialect;
+}
+
+QString SqlDialect::destinationName(const QString &sourceName) const
+{
+    return m_nameCase == NameCase::AsInSource ? sourceName : sourceName.toLower();
 }
 
 QString SqlDialect::databaseLockName(const QString &databaseName) const

@@ -160,7 +160,21 @@ public:
         QStringList expressionDefaultsOnly;
     };
 
-    static const SqlDialect &of(DestinationKind kind);
+    // How the run names a destination table or column after its source:
+    // in lower case, or as the source has it.
+    enum class NameCase { Lower, AsInSource };
+
+    static const SqlDialect &of(DestinationKind kind, NameCase names = NameCase::Lower);
+
+    // The name a destination table, column or constraint takes for this
+    // source name, unquoted: every statement and query of a run names the
+    // server's objects through this one function, so they all agree.
+    QString destinationName(const QString &sourceName) const;
+    // The same, as it stands in a statement.
+    QString destinationIdentifier(const QString &sourceName) const
+    {
+        return quoteIdentifier(destinationName(sourceName));
+    }
 
     const DesignWords &designWords() const { return m_designWords; }
 
@@ -316,6 +330,7 @@ private:
     // The server folds an unquoted name to lower case: a name with capitals
     // is quoted, so that it stays the name it is ("Sales", not "sales").
     bool m_foldsUnquotedNames = false;
+    NameCase m_nameCase = NameCase::Lower;
     // %1 the database name as a text literal, %2 as an identifier.
     QString m_createDatabaseTemplate;
     QString m_databaseExistsTemplate;

@@ -136,7 +136,7 @@ public:
             m_handlers.run([&] { m_events->Progress(percentage); });
     }
 
-    QString name(const QString &sourceName) const { return m_dialect.quoteIdentifier(sourceName.toLower()); }
+    QString name(const QString &sourceName) const { return m_dialect.destinationIdentifier(sourceName); }
 
     QString columnList(const QStringList &columns) const
     {
@@ -156,7 +156,7 @@ public:
             return 1;
         if (batching.transactionalQuery.isEmpty())
             return batching.maxRows;   // every table of the server undoes a refused statement whole
-        const QString query = m_dialect.transactionalTableQuery(sourceName.toLower());
+        const QString query = m_dialect.transactionalTableQuery(m_dialect.destinationName(sourceName));
         const std::optional<QString> answer = m_destination.queryValue(query);
         return answer && answer->compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0
                 ? m_dialect.rowBatching().maxRows
@@ -295,7 +295,7 @@ QString keptTableRefusal(StatementTarget &destination, const SqlDialect &dialect
                          const QString &sTableName, OneTable &table)
 {
     const std::optional<QStringList> existing =
-            destination.queryColumn(dialect.tableColumnsQuery(sTableName.toLower()));
+            destination.queryColumn(dialect.tableColumnsQuery(dialect.destinationName(sTableName)));
     // A destination that cannot be asked gets the create as it stands; the
     // rows name their columns, so a table of another shape refuses them
     // rather than take their values into the wrong columns.
@@ -303,12 +303,17 @@ QString keptTableRefusal(StatementTarget &destination, const SqlDialect &dialect
         return QString();
     QStringList wanted;
     for (const QString &name : fieldNames(fields))
-        wanted.append(name.toLower());
+        wanted.append(dialect.destinationName(name));
     QStringList there;
     for (const QString &name : *existing)
-        there.append(name.toLower());
-    QStringList sortedWanted = wanted;
-    QStringList sortedThere = there;
+        there.append(dialect.destinationName(name));
+    // The servers' column names compare without case.
+    QStringList sortedWanted;
+    for (const QString &name : wanted)
+        sortedWanted.append(name.toLower());
+    QStringList sortedThere;
+    for (const QString &name : there)
+        sortedThere.append(name.toLower());
     sortedWanted.sort();
     sortedThere.sort();
     if (sortedWanted == sortedThere) {
@@ -317,7 +322,7 @@ QString keptTableRefusal(StatementTarget &destination, const SqlDialect &dialect
     }
     return QStringLiteral("the destination already has a table '%1' with other columns (%2) than the source's (%3); "
                           "nothing was sent to it")
-            .arg(sTableName.toLower(), there.join(QStringLiteral(", ")), wanted.join(QStringLiteral(", ")));
+            .arg(dialect.destinationName(sTableName), there.join(QStringLiteral(", ")), wanted.join(QStringLiteral(", ")));
 }
 
 // The columns among these that hold a Null in some row of the table: one
@@ -616,7 +621,7 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
             }
             QString statement = (kind == TableIndex::Kind::Unique ? QStringLiteral("CREATE UNIQUE INDEX ")
                                                                   : QStringLiteral("CREATE INDEX "))
-                    + m_dialect.indexName(sTableName.toLower(), index.name) + QStringLiteral(" ON ") + tableName + QLatin1Char('(')
+                    + m_dialect.indexName(m_dialect.destinationName(sTableName), index.name) + QStringLiteral(" ON ") + tableName + QLatin1Char('(')
                     + columns + QLatin1Char(')');
             if (kind == TableIndex::Kind::Unique && m_dialect.uniqueIndexesNeedNullFilter()) {
                 QStringList filters;

@@ -107,8 +107,8 @@ TableDesignWriter::TableDesignWriter(const SqlDialect &dialect, const QString &s
             continue;
         }
         const QString name = m_dialect.quoteIdentifier(
-                constraintName(QStringLiteral("ck_"), sTableName.toLower(),
-                               rule.column.isEmpty() ? QString::number(ruleNumber) : rule.column.toLower()));
+                constraintName(QStringLiteral("ck_"), m_dialect.destinationName(sTableName),
+                               rule.column.isEmpty() ? QString::number(ruleNumber) : m_dialect.destinationName(rule.column)));
         m_checks.append({name, condition->startsWith(u'(') ? *condition : QLatin1Char('(') + *condition + QLatin1Char(')'),
                          what});
     }
@@ -241,7 +241,7 @@ QList<TableDesignWriter::Step> TableDesignWriter::afterKeys(const QString &table
             sql += filled(words.uniqueKeyForCounter, {tableName, column});
         steps.append({sql, QStringLiteral("AutoNumber of column '%1'").arg(source)});
     }
-    const QString tableLiteral = m_dialect.textLiteral(m_sTableName.toLower());
+    const QString tableLiteral = m_dialect.textLiteral(m_dialect.destinationName(m_sTableName));
     if (!m_tableComment.isEmpty() && !words.tableCommentStatement.isEmpty())
         steps.append({filled(words.tableCommentStatement, {tableName, m_tableComment, tableLiteral}),
                       QStringLiteral("description of the table")});
@@ -252,7 +252,7 @@ QList<TableDesignWriter::Step> TableDesignWriter::afterKeys(const QString &table
             const QString &source = m_fields.item(i).name();
             steps.append({filled(words.columnCommentStatement,
                                  {tableName, m_comments[i], tableLiteral, m_name(source),
-                                  m_dialect.textLiteral(source.toLower())}),
+                                  m_dialect.textLiteral(m_dialect.destinationName(source))}),
                           QStringLiteral("description of column '%1'").arg(source)});
         }
     }

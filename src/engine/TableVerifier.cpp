@@ -33,10 +33,10 @@ QString TableVerifier::readBackQuery(const Fields &fields, const QString &sTable
 {
     QStringList columns;
     for (int i = 0; i < fields.count(); ++i)
-        columns.append(dialect.exactReadExpression(dialect.quoteIdentifier(fields.item(i).name().toLower()),
+        columns.append(dialect.exactReadExpression(dialect.destinationIdentifier(fields.item(i).name()),
                                                    fields.item(i).type()));
     return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-            + dialect.quoteIdentifier(sTableName.toLower());
+            + dialect.destinationIdentifier(sTableName);
 }
 
 bool TableVerifier::readServer(const QString &query, const QList<int> &types, RowDigest &digest)

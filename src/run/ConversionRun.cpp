@@ -236,6 +236,7 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
         m_converter.setEventListener(this);
         m_converter.setRefusedRows(rejects.get());
         m_converter.setConvertDesign(settings.ChkDesign != 0);
+        m_converter.setKeepNameCase(settings.ChkKeepCase != 0);
         QStringList tablesOfRun;
         for (const RunTableEntry &entry : settings.tables)
             if (entry.checked)

@@ -19,6 +19,7 @@ struct RunSettings
     qint16 ChkNoData = 0;           // "Copy Only Structure": 0 unchecked, 1 checked
     qint16 ChkDropTables = 1;       // "Drop Table(s)": 0 unchecked, 1 checked
     qint16 ChkDesign = 1;           // "Convert the design": 0 unchecked, 1 checked
+    qint16 ChkKeepCase = 0;         // "Keep the names' case": 0 unchecked (lower case), 1 checked
     QString TxtSourceDB;            // the source file name
     QString TxtDestDumpFile;        // the dump file path (scenarios 1 and 2)
     QString databaseName;           // TxtMySQLInfo(4): the destination database (scenarios 0 and 2)

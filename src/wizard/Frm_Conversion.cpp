@@ -533,6 +533,7 @@ void Frm_Conversion::RunConversion()
     settings.ChkNoData = m_tablesPage->ChkNoData->isChecked() ? 1 : 0;
     settings.ChkDropTables = m_tablesPage->ChkDropTables->isChecked() ? 1 : 0;
     settings.ChkDesign = m_tablesPage->ChkDesign->isChecked() ? 1 : 0;
+    settings.ChkKeepCase = m_tablesPage->ChkKeepCase->isChecked() ? 1 : 0;
     settings.TxtSourceDB = m_sourcePage->TxtSourceDB->text();
     settings.TxtDestDumpFile = m_destinationPage->TxtDestDumpFile->text();
     settings.databaseName = m_destinationPage->databaseName();

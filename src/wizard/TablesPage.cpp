@@ -37,6 +37,9 @@ TablesPage::TablesPage(QWidget *parent)
     ChkDesign->setObjectName(QStringLiteral("ChkDesign"));
     ChkDesign->setToolTip(tr("AutoNumbers, required fields, defaults, validation rules and relationships"));
     ChkDesign->setChecked(true);
+    ChkKeepCase = new QCheckBox(tr("Keep the names' case"), this);
+    ChkKeepCase->setObjectName(QStringLiteral("ChkKeepCase"));
+    ChkKeepCase->setToolTip(tr("Tables and columns named as in Access; unchecked, in lower case"));
     cmdSelect = new QPushButton(tr("Select &All"), this);
     cmdSelect->setObjectName(QStringLiteral("cmdSelect"));
 
@@ -45,6 +48,7 @@ TablesPage::TablesPage(QWidget *parent)
     options->addWidget(ChkDropTables);
     options->addWidget(ChkVerify);
     options->addWidget(ChkDesign);
+    options->addWidget(ChkKeepCase);
     options->addStretch(1);
     options->addWidget(cmdSelect);
 

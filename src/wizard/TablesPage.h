@@ -49,6 +49,7 @@ public:
     // "Convert the design": AutoNumbers, required fields, defaults, rules
     // and relationships beyond the tables themselves.
     QCheckBox *ChkDesign;
+    QCheckBox *ChkKeepCase;
     QPushButton *cmdSelect;
 
 private:

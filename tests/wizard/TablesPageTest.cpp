@@ -82,6 +82,8 @@ void TablesPageTest::listsTheUserTablesUnchecked()
     QVERIFY(h.w().tablesPage()->ChkDropTables->isChecked());
     QVERIFY(h.w().tablesPage()->ChkDesign->isChecked());
     QCOMPARE(h.w().tablesPage()->ChkDesign->text(), QStringLiteral("Convert the design"));
+    QVERIFY(!h.w().tablesPage()->ChkKeepCase->isChecked());
+    QCOMPARE(h.w().tablesPage()->ChkKeepCase->text(), QStringLiteral("Keep the names' case"));
 }
 
 void TablesPageTest::backAndNextRebuildTheListAndKeepTheOptions()

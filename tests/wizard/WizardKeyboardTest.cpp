@@ -154,7 +154,7 @@ void WizardKeyboardTest::tabWalksThePageThenTheButtons_data()
                                             << QStringList{"CboServerType", "TxtDestDumpFile", "CmdSaveDumpFile"}
                                                        + buttons + QStringList{"CboServerType"};
     QTest::newRow("tables") << 2 << 1
-                            << QStringList{"LstTables", "ChkNoData", "ChkDropTables", "ChkVerify", "ChkDesign", "cmdSelect"} + buttons
+                            << QStringList{"LstTables", "ChkNoData", "ChkDropTables", "ChkVerify", "ChkDesign", "ChkKeepCase", "cmdSelect"} + buttons
                                        + QStringList{"LstTables"};
 }
 

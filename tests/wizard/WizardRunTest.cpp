@@ -94,6 +94,7 @@ private slots:
     void closingDuringTheRun();
     void copyOnlyStructureWritesNoRows();
     void sqliteRunNeedsOnlyTheFile();
+    void keepTheNamesCaseNamesTheTablesAsAccess();
     void serverRun_data();
     void serverRun();
     void cancelWhileTheDatabaseIsCreated();
@@ -429,6 +430,22 @@ void WizardRunTest::copyOnlyStructureWritesNoRows()
     QCOMPARE(countStarting(lines, QStringLiteral("Create table")), 4);
     QCOMPARE(countStarting(lines, QStringLiteral("Insert into")), 0);
     QCOMPARE(countStarting(lines, QStringLiteral("Drop table")), 0);
+}
+
+void WizardRunTest::keepTheNamesCaseNamesTheTablesAsAccess()
+{
+    if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty())
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
+    WizardHarness h;
+    reachTables(h, QStringLiteral("nwind.mdb"), 1);
+    h.checkTables({"Order Details"});
+    h.click(h.w().tablesPage()->ChkKeepCase);
+    startRun(h);
+    // Compared with case: the point is the case the names keep.
+    const QStringList lines = dumpLines(m_dump);
+    QCOMPARE(lines.filter(QStringLiteral("Create table [Order Details]( OrderID int NOT NULL "), Qt::CaseSensitive).size(), 1);
+    QCOMPARE(lines.filter(QStringLiteral("Insert into [Order Details] "), Qt::CaseSensitive).size(), 2155);
+    QCOMPARE(lines.filter(QStringLiteral("order details"), Qt::CaseSensitive).size(), 0);
 }
 
 void WizardRunTest::sqliteRunNeedsOnlyTheFile()
