@@ -128,6 +128,62 @@ TEST_F(KeepCase, namesArriveOnMariaDbAsAccessHasThemAndEveryTableVerifies)
     server->query(QStringLiteral("DROP DATABASE %1").arg(MariaDbClient::identifier(database)));
 }
 
+// The read-back of --verify names each table and column as the run created
+// it, quoted where the server would fold it: a name that lost its case would
+// not be found. The content tables of complex columns and their keys to the
+// parent take the same names.
+TEST(KeepCaseRuns, everyTableVerifiesOnEachServer)
+{
+    struct Case
+    {
+        const char *fixture;
+        const char *server;   // mysql or postgresql
+        const char *total;
+        const char *relationships;
+    };
+    const Case cases[] = {
+            {"nwind.mdb", "postgresql", "Total: 9 tables", "] Relationships: 7 of 7 created as foreign keys\r\n"},
+            {"kinds/complexDataTestV2010.accdb", "mysql", "Total: 4 tables", "] Relationships: 3 of 5 created as foreign keys\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        SCOPED_TRACE(c.server);
+        const QString file = TabvaultProcess::fixture(QString::fromLatin1(c.fixture));
+        if (!QFile::exists(file)) {
+            if (qEnvironmentVariableIsSet("CI"))
+                FAIL() << c.fixture << " is missing from " << text(TabvaultProcess::fixturesDir());
+            GTEST_SKIP() << "the Access fixtures are absent";
+        }
+        const bool postgreSql = QLatin1String(c.server) == QLatin1String("postgresql");
+        const QString prefix = postgreSql ? QStringLiteral("TABVAULT_TEST_PG_") : QStringLiteral("TABVAULT_TEST_MYSQL_");
+        if (!qEnvironmentVariableIsSet(qPrintable(prefix + QStringLiteral("HOST")))) {
+            if (qEnvironmentVariableIsSet("CI"))
+                FAIL() << text(prefix) << "HOST is not set: run scripts/test.sh";
+            GTEST_SKIP() << text(prefix) << "HOST is not set";
+        }
+        const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("case_runs"));
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), qEnvironmentVariable(qPrintable(prefix + QStringLiteral("PASSWORD"))));
+        const QString server = QStringLiteral("%1://%2@%3:%4/%5")
+                                       .arg(QLatin1String(c.server), qEnvironmentVariable(qPrintable(prefix + QStringLiteral("USER"))),
+                                            qEnvironmentVariable(qPrintable(prefix + QStringLiteral("HOST"))),
+                                            qEnvironmentVariable(qPrintable(prefix + QStringLiteral("PORT"))), database);
+        const TabvaultResult run = TabvaultProcess::run({QStringLiteral("convert"), file, QStringLiteral("--keep-case"),
+                                                         QStringLiteral("--verify"), QStringLiteral("--server"), server},
+                                                        environment);
+        ASSERT_EQ(run.exitCode, 0) << text(run.err) << text(run.out);
+        const QString total = run.out.section(QLatin1String(c.total), 1).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_FALSE(total.isEmpty()) << text(run.out);
+        const QString tables = QString::fromLatin1(c.total).section(QLatin1Char(' '), 1, 1);
+        EXPECT_TRUE(total.contains(QStringLiteral("%1 converted  %1 verified, 0 differ").arg(tables))) << text(run.out);
+        EXPECT_TRUE(run.out.contains(QLatin1String(c.relationships))) << text(run.out);
+        if (!postgreSql) {
+            if (std::optional<MariaDbClient> client = MariaDbClient::fromEnvironment())
+                client->query(QStringLiteral("DROP DATABASE %1").arg(MariaDbClient::identifier(database)));
+        }
+    }
+}
+
 TEST_F(KeepCase, everyDialectsScriptNamesTheSameAndSqlServersPassesTheChecker)
 {
     struct Case
