@@ -1,5 +1,6 @@
 #include "engine/RelationshipConverter.h"
 
+#include "engine/AccessQueryTranslator.h"
 #include "engine/ConversionEvents.h"
 #include "engine/DesignCatalogue.h"
 #include "engine/SqlDialect.h"
@@ -143,7 +144,70 @@ RelationshipsResult RelationshipConverter::ConvRelationships(const QStringList &
         else
             ++result.created;
     }
+    convertQueries(result, tablesCreated, DumpSQLonly);
     return result;
+}
+
+void RelationshipConverter::convertQueries(RelationshipsResult &result, const QStringList &tablesCreated,
+                                           const VbBoolean &DumpSQLonly)
+{
+    const AccessQueryTranslator translator(m_dialect);
+    QList<ViewTranslation> translations(result.savedQueries.size());
+    QList<qsizetype> pending;
+    for (qsizetype i = 0; i < result.savedQueries.size(); ++i) {
+        SavedQuery &query = result.savedQueries[i];
+        if (query.kind != QLatin1String("select")) {
+            query.notConverted = QStringLiteral("%1 queries are not converted to views").arg(query.kind);
+        } else if (query.sql.isEmpty()) {
+            query.notConverted = QStringLiteral("its SQL could not be read");
+        } else {
+            translations[i] = translator.translate(query.sql);
+            if (!translations[i].refusal.isEmpty())
+                query.notConverted = QStringLiteral("not translated: ") + translations[i].refusal;
+            else
+                pending.append(i);
+        }
+    }
+    QStringList readable = tablesCreated;
+    const auto missingSource = [&](qsizetype i) {
+        for (const QString &source : std::as_const(translations[i].sources))
+            if (!readable.contains(source, Qt::CaseInsensitive))
+                return source;
+        return QString();
+    };
+    StepRunner handlers;
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (qsizetype p = 0; p < pending.size(); ++p) {
+            const qsizetype i = pending[p];
+            if (!missingSource(i).isEmpty())
+                continue;
+            pending.removeAt(p--);
+            progress = true;
+            SavedQuery &query = result.savedQueries[i];
+            const QString sql = QStringLiteral("CREATE VIEW ") + name(query.name) + QStringLiteral(" AS ")
+                    + translations[i].select;
+            std::optional<QString> refusal;
+            if (!isTrue(DumpSQLonly))
+                refusal = m_destination.execute(sql);
+            const QString &separator = m_dialect.designWords().batchSeparator;
+            // The view closes its batch's turn by opening its own; nothing
+            // but another view follows it.
+            QString shown = separator.isEmpty() ? sql : separator + QStringLiteral("\r\n") + sql;
+            if (m_events)
+                handlers.run([&] { m_events->ExecuteInfo(shown); });
+            if (refusal) {
+                query.notConverted = QStringLiteral("refused by the server: ") + *refusal;
+                continue;
+            }
+            query.leftOut = translations[i].leftOut;
+            readable.append(query.name);
+            ++result.viewsCreated;
+        }
+    }
+    for (const qsizetype i : std::as_const(pending))
+        result.savedQueries[i].notConverted =
+                QStringLiteral("it reads '%1', which this run did not create").arg(missingSource(i));
 }
 
 bool RelationshipConverter::inCreateStatement(const Relationship &relationship)

@@ -25,9 +25,10 @@ struct RelationshipsResult
     int created = 0;           // foreign keys accepted (or, when nothing is executed, reported)
     QStringList notCreated;    // one line each: the relationship, its tables and why
     QString readError;         // the source's relationships could not be read
-    // The saved queries of the source, which no run converts yet: named so
+    // The saved queries of the source, each with what became of it, so
     // that none is left out in silence.
     QList<SavedQuery> savedQueries;
+    int viewsCreated = 0;
 };
 
 class RelationshipConverter
@@ -55,6 +56,9 @@ public:
 
 private:
     QString name(const QString &sourceName) const;
+    // Select queries become views once every table and view they read is
+    // there, in the order that allows it; the others are named.
+    void convertQueries(RelationshipsResult &result, const QStringList &tablesCreated, const VbBoolean &DumpSQLonly);
     // Whether the relationship is one a create statement carries.
     static bool inCreateStatement(const Relationship &relationship);
 

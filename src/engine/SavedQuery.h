@@ -1,5 +1,6 @@
 // A saved query of the source: its name, Jet's kind ("select", "union", …)
-// and its Access SQL, empty when the source keeps none.
+// and its Access SQL, empty when the source keeps none; and what a run made
+// of it.
 #pragma once
 
 #include <QString>
@@ -9,4 +10,8 @@ struct SavedQuery
     QString name;
     QString kind;
     QString sql;
+    // What the run made of it: empty when it became a view, else why not.
+    QString notConverted;
+    // What a view made of it does not keep, or empty.
+    QString leftOut;
 };

@@ -195,6 +195,9 @@ SqlDialect SqlDialect::sqlServer()
     d.m_designWords.newGuid = QStringLiteral("NEWID()");
     d.m_designWords.length = QStringLiteral("LEN");
     d.m_designWords.clockInConditions = true;
+    d.m_designWords.topClause = QStringLiteral("TOP %1 ");
+    d.m_designWords.limitClause.clear();
+    d.m_designWords.batchSeparator = QStringLiteral("GO");
     const QString description = QStringLiteral("EXEC sp_addextendedproperty @name = N'MS_Description', @value = %2, "
                                                "@level0type = N'SCHEMA', @level0name = N'dbo', "
                                                "@level1type = N'TABLE', @level1name = %3");

@@ -132,6 +132,13 @@ public:
         // How a default or condition writes True and False.
         QString trueValue = QStringLiteral("1");
         QString falseValue = QStringLiteral("0");
+        // A saved query's row limit in a view: before the select list
+        // (topClause) or after the query (limitClause); %1 the number.
+        QString topClause;
+        QString limitClause = QStringLiteral(" LIMIT %1");
+        // The line a script needs around a CREATE VIEW, which must stand
+        // alone in its batch; empty where none is needed.
+        QString batchSeparator;
         // Whether constraints can be added to a table once it exists, which
         // is where CHECK constraints and foreign keys come.
         bool constraintsAfterCreate = true;

@@ -390,8 +390,16 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                              + lineEnd + lineEnd);
             for (const SavedQuery &query : keys.savedQueries) {
                 const QString named = QStringLiteral("'%1' (%2 query)").arg(query.name, query.kind);
+                if (query.notConverted.isEmpty()) {
+                    state.append(timePrefix() + QStringLiteral(" Saved query ") + LogText::oneLine(named)
+                                 + QStringLiteral(" created as a view") + lineEnd);
+                    if (!query.leftOut.isEmpty())
+                        state.append(timePrefix() + QStringLiteral(" Not carried over from saved query '")
+                                     + LogText::oneLine(query.name) + QStringLiteral("': ") + query.leftOut + lineEnd);
+                    continue;
+                }
                 state.append(timePrefix() + QStringLiteral(" Not carried over: saved query ") + LogText::oneLine(named)
-                             + QStringLiteral(": saved queries are not converted to views") + lineEnd);
+                             + QStringLiteral(": ") + LogText::oneLine(query.notConverted) + lineEnd);
                 // The text is all a user has to rebuild the query by hand.
                 state.append(timePrefix() + QStringLiteral(" SQL of saved query '") + LogText::oneLine(query.name)
                              + QStringLiteral("': ")
@@ -399,7 +407,10 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                              + lineEnd);
             }
             if (!keys.savedQueries.isEmpty())
-                state.append(lineEnd);
+                state.append(timePrefix() + QStringLiteral(" Saved queries: %1 of %2 created as views")
+                                     .arg(keys.viewsCreated)
+                                     .arg(keys.savedQueries.size())
+                             + lineEnd + lineEnd);
         }
         m_converter.setEventListener(nullptr);
         m_converter.setRefusedRows(nullptr);

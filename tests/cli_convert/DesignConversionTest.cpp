@@ -203,6 +203,82 @@ TEST_F(DesignConversion, sqlServerScriptCarriesItAndPassesTheChecker)
     EXPECT_TRUE(check.passed()) << text(check.output);
 }
 
+// The select queries of nwind that translate become views, after the tables
+// and keys, on the live server and in the SQL Server script; each other query
+// is named with the reason and its SQL.
+TEST_F(DesignConversion, selectQueriesBecomeViews)
+{
+    std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
+    if (!server) {
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << text(MariaDbClient::skipReason());
+        GTEST_SKIP() << text(MariaDbClient::skipReason());
+    }
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->password);
+    const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("nwind_views"));
+    const TabvaultResult run = TabvaultProcess::run(
+            {QStringLiteral("convert"), file, QStringLiteral("--server"), server->serverArgument(database)}, environment);
+    ASSERT_EQ(run.exitCode, 0) << text(run.err) << text(run.out);
+    const char *const views[] = {"Current Product List", "Ten Most Expensive Products", "Products Above Average Price"};
+    for (const char *view : views)
+        EXPECT_TRUE(run.out.contains(QStringLiteral("] Saved query '%1' (select query) created as a view\r\n")
+                                             .arg(QLatin1String(view))))
+                << view;
+    EXPECT_TRUE(run.out.contains(QLatin1String("] Saved queries: 3 of 22 created as views\r\n"))) << text(run.out);
+    EXPECT_EQ(run.out.count(QLatin1String("] Not carried over: saved query '")), 19);
+    EXPECT_EQ(run.out.count(QLatin1String("] SQL of saved query '")), 19);
+    // A view reading a query that is no view is named with what it lacks.
+    EXPECT_TRUE(run.out.contains(QLatin1String("] Not carried over: saved query 'Category Sales for 1995' (select "
+                                               "query): it reads 'Product Sales for 1995', which this run did not "
+                                               "create\r\n")));
+    EXPECT_TRUE(run.out.contains(QLatin1String("] Not carried over: saved query 'Invoices' (select query): not "
+                                               "translated: it joins texts with &\r\n")));
+    EXPECT_TRUE(run.out.contains(QLatin1String(
+            "] Not carried over from saved query 'Current Product List': its ORDER BY, since a view keeps no order\r\n")));
+
+    QString error;
+    const QString db = MariaDbClient::identifier(database);
+    EXPECT_EQ(server->query(QStringLiteral("SELECT table_name FROM information_schema.views WHERE table_schema = '%1' "
+                                           "ORDER BY table_name").arg(database), &error),
+              (QStringList{"current product list", "products above average price", "ten most expensive products"}));
+    EXPECT_TRUE(error.isEmpty()) << text(error);
+    // The views give what the queries give in Access.
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM %1.`ten most expensive products`").arg(db)),
+              QStringList{"10"});
+    EXPECT_EQ(server->query(QStringLiteral("SELECT tenmostexpensiveproducts FROM %1.`ten most expensive products` "
+                                           "ORDER BY unitprice DESC LIMIT 1").arg(db)),
+              QStringList{QString::fromUtf8("Côte de Blaye")});
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM %1.`current product list`").arg(db)),
+              server->query(QStringLiteral("SELECT COUNT(*) FROM %1.products WHERE discontinued = 0").arg(db)));
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM %1.`products above average price` WHERE unitprice <= "
+                                           "(SELECT AVG(unitprice) FROM %1.products)").arg(db)),
+              QStringList{"0"});
+    EXPECT_NE(server->query(QStringLiteral("SELECT COUNT(*) FROM %1.`products above average price`").arg(db)),
+              QStringList{"0"});
+
+    // The same views in the SQL Server script, each alone in its batch.
+    const TabvaultResult dumped = dump({}, QStringLiteral("views.sql"));
+    ASSERT_EQ(dumped.exitCode, 0) << text(dumped.err);
+    const QString script = readText(folder.filePath(QStringLiteral("views.sql")));
+    EXPECT_EQ(script.count(QLatin1String("\r\nGO\r\nCREATE VIEW ")), 3);
+    EXPECT_TRUE(script.contains(QLatin1String(
+            "GO\r\nCREATE VIEW [ten most expensive products] AS SELECT TOP 10 products.productname AS "
+            "tenmostexpensiveproducts, products.unitprice FROM products ORDER BY products.unitprice DESC;\r\n")));
+    // After every foreign key.
+    EXPECT_GT(script.indexOf(QLatin1String("CREATE VIEW ")), script.lastIndexOf(QLatin1String(" FOREIGN KEY (")));
+    const TsqlCheckResult check = TsqlCheck::checkFile(folder.filePath(QStringLiteral("views.sql")));
+    EXPECT_TRUE(check.passed()) << text(check.output);
+
+    // A run without the tables a view reads creates none.
+    const TabvaultResult some = dump({QStringLiteral("--tables"), QStringLiteral("Orders")}, QStringLiteral("o.sql"));
+    ASSERT_EQ(some.exitCode, 0) << text(some.err);
+    EXPECT_FALSE(readText(folder.filePath(QStringLiteral("o.sql"))).contains(QLatin1String("CREATE VIEW")));
+    EXPECT_TRUE(some.out.contains(QLatin1String("] Not carried over: saved query 'Ten Most Expensive Products' "
+                                                "(select query): it reads 'Products', which this run did not create\r\n")))
+            << text(some.out);
+}
+
 TEST_F(DesignConversion, noDesignGivesTheTablesAlone)
 {
     for (const char *dialect : {"mssql", "mysql"}) {
@@ -215,7 +291,7 @@ TEST_F(DesignConversion, noDesignGivesTheTablesAlone)
         EXPECT_FALSE(run.out.contains(QLatin1String("Relationships"))) << text(run.out);
         const QString script = readText(folder.filePath(name));
         EXPECT_FALSE(script.isEmpty());
-        for (const char *word : {"IDENTITY", "AUTO_INCREMENT", " DEFAULT ", "CONSTRAINT", "FOREIGN KEY"})
+        for (const char *word : {"IDENTITY", "AUTO_INCREMENT", " DEFAULT ", "CONSTRAINT", "FOREIGN KEY", "CREATE VIEW"})
             EXPECT_FALSE(script.contains(QLatin1String(word))) << word;
     }
 }
@@ -253,16 +329,22 @@ TEST(SavedQueries, everyKindIsNamedInTheLog)
     const TabvaultResult run = TabvaultProcess::run({QStringLiteral("convert"), file, QStringLiteral("--dump"),
                                                      folder.filePath(QStringLiteral("q.sql"))});
     ASSERT_EQ(run.exitCode, 0) << text(run.err);
-    const char *const queries[][2] = {{"SelectQuery", "select"},         {"UpdateQuery", "update"},
-                                      {"AppendQuery", "append"},         {"DeleteQuery", "delete"},
-                                      {"MakeTableQuery", "make-table"},  {"CrosstabQuery", "crosstab"},
-                                      {"UnionQuery", "union"},           {"PassthroughQuery", "pass-through"},
-                                      {"DataDefinitionQuery", "data definition"}};
+    const char *const queries[][3] = {
+            {"SelectQuery", "select", "not translated: its * beside other columns may give two columns one name"},
+            {"UpdateQuery", "update", "update queries are not converted to views"},
+            {"AppendQuery", "append", "append queries are not converted to views"},
+            {"DeleteQuery", "delete", "delete queries are not converted to views"},
+            {"MakeTableQuery", "make-table", "make-table queries are not converted to views"},
+            {"CrosstabQuery", "crosstab", "crosstab queries are not converted to views"},
+            {"UnionQuery", "union", "union queries are not converted to views"},
+            {"PassthroughQuery", "pass-through", "pass-through queries are not converted to views"},
+            {"DataDefinitionQuery", "data definition", "data definition queries are not converted to views"}};
     for (const auto &query : queries)
-        EXPECT_TRUE(run.out.contains(QStringLiteral("] Not carried over: saved query '%1' (%2 query): saved queries "
-                                                    "are not converted to views\r\n")
-                                             .arg(QLatin1String(query[0]), QLatin1String(query[1]))))
+        EXPECT_TRUE(run.out.contains(QStringLiteral("] Not carried over: saved query '%1' (%2 query): %3\r\n")
+                                             .arg(QLatin1String(query[0]), QLatin1String(query[1]),
+                                                  QLatin1String(query[2]))))
                 << query[0] << "\n" << text(run.out);
+    EXPECT_TRUE(run.out.contains(QLatin1String("] Saved queries: 0 of 9 created as views\r\n")));
     EXPECT_EQ(run.out.count(QLatin1String("Not carried over: saved query '")), 9);
     // Each with its SQL on one line, so that none has to be rebuilt from memory.
     for (const auto &query : queries)

@@ -179,15 +179,18 @@ TEST_P(FixtureConversion, mariaDbGetsTheSameFromTheServerRunAndFromTheScript)
     ASSERT_TRUE(error.isEmpty()) << text(error);
     ASSERT_TRUE(server->load(loaded, dump, &error)) << text(error);
 
-    const auto tablesOf = [&](const QString &database) {
-        QStringList names = server->query(
-                QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = '%1'").arg(database));
+    // Saved queries may arrive as views beside the tables: the same in both.
+    const auto tablesOf = [&](const QString &database, const char *type = "BASE TABLE") {
+        QStringList names = server->query(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                                                         "table_schema = '%1' AND table_type = '%2'")
+                                                  .arg(database, QLatin1String(type)));
         names.sort();
         return names;
     };
     const QStringList directTables = tablesOf(direct);
     EXPECT_EQ(directTables.size(), tables.size()) << text(directTables.join(u','));
     EXPECT_EQ(tablesOf(loaded), directTables);
+    EXPECT_EQ(tablesOf(loaded, "VIEW"), tablesOf(direct, "VIEW"));
 
     for (const QString &table : tables) {
         SCOPED_TRACE(text(table));

@@ -1,0 +1,359 @@
+#include "engine/AccessQueryTranslator.h"
+
+#include "engine/SqlDialect.h"
+
+#include <QDate>
+#include <QSet>
+
+namespace {
+
+struct Token
+{
+    enum Kind { Name, Word, Text, Date, Number, Symbol };
+    Kind kind;
+    QString text;
+    bool bracketed = false;
+};
+
+// The words the translator knows; any other word is a name or, before "(",
+// a function it does not translate.
+const QSet<QString> &keywords()
+{
+    static const QSet<QString> words = {
+            QStringLiteral("SELECT"), QStringLiteral("DISTINCT"), QStringLiteral("DISTINCTROW"), QStringLiteral("TOP"),
+            QStringLiteral("PERCENT"), QStringLiteral("FROM"),    QStringLiteral("AS"),          QStringLiteral("INNER"),
+            QStringLiteral("LEFT"),    QStringLiteral("RIGHT"),   QStringLiteral("OUTER"),       QStringLiteral("JOIN"),
+            QStringLiteral("ON"),      QStringLiteral("WHERE"),   QStringLiteral("GROUP"),       QStringLiteral("BY"),
+            QStringLiteral("HAVING"),  QStringLiteral("ORDER"),   QStringLiteral("ASC"),         QStringLiteral("DESC"),
+            QStringLiteral("AND"),     QStringLiteral("OR"),      QStringLiteral("NOT"),         QStringLiteral("IN"),
+            QStringLiteral("IS"),      QStringLiteral("NULL"),    QStringLiteral("BETWEEN"),     QStringLiteral("LIKE"),
+            QStringLiteral("UNION"),   QStringLiteral("PARAMETERS"), QStringLiteral("TRANSFORM"), QStringLiteral("PIVOT"),
+            QStringLiteral("INTO"),    QStringLiteral("MOD"),     QStringLiteral("XOR"),         QStringLiteral("EQV")};
+    return words;
+}
+
+const QSet<QString> &aggregates()
+{
+    static const QSet<QString> names = {QStringLiteral("SUM"), QStringLiteral("COUNT"), QStringLiteral("AVG"),
+                                        QStringLiteral("MIN"), QStringLiteral("MAX")};
+    return names;
+}
+
+// Splits the text into tokens; the reason when it cannot.
+QString tokenize(const QString &sql, QList<Token> &tokens)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype end = sql.indexOf(u']', i + 1);
+            if (end < 0)
+                return QStringLiteral("a name's bracket is not closed");
+            tokens.append({Token::Name, sql.mid(i + 1, end - i - 1), true});
+            i = end + 1;
+        } else if (c == u'"' || c == u'\'') {
+            QString text;
+            qsizetype j = i + 1;
+            for (;; ++j) {
+                if (j >= n)
+                    return QStringLiteral("a text is not closed");
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        text += c;
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                text += sql[j];
+            }
+            tokens.append({Token::Text, text});
+            i = j + 1;
+        } else if (c == u'#') {
+            const qsizetype end = sql.indexOf(u'#', i + 1);
+            if (end < 0)
+                return QStringLiteral("a date is not closed");
+            tokens.append({Token::Date, sql.mid(i + 1, end - i - 1)});
+            i = end + 1;
+        } else if (c.isDigit()) {
+            qsizetype j = i;
+            while (j < n && (sql[j].isDigit() || sql[j] == u'.'))
+                ++j;
+            tokens.append({Token::Number, sql.mid(i, j - i)});
+            i = j;
+        } else if (c.isLetter() || c == u'_') {
+            qsizetype j = i;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
+                ++j;
+            const QString word = sql.mid(i, j - i);
+            tokens.append({keywords().contains(word.toUpper()) ? Token::Word : Token::Name, word});
+            i = j;
+        } else if (c == u'<' || c == u'>') {
+            if (i + 1 < n && (sql[i + 1] == u'=' || (c == u'<' && sql[i + 1] == u'>'))) {
+                tokens.append({Token::Symbol, sql.mid(i, 2)});
+                i += 2;
+            } else {
+                tokens.append({Token::Symbol, QString(c)});
+                ++i;
+            }
+        } else if (QStringLiteral("(),.*=+-/;").contains(c)) {
+            tokens.append({Token::Symbol, QString(c)});
+            ++i;
+        } else if (c == u'&') {
+            return QStringLiteral("it joins texts with &");
+        } else if (c == u'!') {
+            return QStringLiteral("it refers to a form or report (!)");
+        } else {
+            return QStringLiteral("it uses '%1'").arg(c);
+        }
+    }
+    return QString();
+}
+
+bool isWord(const Token &token, const char *word)
+{
+    return token.kind == Token::Word && token.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool isSymbol(const Token &token, const char *symbol)
+{
+    return token.kind == Token::Symbol && token.text == QLatin1String(symbol);
+}
+
+// A date as Access writes it between # (month/day/year), or nothing.
+std::optional<QDate> accessDate(const QString &text)
+{
+    const QStringList parts = text.trimmed().split(u'/');
+    if (parts.size() != 3)
+        return std::nullopt;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const int month = parts[0].toInt(&ok1), day = parts[1].toInt(&ok2);
+    int year = parts[2].toInt(&ok3);
+    if (!ok1 || !ok2 || !ok3)
+        return std::nullopt;
+    if (parts[2].size() <= 2)
+        year += year < 30 ? 2000 : 1900;
+    const QDate date(year, month, day);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+} // namespace
+
+ViewTranslation AccessQueryTranslator::translate(const QString &accessSql) const
+{
+    ViewTranslation result;
+    QList<Token> tokens;
+    if (QString why = tokenize(accessSql, tokens); !why.isEmpty()) {
+        result.refusal = why;
+        return result;
+    }
+    while (!tokens.isEmpty() && isSymbol(tokens.last(), ";"))
+        tokens.removeLast();
+    if (!tokens.isEmpty() && isWord(tokens.first(), "PARAMETERS")) {
+        result.refusal = QStringLiteral("it asks for parameters, which a view cannot");
+        return result;
+    }
+    if (tokens.isEmpty() || !isWord(tokens.first(), "SELECT")) {
+        result.refusal = QStringLiteral("it is not a select query");
+        return result;
+    }
+    const SqlDialect::DesignWords &words = m_dialect.designWords();
+
+    QStringList out;
+    int depth = 0;
+    bool distinctRow = false;
+    QString top;
+    bool expectSource = false, inFrom = false;
+    bool inSelectList = false, selectListDone = false;
+    QList<QList<Token>> selectItems;
+    qsizetype orderStart = -1;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const Token &token = tokens[i];
+        const bool beforeParen = i + 1 < tokens.size() && isSymbol(tokens[i + 1], "(");
+        if (depth == 0 && inSelectList) {
+            if (isWord(token, "FROM")) {
+                inSelectList = false;
+                selectListDone = true;
+            } else if (isSymbol(token, ",")) {
+                selectItems.append(QList<Token>());
+            } else if (!isWord(token, "DISTINCT") && !isWord(token, "DISTINCTROW") && !isWord(token, "TOP")
+                       && !(token.kind == Token::Number && i > 0 && isWord(tokens[i - 1], "TOP"))) {
+                selectItems.last().append(token);
+            }
+        }
+        if (token.kind == Token::Word) {
+            const QString word = token.text.toUpper();
+            if (word == QLatin1String("UNION") || word == QLatin1String("PARAMETERS") || word == QLatin1String("TRANSFORM")
+                || word == QLatin1String("PIVOT") || word == QLatin1String("INTO") || word == QLatin1String("MOD")
+                || word == QLatin1String("XOR") || word == QLatin1String("EQV")) {
+                result.refusal = QStringLiteral("%1 is not translated").arg(word);
+                return result;
+            }
+            if (word == QLatin1String("DISTINCTROW")) {
+                distinctRow = true;
+                continue;
+            }
+            if (word == QLatin1String("TOP")) {
+                if (i + 1 >= tokens.size() || tokens[i + 1].kind != Token::Number
+                    || (i + 2 < tokens.size() && isWord(tokens[i + 2], "PERCENT"))) {
+                    result.refusal = QStringLiteral("its TOP is not a number of rows");
+                    return result;
+                }
+                top = tokens[++i].text;
+                if (!words.topClause.isEmpty())
+                    out.append(words.topClause.arg(top).trimmed());
+                continue;
+            }
+            if (word == QLatin1String("LIKE")) {
+                if (i + 1 >= tokens.size() || tokens[i + 1].kind != Token::Text) {
+                    result.refusal = QStringLiteral("its LIKE pattern is not a text");
+                    return result;
+                }
+                QString pattern = tokens[++i].text;
+                if (pattern.contains(u'[') || pattern.contains(u'#') || pattern.contains(u'%') || pattern.contains(u'_')) {
+                    result.refusal = QStringLiteral("its LIKE pattern '%1' is not translated").arg(pattern);
+                    return result;
+                }
+                pattern.replace(u'*', u'%').replace(u'?', u'_');
+                out.append(QStringLiteral("LIKE"));
+                out.append(m_dialect.textLiteral(pattern));
+                continue;
+            }
+            if (word == QLatin1String("SELECT") && depth == 0 && !selectListDone) {
+                inSelectList = true;
+                selectItems.append(QList<Token>());
+            }
+            if (word == QLatin1String("ORDER") && depth == 0)
+                orderStart = out.size();
+            if (word == QLatin1String("FROM") || word == QLatin1String("JOIN")) {
+                inFrom = true;
+                expectSource = true;
+            } else if (word != QLatin1String("AS") && word != QLatin1String("INNER") && word != QLatin1String("LEFT")
+                       && word != QLatin1String("RIGHT") && word != QLatin1String("OUTER")) {
+                inFrom = word == QLatin1String("FROM");
+                expectSource = false;
+            }
+            out.append(word);
+            continue;
+        }
+        if (token.kind == Token::Name) {
+            const QString upper = token.text.toUpper();
+            if (!token.bracketed && beforeParen) {
+                if (!aggregates().contains(upper)) {
+                    result.refusal = QStringLiteral("the function %1 is not translated").arg(token.text);
+                    return result;
+                }
+                // MySQL takes a function's parenthesis only right after its name.
+                out.append(upper + u'(');
+                ++depth;
+                ++i;
+                continue;
+            }
+            if (!token.bracketed && (upper == QLatin1String("TRUE") || upper == QLatin1String("YES"))) {
+                out.append(words.trueValue);
+                continue;
+            }
+            if (!token.bracketed && (upper == QLatin1String("FALSE") || upper == QLatin1String("NO"))) {
+                out.append(words.falseValue);
+                continue;
+            }
+            const bool qualifies = i + 1 < tokens.size() && isSymbol(tokens[i + 1], ".");
+            if (expectSource && !qualifies) {
+                if (!result.sources.contains(token.text, Qt::CaseInsensitive))
+                    result.sources.append(token.text);
+                expectSource = false;
+            }
+            out.append(m_dialect.quoteIdentifier(token.text.toLower()));
+            continue;
+        }
+        if (token.kind == Token::Text) {
+            out.append(m_dialect.textLiteral(token.text));
+            continue;
+        }
+        if (token.kind == Token::Date) {
+            const std::optional<QDate> date = accessDate(token.text);
+            if (!date) {
+                result.refusal = QStringLiteral("the date #%1# is not translated").arg(token.text);
+                return result;
+            }
+            out.append(m_dialect.textLiteral(date->toString(QStringLiteral("yyyy-MM-dd"))));
+            continue;
+        }
+        if (token.kind == Token::Number) {
+            out.append(token.text);
+            continue;
+        }
+        // Symbols. Arithmetic is left to the user: Access joins texts with +,
+        // divides whole numbers exactly and subtracts dates, where a server's
+        // types may mean something else.
+        const bool operand = i > 0 && (isSymbol(tokens[i - 1], ".") || isSymbol(tokens[i - 1], ",")
+                                       || isSymbol(tokens[i - 1], "(") || tokens[i - 1].kind == Token::Word
+                                       || (tokens[i - 1].kind == Token::Number && i > 1 && isWord(tokens[i - 2], "TOP")));
+        if (token.text == QLatin1String("+") || token.text == QLatin1String("-") || token.text == QLatin1String("/")
+            || (token.text == QLatin1String("*") && !operand)) {
+            result.refusal = QStringLiteral("its arithmetic (%1) is not translated").arg(token.text);
+            return result;
+        }
+        if (token.text == QLatin1String("("))
+            ++depth;
+        else if (token.text == QLatin1String(")")) {
+            --depth;
+            inFrom = false;
+            expectSource = false;
+        } else if (token.text == QLatin1String(",") && inFrom) {
+            expectSource = true;
+        }
+        out.append(token.text);
+    }
+
+    // The view's columns need names, each once.
+    QSet<QString> names;
+    for (const QList<Token> &item : std::as_const(selectItems)) {
+        QString name;
+        const qsizetype n = item.size();
+        if (n >= 2 && isWord(item[n - 2], "AS") && item[n - 1].kind == Token::Name)
+            name = item[n - 1].text;
+        else if (n == 1 && item[0].kind == Token::Name)
+            name = item[0].text;
+        else if (n == 3 && item[0].kind == Token::Name && isSymbol(item[1], ".") && item[2].kind == Token::Name)
+            name = item[2].text;
+        else if ((n == 1 && isSymbol(item[0], "*")) || (n == 3 && isSymbol(item[2], "*"))) {
+            if (selectItems.size() > 1 || result.sources.size() > 1) {
+                result.refusal = QStringLiteral("its * beside other columns may give two columns one name");
+                return result;
+            }
+            continue;
+        } else {
+            result.refusal = QStringLiteral("a column of it has no name (an expression without AS)");
+            return result;
+        }
+        if (names.contains(name.toLower())) {
+            result.refusal = QStringLiteral("two of its columns are named '%1'").arg(name);
+            return result;
+        }
+        names.insert(name.toLower());
+    }
+    if (distinctRow && result.sources.size() > 1) {
+        result.refusal = QStringLiteral("DISTINCTROW over more than one table is not translated");
+        return result;
+    }
+    if (orderStart >= 0 && top.isEmpty()) {
+        // A view has no order of its own; its readers give one.
+        out = out.mid(0, orderStart);
+        result.leftOut = QStringLiteral("its ORDER BY, since a view keeps no order");
+    }
+    QString select;
+    for (const QString &piece : std::as_const(out)) {
+        if (!select.isEmpty() && !select.endsWith(u'(') && !select.endsWith(u'.') && piece != QLatin1String(",")
+            && piece != QLatin1String(")") && piece != QLatin1String("."))
+            select += u' ';
+        select += piece;
+    }
+    if (!top.isEmpty() && !words.limitClause.isEmpty())
+        select += words.limitClause.arg(top);
+    result.select = select;
+    return result;
+}
