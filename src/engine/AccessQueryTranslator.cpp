@@ -266,7 +266,7 @@ ViewTranslation AccessQueryTranslator::translate(const QString &accessSql) const
                     result.sources.append(token.text);
                 expectSource = false;
             }
-            out.append(m_dialect.quoteIdentifier(token.text.toLower()));
+            out.append(m_dialect.destinationIdentifier(token.text));
             continue;
         }
         if (token.kind == Token::Text) {

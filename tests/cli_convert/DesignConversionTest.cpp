@@ -257,6 +257,17 @@ TEST_F(DesignConversion, selectQueriesBecomeViews)
     EXPECT_NE(server->query(QStringLiteral("SELECT COUNT(*) FROM %1.`products above average price`").arg(db)),
               QStringList{"0"});
 
+    // With the names' case kept, the views name the tables as they were created.
+    const QString kept = MariaDbClient::uniqueDatabase(QStringLiteral("nwind_views_case"));
+    const TabvaultResult keptRun = TabvaultProcess::run({QStringLiteral("convert"), file, QStringLiteral("--keep-case"),
+                                                         QStringLiteral("--server"), server->serverArgument(kept)},
+                                                        environment);
+    ASSERT_EQ(keptRun.exitCode, 0) << text(keptRun.err) << text(keptRun.out);
+    EXPECT_TRUE(keptRun.out.contains(QLatin1String("] Saved queries: 3 of 22 created as views\r\n"))) << text(keptRun.out);
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM %1.`Ten Most Expensive Products`")
+                                    .arg(MariaDbClient::identifier(kept))),
+              QStringList{"10"});
+
     // The same views in the SQL Server script, each alone in its batch.
     const TabvaultResult dumped = dump({}, QStringLiteral("views.sql"));
     ASSERT_EQ(dumped.exitCode, 0) << text(dumped.err);
