@@ -82,7 +82,7 @@ TEST_F(KeepCase, namesArriveOnMariaDbAsAccessHasThemAndEveryTableVerifies)
 
     // Compared as bytes: the server tells these names apart by case.
     QStringList arrived = server->query(QStringLiteral("SELECT CAST(table_name AS BINARY) FROM information_schema.tables "
-                                                       "WHERE table_schema = '%1'").arg(database));
+                                                       "WHERE table_schema = '%1' AND table_type = 'BASE TABLE'").arg(database));
     QStringList expected = tables;
     arrived.sort();
     expected.sort();
@@ -122,7 +122,8 @@ TEST_F(KeepCase, namesArriveOnMariaDbAsAccessHasThemAndEveryTableVerifies)
     EXPECT_TRUE(kept.out.contains(QLatin1String("1 verified, 0 differ"))) << text(kept.out);
     EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM %1.`Order Details`").arg(MariaDbClient::identifier(database))),
               QStringList{QString::number(TabvaultProcess::referenceRowCount(file, QStringLiteral("Order Details")))});
-    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '%1'")
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '%1' "
+                                           "AND table_type = 'BASE TABLE'")
                                     .arg(database)),
               QStringList{"9"});
     server->query(QStringLiteral("DROP DATABASE %1").arg(MariaDbClient::identifier(database)));
