@@ -4,6 +4,7 @@
 // compared with its source read through the Jet provider: the same rows, every
 // value unchanged, the key and every index present.
 #include "Fixtures.h"
+#include "ReadBack.h"
 
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Connection.h"
@@ -77,84 +78,6 @@ QString selectExpression(const QString &column, int sourceType)
     if (isBinary(sourceType))
         return QStringLiteral("HEX(%1)").arg(column);
     return QStringLiteral("CAST(%1 AS CHAR)").arg(column);
-}
-
-QString destinationText(const QVariant &value, int sourceType)
-{
-    if (value.isNull())
-        return Fixtures::nullText();
-    if (sourceType == Ado::adSingle) {
-        const float single = float(value.toDouble());
-        quint32 bits;
-        std::memcpy(&bits, &single, sizeof bits);
-        return QStringLiteral("single %1").arg(bits, 8, 16, QLatin1Char('0'));
-    }
-    if (sourceType == Ado::adDouble) {
-        const double number = value.toDouble();
-        quint64 bits;
-        std::memcpy(&bits, &number, sizeof bits);
-        return QStringLiteral("double %1").arg(bits, 16, 16, QLatin1Char('0'));
-    }
-    return value.toString();
-}
-
-QString rowText(const QStringList &values)
-{
-    return values.join(QChar(0x1f));
-}
-
-struct SourceTable
-{
-    QStringList columns;    // as the source names them
-    QList<int> types;
-    QStringList rows;       // one compared text per row, sorted
-};
-
-SourceTable readSource(Connection &source, const QString &table)
-{
-    SourceTable result;
-    Recordset rows;
-    rows.setCursorLocation(Ado::adUseClient);
-    rows.open(SourceQuery::selectAll(table), source);
-    Fields &fields = rows.fields();
-    for (int i = 0; i < fields.count(); ++i) {
-        result.columns << fields.item(i).name();
-        result.types << fields.item(i).type();
-    }
-    while (!rows.eof()) {
-        QStringList values;
-        for (int i = 0; i < fields.count(); ++i)
-            values << Fixtures::sourceText(fields.item(i));
-        result.rows << rowText(values);
-        rows.moveNext();
-    }
-    rows.close();
-    std::sort(result.rows.begin(), result.rows.end());
-    return result;
-}
-
-QStringList readDestination(Connection &destination, const QString &table, const SourceTable &source)
-{
-    QStringList expressions;
-    for (int i = 0; i < source.columns.size(); ++i)
-        expressions << selectExpression(backquoted(source.columns[i].toLower()), source.types[i]);
-    Recordset rows;
-    rows.setCursorLocation(Ado::adUseClient);
-    rows.open(QStringLiteral("SELECT ") + expressions.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                      + backquoted(table.toLower()),
-              destination);
-    QStringList result;
-    Fields &fields = rows.fields();
-    while (!rows.eof()) {
-        QStringList values;
-        for (int i = 0; i < fields.count(); ++i)
-            values << destinationText(fields.item(i).value(), source.types[i]);
-        result << rowText(values);
-        rows.moveNext();
-    }
-    rows.close();
-    std::sort(result.begin(), result.end());
-    return result;
 }
 
 // "name|non_unique|col1,col2" for every index of the table, the key named PRIMARY.
@@ -268,11 +191,12 @@ TEST_P(MySqlRoundTrip, everyTableArrivesWithEveryValueKeyAndIndex)
                                       << " value: " << result.firstUnwritableValue.toStdString();
         EXPECT_FALSE(result.flushRefused);
 
-        const SourceTable source = readSource(*conv.SourceDB(), table);
+        const ReadBack::SourceTable source = ReadBack::readSource(*conv.SourceDB(), table);
         EXPECT_EQ(result.rowsRead, source.rows.size());
         EXPECT_EQ(result.rowsWritten, source.rows.size());
         try {
-            const QStringList arrived = readDestination(*conv.DestinationDB(), table, source);
+            const QStringList arrived = ReadBack::readDestination(*conv.DestinationDB(), backquoted(table.toLower()), source,
+                                                                        selectExpression, backquoted);
             EXPECT_EQ(arrived.size(), source.rows.size());
             EXPECT_TRUE(arrived == source.rows) << firstDifferences(source.rows, arrived);
             rowsCompared += arrived.size();

@@ -65,15 +65,18 @@ ReadBack::SourceTable ReadBack::readSource(Connection &source, const QString &ta
     return result;
 }
 
+QString ReadBack::doubleQuoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(u'"', QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 QStringList ReadBack::readDestination(Connection &destination, const QString &quotedTable, const SourceTable &source,
-                                      const std::function<QString(const QString &, int)> &selectExpression)
+                                      const std::function<QString(const QString &, int)> &selectExpression,
+                                      const std::function<QString(const QString &)> &quoteColumn)
 {
     QStringList expressions;
-    for (int i = 0; i < source.columns.size(); ++i) {
-        const QString column = QLatin1Char('"') + source.columns[i].toLower().replace(u'"', QStringLiteral("\"\""))
-                + QLatin1Char('"');
-        expressions << selectExpression(column, source.types[i]);
-    }
+    for (int i = 0; i < source.columns.size(); ++i)
+        expressions << selectExpression(quoteColumn(source.columns[i].toLower()), source.types[i]);
     Recordset rows;
     rows.setCursorLocation(Ado::adUseClient);
     rows.open(QStringLiteral("SELECT ") + expressions.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quotedTable,

@@ -27,10 +27,14 @@ struct SourceTable
 
 SourceTable readSource(Connection &source, const QString &table);
 
+// A column name as the destination's test query writes it.
+QString doubleQuoted(const QString &name);
+
 // Reads the table's rows, each column selected with selectExpression(quoted
 // column name, source ADO type), and makes the compared texts of them.
 QStringList readDestination(Connection &destination, const QString &quotedTable, const SourceTable &source,
-                            const std::function<QString(const QString &, int)> &selectExpression);
+                            const std::function<QString(const QString &, int)> &selectExpression,
+                            const std::function<QString(const QString &)> &quoteColumn = doubleQuoted);
 
 // "key|col1,col2" for the primary key, "unique|..." and "plain|..." for the
 // other indexes of the table, sorted; names are left out, as each destination
