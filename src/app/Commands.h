@@ -9,4 +9,5 @@ QString mainUsage();
 int runTablesCommand(const QStringList &args);
 int runConvertCommand(const QStringList &args);
 // The wizard, with sourceFile chosen on its source page unless it is empty.
-int runWizard(int argc, char *argv[], const QString &sourceFile);
+// Returns only when its program cannot be started.
+int runWizard(const QString &sourceFile);

@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
     const MainArguments arguments = MainArguments::parse(args);
     switch (arguments.action) {
     case MainArguments::Action::Wizard:
-        return runWizard(argc, argv, arguments.sourceFile);
+        return runWizard(arguments.sourceFile);
     case MainArguments::Action::Tables:
         return runTablesCommand(arguments.commandArguments);
     case MainArguments::Action::Convert:

@@ -45,7 +45,7 @@ echo "== unpacked"
 root=$work/root
 dpkg -x "$deb" "$root"
 app_id=example.tabvault.Tabvault
-for file in usr/bin/tabvault usr/share/tabvault/varnok.html usr/share/man/man1/tabvault.1.gz \
+for file in usr/bin/tabvault usr/libexec/tabvault/tabvault-wizard usr/share/tabvault/varnok.html usr/share/man/man1/tabvault.1.gz \
             usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml \
             usr/share/mime/packages/tabvault.xml usr/share/doc/tabvault/copyright \
             usr/share/doc/tabvault/changelog.gz; do
@@ -59,8 +59,8 @@ for size in 16 22 24 32 48 64; do
         fail "the package lacks the ${size}x$size icon"
     fi
 done
-unexpected=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -Ev '^\./usr/($|bin/|share/)' || true)
-[ -z "$unexpected" ] || fail "files outside /usr/bin and /usr/share: $unexpected"
+unexpected=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -Ev '^\./usr/($|bin/|libexec/$|libexec/tabvault/|share/)' || true)
+[ -z "$unexpected" ] || fail "files outside /usr/bin, /usr/libexec/tabvault and /usr/share: $unexpected"
 
 echo "== the installed program"
 program=$root/usr/bin/tabvault

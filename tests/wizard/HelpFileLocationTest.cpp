@@ -1,5 +1,6 @@
 // Where the window finds varnok.html: beside the program (the build tree), in
-// PREFIX/share/tabvault beside PREFIX/bin (installed, wherever the prefix is),
+// PREFIX/share/tabvault as seen from PREFIX/libexec/tabvault, where the
+// wizard's program is installed (wherever the prefix is),
 // in the system's data folders, and the place it names when there is none.
 #include "wizard/HelpFileLocation.h"
 
@@ -55,11 +56,12 @@ void HelpFileLocationTest::findsTheFileWhereItLies_data()
             << QStringList{QStringLiteral("usr/share/tabvault/varnok.html")}
             << QStringLiteral("usr/share/tabvault/varnok.html");
     QTest::newRow("beside the program comes first")
-            << QStringList{QStringLiteral("usr/bin/varnok.html"), QStringLiteral("usr/share/tabvault/varnok.html")}
-            << QStringLiteral("usr/bin/varnok.html");
+            << QStringList{QStringLiteral("usr/libexec/tabvault/varnok.html"), QStringLiteral("usr/share/tabvault/varnok.html")}
+            << QStringLiteral("usr/libexec/tabvault/varnok.html");
     QTest::newRow("a data folder of the system")
             << QStringList{QStringLiteral("xdg/tabvault/varnok.html")} << QStringLiteral("xdg/tabvault/varnok.html");
-    QTest::newRow("nowhere: the place beside the program") << QStringList{} << QStringLiteral("usr/bin/varnok.html");
+    QTest::newRow("nowhere: the place beside the program") << QStringList{}
+                                                          << QStringLiteral("usr/libexec/tabvault/varnok.html");
 }
 
 void HelpFileLocationTest::findsTheFileWhereItLies()
@@ -70,7 +72,7 @@ void HelpFileLocationTest::findsTheFileWhereItLies()
         placeFile(m_root->filePath(file));
     const QString programFolder = m_root->filePath(expected.startsWith(QLatin1String("build/"))
                                                           ? QStringLiteral("build/src/app")
-                                                          : QStringLiteral("usr/bin"));
+                                                          : QStringLiteral("usr/libexec/tabvault"));
     QVERIFY(QDir().mkpath(programFolder));
     QCOMPARE(QDir::cleanPath(HelpFileLocation::find(programFolder)), QDir::cleanPath(m_root->filePath(expected)));
 }

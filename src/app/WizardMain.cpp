@@ -1,0 +1,33 @@
+// The program that shows the wizard, started by tabvault (never from the
+// menu or a terminal directly): tabvault-wizard [FILE], with FILE already an
+// absolute path chosen on the source page. The program runs while its main
+// window is open; closing the window ends it.
+#include "app/StandardProviders.h"
+#include "app/WizardStart.h"
+
+#include "wizard/Frm_Conversion.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    // As in tabvault itself: a closed stdout or stderr must not end a run.
+    std::signal(SIGPIPE, SIG_IGN);
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments().mid(1);
+    if (args.size() > 1 || (!args.isEmpty() && !args.first().startsWith(QLatin1Char('/')))) {
+        std::fputs("tabvault-wizard: started by tabvault only; run tabvault [FILE]\n", stderr);
+        return 2;
+    }
+    registerStandardProviders();
+    // Names the menu entry the window belongs to, for desktops that match them.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.tabvault.Tabvault"));
+    const std::unique_ptr<Frm_Conversion> window = openWizard(args.value(0));
+    QApplication::setWindowIcon(window->windowIcon());
+    return app.exec();
+}
