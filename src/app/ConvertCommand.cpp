@@ -248,8 +248,12 @@ int runConvertCommand(const QStringList &args)
     }
     if (!outcome.report.rejectsError.isEmpty())
         messages.error(outcome.report.rejectsError);
+    // The counts cover every table asked for, those the run never reached too.
+    const RunReport::Totals sum = outcome.report.totals();
     if (outcome.cancelled) {
-        QString message = QStringLiteral("cancelled; the table in progress ended early");
+        QString message = QStringLiteral("cancelled; the table in progress ended early (%1 tables: %2)")
+                                  .arg(sum.tables)
+                                  .arg(outcome.report.statusCounts());
         if (!outcome.partialDumpFile.isEmpty())
             message += QStringLiteral("; the script written so far is '%1'").arg(outcome.partialDumpFile);
         messages.error(message);
@@ -260,9 +264,12 @@ int runConvertCommand(const QStringList &args)
                                       "log says how far each table got")
                                .arg(outcome.connectionLost));
     if (outcome.tablesFailed > 0) {
-        messages.error(QStringLiteral("%1 of %2 tables failed; the log says why")
+        const QString notStarted =
+                sum.notStarted > 0 ? QStringLiteral(", %1 not started").arg(sum.notStarted) : QString();
+        messages.error(QStringLiteral("%1 of %2 tables failed%3; the log says why")
                                .arg(outcome.tablesFailed)
-                               .arg(outcome.tablesFailed + outcome.tablesConverted));
+                               .arg(sum.tables)
+                               .arg(notStarted));
         return 1;
     }
     // A log the reader cut off is not the whole account of the run.

@@ -122,6 +122,21 @@ QList<TableReport> RunReport::failedFirst() const
     return ordered;
 }
 
+QString RunReport::statusCounts() const
+{
+    const Totals sum = totals();
+    QStringList statuses;
+    const auto add = [&](int n, TableReport::Status status) {
+        if (n > 0)
+            statuses.append(QStringLiteral("%1 %2").arg(n).arg(TableReport::statusWord(status)));
+    };
+    add(sum.converted, TableReport::Status::Converted);
+    add(sum.failed, TableReport::Status::Failed);
+    add(sum.incomplete, TableReport::Status::Incomplete);
+    add(sum.notStarted, TableReport::Status::NotStarted);
+    return statuses.join(QStringLiteral(", "));
+}
+
 QString RunReport::text(const QString &lineEnd) const
 {
     QList<QStringList> rows;
@@ -140,18 +155,9 @@ QString RunReport::text(const QString &lineEnd) const
         rows.append(row);
     }
     const Totals sum = totals();
-    QStringList statuses;
-    const auto add = [&](int n, TableReport::Status status) {
-        if (n > 0)
-            statuses.append(QStringLiteral("%1 %2").arg(n).arg(TableReport::statusWord(status)));
-    };
-    add(sum.converted, TableReport::Status::Converted);
-    add(sum.failed, TableReport::Status::Failed);
-    add(sum.incomplete, TableReport::Status::Incomplete);
-    add(sum.notStarted, TableReport::Status::NotStarted);
     QStringList total{QStringLiteral("Total: %1 tables").arg(sum.tables), QString::number(sum.rowsInSource),
                       QString::number(sum.rowsWritten), QString::number(sum.rowsRefused),
-                      QString::number(sum.rowsNotRead), seconds(sum.milliseconds), statuses.join(QStringLiteral(", "))};
+                      QString::number(sum.rowsNotRead), seconds(sum.milliseconds), statusCounts()};
     if (verifying)
         total.append(QStringLiteral("%1 verified, %2 differ").arg(sum.verified).arg(sum.differs));
     rows.append(total);

@@ -43,6 +43,10 @@ public:
     // group in list order.
     QList<TableReport> failedFirst() const;
 
+    // The tables by status, in the words of the closing table's total line:
+    // "1 converted, 1 failed, 2 not started".
+    QString statusCounts() const;
+
     // The closing table, its lines ending in lineEnd, the last one too.
     QString text(const QString &lineEnd) const;
     QByteArray json() const;

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include "RequiredInCi.h"
 
@@ -253,6 +254,51 @@ TEST(ConvertCommand, aClosedLogStreamDoesNotStopTheRun)
     EXPECT_EQ(script.count("Create table "), TabvaultProcess::referenceTables(nwind()).size());
 }
 
+// The closing report's total line ("Total: 8 tables  ...  1 converted,
+// 1 failed, 6 not started"): the number of tables and the counts by status.
+std::pair<int, QString> reportTotals(const QString &log)
+{
+    for (const QString &line : log.section(QStringLiteral("Closing report\r\n"), 1).split(QStringLiteral("\r\n"))) {
+        const QRegularExpressionMatch total = QRegularExpression(QStringLiteral("^Total: (\\d+) tables ")).match(line);
+        if (total.hasMatch())
+            return {total.captured(1).toInt(), line.section(QStringLiteral("  "), -1)};
+    }
+    return {-1, QString()};
+}
+
+// A file system that takes no more of the script stops a dump-only run: the
+// summary on stderr counts the tables it never reached, as the report does.
+TEST(ConvertCommand, aScriptCutByTheFileSystemCountsTheTablesNeverReached)
+{
+    REQUIRE_FIXTURES();
+    QTemporaryDir folder;
+    const QString dump = folder.filePath(QStringLiteral("out.sql"));
+    QProcess process;
+    process.setChildProcessModifier([] {
+        // Past the limit a write fails with EFBIG instead of ending the program.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit small{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    });
+    process.start(QStringLiteral(TABVAULT_BINARY), {QStringLiteral("convert"), nwind(), QStringLiteral("--dump"), dump});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 1) << text(err);
+    EXPECT_TRUE(out.contains(QStringLiteral("Could not write the dump file '%1': File too large").arg(dump)))
+            << text(out);
+    const auto [tables, statuses] = reportTotals(out);
+    EXPECT_EQ(tables, TabvaultProcess::referenceTables(nwind()).size()) << text(out);
+    const QRegularExpressionMatch counts =
+            QRegularExpression(QStringLiteral("(?:^|, )1 failed, (\\d+) not started$")).match(statuses);
+    ASSERT_TRUE(counts.hasMatch()) << text(out);
+    EXPECT_GT(counts.captured(1).toInt(), 0);
+    EXPECT_TRUE(err.contains(QStringLiteral("tabvault convert: 1 of %1 tables failed, %2 not started; the log says why")
+                                     .arg(tables)
+                                     .arg(counts.captured(1))))
+            << text(err);
+}
+
 TEST(ConvertCommand, scriptNamedAfterTheSourceByDefaultButNeverReplaced)
 {
     REQUIRE_FIXTURES();
@@ -391,7 +437,13 @@ TEST_P(ConvertCommandSignal, endsTheTableInProgressAndSaysSo)
     for (const QString &line : reportLines)
         if (line.startsWith(QLatin1String("Umsätze")))
             EXPECT_TRUE(line.endsWith(QLatin1String("not started"))) << text(line);
-    EXPECT_TRUE(err.contains(QLatin1String("cancelled"))) << text(err);
+    // The summary counts every table, the ones the cancel left unstarted too.
+    const auto [tables, statuses] = reportTotals(log);
+    EXPECT_TRUE(statuses.contains(QLatin1String("not started"))) << text(log);
+    EXPECT_TRUE(err.contains(QStringLiteral("tabvault convert: cancelled; the table in progress ended early (%1 tables: %2)")
+                                     .arg(tables)
+                                     .arg(statuses)))
+            << text(err);
     // The script was closed whole: every line it has is a finished statement.
     const QByteArray script = readAll(dump);
     EXPECT_TRUE(script.isEmpty() || script.endsWith(";\r\n"));

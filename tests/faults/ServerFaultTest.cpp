@@ -426,6 +426,11 @@ TEST_F(ServerFault, aServerThatGoesAwayStopsTheRunAtOnceAndSaysHowFarItGot)
     EXPECT_FALSE(out.contains(QStringLiteral("refused by the server"))) << text(out);
     EXPECT_FALSE(out.contains(QStringLiteral("Start processing table 'After'"))) << text(out);
     EXPECT_TRUE(err.contains(QStringLiteral("the connection to the server was lost"))) << text(err);
+    // Both tables count: the one cut short and the one never started.
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("\r\nTotal: 2 tables .*  1 failed, 1 not started\r\n"))))
+            << text(out);
+    EXPECT_TRUE(err.contains(QStringLiteral("tabvault convert: 1 of 2 tables failed, 1 not started; the log says why")))
+            << text(err);
 }
 
 } // namespace
