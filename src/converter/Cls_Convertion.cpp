@@ -149,7 +149,8 @@ VbBoolean Cls_Convertion::OpenDestinationDB(QString &host, QString &user, QStrin
     } catch (const DbError &error) {
         if (m_destConn->state() != Ado::adStateClosed)
             m_destConn->close();
-        // The providers keep passwords out of their texts; this is the last guard.
+        // The providers keep passwords out of their texts; a connection string
+        // that a driver quotes in its text still gets its password masked.
         m_messages.critical(SecretMask::apply(error.description(), pwd));
         return VbFalse;
     }

@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include "RequiredInCi.h"
 
@@ -121,33 +122,30 @@ struct RefusedLogin
 {
     const char *caseName;
     QString user;       // empty: the test login
-    QString password;
-    // The password is a piece of the server's own words ("o" of "for"),
-    // which stay as the server wrote them.
-    bool inTheServersWords = false;
+    QString password;   // empty: the test login's name
 };
 
 class MySqlRefusedLogin : public MySqlDestination, public ::testing::WithParamInterface<RefusedLogin>
 {
 };
 
-TEST_P(MySqlRefusedLogin, showsTheServersTextWithoutThePasswordAndStaysClosed)
+// The server's refusal never holds the password, so it is shown as the
+// server wrote it: a mask over a word of it that happened to be the password
+// would tell the reader what the password is.
+TEST_P(MySqlRefusedLogin, showsTheServersTextAsWrittenAndStaysClosed)
 {
     ASSERT_EQ(openAsTestLogin(), VbTrue);   // a failed open closes what was open before
     const RefusedLogin login = GetParam();
     const QString user = login.user.isEmpty() ? server.user : login.user;
+    const QString password = login.password.isEmpty() ? server.user : login.password;
 
-    EXPECT_EQ(open(server.host, server.port, user, login.password), VbFalse);
+    EXPECT_EQ(open(server.host, server.port, user, password), VbFalse);
     ASSERT_EQ(messages.shown.size(), 1);
     const QString text = messages.shown.first();
-    EXPECT_TRUE(text.contains(QStringLiteral("Access denied for user"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("(using password: YES)"))) << text.toStdString();
-    if (login.inTheServersWords) {
-        // Masked letter by letter, the server's words would spell the password out.
-        EXPECT_FALSE(text.contains(QLatin1Char('*'))) << text.toStdString();
-    } else {
-        EXPECT_FALSE(text.contains(login.password)) << text.toStdString();
-    }
+    const QRegularExpression refusal(QStringLiteral("^Access denied for user '%1'@'[^']+' \\(using password: YES\\)$")
+                                             .arg(QRegularExpression::escape(user)));
+    EXPECT_TRUE(refusal.match(text).hasMatch()) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1Char('*'))) << text.toStdString();
     EXPECT_FALSE(destinationOpen());
 }
 
@@ -158,8 +156,18 @@ INSTANTIATE_TEST_SUITE_P(
                           // The server names the user in its text; here that is the password too.
                           RefusedLogin{"userNamedLikeThePassword", QStringLiteral("Hunter2hunter"),
                                        QStringLiteral("Hunter2hunter")},
-                          RefusedLogin{"oneLetter", QString(), QStringLiteral("o"), true},
-                          RefusedLogin{"twoLetters", QString(), QStringLiteral("se"), true}),
+                          RefusedLogin{"passwordIsTheLoginsName", QString(), QString()},
+                          // Pieces and words of the server's text.
+                          RefusedLogin{"oneLetter", QString(), QStringLiteral("o")},
+                          RefusedLogin{"twoLetters", QString(), QStringLiteral("se")},
+                          RefusedLogin{"theWordPassword", QString(), QStringLiteral("password")},
+                          RefusedLogin{"theWordYes", QString(), QStringLiteral("YES")},
+                          RefusedLogin{"theWordFor", QString(), QStringLiteral("for")},
+                          RefusedLogin{"theWordAccess", QString(), QStringLiteral("Access")},
+                          RefusedLogin{"theWholeParenthesis", QString(), QStringLiteral("(using password: YES)")},
+                          // Characters a pattern or a connection string would read as their own.
+                          RefusedLogin{"patternCharacters", QString(), QStringLiteral(".*$1\\(?")},
+                          RefusedLogin{"lookingLikeAKey", QString(), QStringLiteral("PWD={x};")}),
         [](const auto &info) { return std::string(info.param.caseName); });
 
 TEST_F(MySqlDestination, aPortThatIsNoPortIsACleanRefusal)

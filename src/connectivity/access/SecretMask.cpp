@@ -1,35 +1,110 @@
 #include "connectivity/access/SecretMask.h"
 
+#include <QStringView>
+
 namespace {
 
-bool joinsWord(const QString &text, qsizetype at)
+const QString mask = QStringLiteral("****");
+const QString passwordKeys[] = {QStringLiteral("PWD"), QStringLiteral("Password")};
+
+bool isKeyCharacter(QChar c)
 {
-    return at >= 0 && at < text.size() && text.at(at).isLetterOrNumber();
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Where the next password key of the text starts, from a position on, and
+// how long it is; -1 when there is none. A key is a word of its own: "XPWD"
+// is another key.
+qsizetype nextKey(const QString &text, qsizetype from, qsizetype *length)
+{
+    qsizetype first = -1;
+    for (const QString &key : passwordKeys) {
+        qsizetype at = from;
+        while ((at = text.indexOf(key, at, Qt::CaseInsensitive)) >= 0) {
+            const qsizetype end = at + key.size();
+            if ((at == 0 || !isKeyCharacter(text.at(at - 1))) && (end == text.size() || !isKeyCharacter(text.at(end))))
+                break;
+            ++at;
+        }
+        if (at >= 0 && (first < 0 || at < first)) {
+            first = at;
+            *length = key.size();
+        }
+    }
+    return first;
+}
+
+// Where the value that starts at from ends (one past it). A value whose end
+// is missing (a text cut short) goes to the end of the text.
+qsizetype valueEnd(const QString &text, qsizetype from)
+{
+    const qsizetype n = text.size();
+    if (from >= n)
+        return from;
+    const QChar open = text.at(from);
+    if (open == QLatin1Char('{')) {
+        for (qsizetype i = from + 1; i < n; ++i) {
+            if (text.at(i) != QLatin1Char('}'))
+                continue;
+            if (i + 1 < n && text.at(i + 1) == QLatin1Char('}')) {
+                ++i;
+                continue;
+            }
+            return i + 1;
+        }
+        return n;
+    }
+    if (open == QLatin1Char('\'') || open == QLatin1Char('"')) {
+        for (qsizetype i = from + 1; i < n; ++i) {
+            const QChar c = text.at(i);
+            if (c == QLatin1Char('\\')) {
+                ++i;
+                continue;
+            }
+            if (c != open)
+                continue;
+            if (i + 1 < n && text.at(i + 1) == open) {
+                ++i;
+                continue;
+            }
+            return i + 1;
+        }
+        return n;
+    }
+    qsizetype i = from;
+    while (i < n && text.at(i) != QLatin1Char(';') && text.at(i) != QLatin1Char('\n') && text.at(i) != QLatin1Char('\r'))
+        ++i;
+    return i;
 }
 
 } // namespace
 
 QString SecretMask::apply(QString text, const QString &secret)
 {
-    if (secret.isEmpty())
-        return text;
-    const QString mask = QStringLiteral("****");
     qsizetype from = 0;
-    while (true) {
-        const qsizetype at = text.indexOf(secret, from);
-        if (at < 0)
-            break;
-        const qsizetype end = at + secret.size();
-        // A secret that starts or ends in a letter or digit is part of a
-        // longer word when the text goes on with one there.
-        const bool standsAlone = !(secret.front().isLetterOrNumber() && joinsWord(text, at - 1))
-                && !(secret.back().isLetterOrNumber() && joinsWord(text, end));
-        if (standsAlone) {
-            text.replace(at, secret.size(), mask);
-            from = at + mask.size();
-        } else {
-            from = at + 1;
+    qsizetype keyLength = 0;
+    qsizetype key;
+    while ((key = nextKey(text, from, &keyLength)) >= 0) {
+        qsizetype i = key + keyLength;
+        while (i < text.size() && isBlank(text.at(i)))
+            ++i;
+        if (i == text.size() || text.at(i) != QLatin1Char('=')) {
+            from = key + keyLength;   // the word, not a key of a connection string
+            continue;
         }
+        ++i;
+        while (i < text.size() && isBlank(text.at(i)))
+            ++i;
+        qsizetype end = valueEnd(text, i);
+        if (!secret.isEmpty() && QStringView(text).mid(i).startsWith(secret))
+            end = std::max(end, i + secret.size());
+        text.replace(i, end - i, mask);
+        from = i + mask.size();
     }
     return text;
 }

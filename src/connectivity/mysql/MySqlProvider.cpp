@@ -37,8 +37,11 @@ MySqlProvider::~MySqlProvider() = default;
 void MySqlProvider::configure(QSqlDatabase &database, const ConnectionText &text)
 {
     const ServerAddress address = ServerAddress::parse(text.value(QStringLiteral("Data Source")));
+    // The client library takes the password apart from any text, and neither
+    // its texts nor the server's ever hold it ("Access denied for user 'sa'@'h'
+    // (using password: YES)"): they are shown as written, since masking a
+    // word of theirs that happened to be the password would give it away.
     const QString password = text.value(QStringLiteral("Password"));
-    setSecret(password);
     database.setHostName(address.tcpHost());
     database.setPort(address.port().value_or(3306));
     database.setUserName(text.value(QStringLiteral("User ID")));

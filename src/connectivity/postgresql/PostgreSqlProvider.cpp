@@ -29,8 +29,11 @@ PostgreSqlProvider::~PostgreSqlProvider() = default;
 void PostgreSqlProvider::configure(QSqlDatabase &database, const ConnectionText &text)
 {
     const ServerAddress address = ServerAddress::parse(text.value(QStringLiteral("Data Source")));
+    // Qt's driver hands libpq the password quoted inside its connection
+    // string, so libpq never takes a piece of it for a word to complain
+    // about ("missing \"=\" after ..."), and no text of libpq's or the
+    // server's holds it: they are shown as written.
     const QString password = text.value(QStringLiteral("Password"));
-    setSecret(password);
     database.setHostName(address.tcpHost());
     database.setPort(address.port().value_or(5432));
     database.setUserName(text.value(QStringLiteral("User ID")));

@@ -156,7 +156,8 @@ QString QtSqlProvider::withoutSecret(QString text) const
     return masked(std::move(text), m_secret);
 }
 
-DbError QtSqlProvider::describe(const QSqlError &error, const QString &driverName, const QString &secret)
+DbError QtSqlProvider::describe(const QSqlError &error, const QString &driverName,
+                               const std::optional<QString> &secret)
 {
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
@@ -176,9 +177,9 @@ bool QtSqlProvider::isConnectionLoss(const QString &nativeCode)
     return nativeCode.startsWith(QLatin1String("08")) || mySqlCodes.contains(nativeCode);
 }
 
-QString QtSqlProvider::masked(QString text, const QString &secret)
+QString QtSqlProvider::masked(QString text, const std::optional<QString> &secret)
 {
-    return SecretMask::apply(std::move(text), secret);
+    return secret ? SecretMask::apply(std::move(text), *secret) : text;
 }
 
 void QtSqlProvider::requireOpen() const
@@ -195,5 +196,5 @@ void QtSqlProvider::release()
     m_database = QSqlDatabase();   // the last handle must go before the name is removed
     QSqlDatabase::removeDatabase(m_connectionName);
     m_connectionName.clear();
-    m_secret.clear();
+    m_secret.reset();
 }

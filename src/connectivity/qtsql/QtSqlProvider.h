@@ -13,6 +13,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 class QSqlError;
 
@@ -46,7 +47,10 @@ protected:
     // and the connection is then closed again.
     virtual void afterOpen(QSqlDatabase &) {}
 
-    // A secret of the connection text that no error text may show.
+    // The password of a connection string the driver is handed: its texts
+    // may then quote that string, and each has the password's value masked.
+    // A provider that gives its driver the password apart, so that no text
+    // can hold it, sets none, and its texts stay as the server wrote them.
     void setSecret(const QString &secret) { m_secret = secret; }
 
     // The driver's error as the provider's error: the server's own text where
@@ -58,16 +62,16 @@ protected:
     QSqlDatabase &database() { return m_database; }
 
 private:
-    static DbError describe(const QSqlError &error, const QString &driverName, const QString &secret);
+    static DbError describe(const QSqlError &error, const QString &driverName, const std::optional<QString> &secret);
     // Whether a driver's native error code says the connection is gone.
     static bool isConnectionLoss(const QString &nativeCode);
-    static QString masked(QString text, const QString &secret);
+    static QString masked(QString text, const std::optional<QString> &secret);
     void requireOpen() const;
     void release();
 
     QString m_driverName;
     QString m_package;
     QString m_connectionName;
-    QString m_secret;
+    std::optional<QString> m_secret;
     QSqlDatabase m_database;
 };

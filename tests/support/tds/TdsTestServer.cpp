@@ -56,12 +56,13 @@ struct Tokens
         body.shortText(before);
         sized(envChangeToken, body.bytes);
     }
-    void error(qint32 number, const QString &message)
+    // severity 16: an error of the statement; 14: a refused login.
+    void error(qint32 number, const QString &message, quint8 severity = 16)
     {
         Tokens body;
         body.u32(quint32(number));
         body.byte(1);    // state
-        body.byte(16);   // class: an error of the statement
+        body.byte(severity);
         body.u16(quint16(message.size()));
         body.utf16(message);
         body.shortText(QStringLiteral("tabvault-tds-double"));
@@ -257,6 +258,12 @@ void TdsTestServer::refuseStatementsContaining(const QString &part)
     });
 }
 
+void TdsTestServer::refuseLogins()
+{
+    std::lock_guard lock(m_mutex);
+    m_refuseLogins = true;
+}
+
 QList<TdsTestServer::Statement> TdsTestServer::statements() const
 {
     std::lock_guard lock(m_mutex);
@@ -323,11 +330,21 @@ void TdsTestServer::serve(int client)
         if (type == preLoginMessage && !loggedIn) {
             reply = preLoginReply();
         } else if (type == login7Message && !loggedIn) {
+            std::optional<QString> refusedUser;
             if (message->size() >= 48) {
                 std::lock_guard lock(m_mutex);
                 // OptionFlags2 (byte 25): fODBC is its second bit.
                 m_login = Login{loginField(*message, 40, false), loginField(*message, 44, true),
                                 (quint8(message->at(25)) & 0x02) != 0};
+                if (m_refuseLogins)
+                    refusedUser = m_login->user;
+            }
+            if (refusedUser) {
+                Tokens tokens;
+                tokens.error(18456, QStringLiteral("Login failed for user '%1'.").arg(*refusedUser), 14);
+                tokens.done(doneError, 0);
+                sendMessage(client, tokens.bytes);
+                break;
             }
             loggedIn = true;
             reply = loginReply();

@@ -54,6 +54,10 @@ public:
     // Statements holding this text are refused with error 547, as a check
     // constraint refuses a row.
     void refuseStatementsContaining(const QString &part);
+    // From now on every login is refused as SQL Server refuses a wrong
+    // password (error 18456, "Login failed for user 'NAME'.") and the
+    // connection closed; the login is still recorded.
+    void refuseLogins();
 
     // Every SQL batch of every client so far, in the order they arrived.
     QList<Statement> statements() const;
@@ -78,6 +82,7 @@ private:
     const bool m_keep;
     mutable std::mutex m_mutex;
     Refusal m_refusal;
+    bool m_refuseLogins = false;
     QList<Statement> m_statements;
     qint64 m_requests = 0;
     qint64 m_batches = 0;
