@@ -3,6 +3,7 @@
 // check boxes); the run is the wizard's own, with the log on stdout.
 #include "app/Commands.h"
 
+#include "app/CancelWatcher.h"
 #include "app/ConsoleMessages.h"
 #include "app/ConsoleRunObserver.h"
 #include "app/ConvertOptions.h"
@@ -17,9 +18,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <atomic>
-#include <chrono>
-#include <thread>
 #include <QSaveFile>
 #include <cstdio>
 #include <memory>
@@ -218,17 +216,9 @@ int runConvertCommand(const QStringList &args)
     // The run checks for Ctrl-C between statements; one that waits on the
     // server (a locked table) is stopped by the server at the watcher's
     // request, so that the cancel takes effect within a second.
-    std::atomic<bool> runEnded{false};
-    std::thread watcher([&] {
-        while (!runEnded.load()) {
-            if (InterruptFlag::raised())
-                converter.cancelRunningStatements();
-            std::this_thread::sleep_for(std::chrono::milliseconds(InterruptFlag::raised() ? 200 : 50));
-        }
-    });
+    CancelWatcher watcher([] { return InterruptFlag::raised(); }, [&] { converter.cancelRunningStatements(); });
     const RunOutcome outcome = run.run(settings, observer);
-    runEnded = true;
-    watcher.join();
+    watcher.stop();
     observer.finish();
     if (!outcome.log.isEmpty())
         observer.writeLog(ConversionRun::lineEnd);
