@@ -1,6 +1,7 @@
 #include "engine/CopyRowRunner.h"
 
 #include "engine/CopyRowText.h"
+#include "engine/KeptStatement.h"
 #include "engine/StatementTarget.h"
 #include "engine/TableConversionResult.h"
 
@@ -28,7 +29,7 @@ void CopyRowRunner::add(const QString &rowStatement)
         runRow(rowStatement);
         return;
     }
-    m_pending.statements.append(rowStatement);
+    m_pending.statements.append(keptStatement(rowStatement));
     m_pending.ends.append(m_pending.text.size());
     if (m_pending.statements.size() >= m_maxRows || m_pending.text.size() >= m_maxCharacters)
         startChunk();

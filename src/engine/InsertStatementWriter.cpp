@@ -91,6 +91,12 @@ struct AsciiBuffer
 
     QLatin1String view() const { return QLatin1String(chars, size); }
     void put(char c) { chars[size++] = c; }
+    // Two digits of 0 to 99: the months, days and times of every date.
+    void putTwoDigits(int n)
+    {
+        put(char('0' + n / 10));
+        put(char('0' + n % 10));
+    }
     // n in decimal, padded on the left with zeros to width characters.
     template<typename Integer>
     void putNumber(Integer n, int width = 1)
@@ -179,31 +185,91 @@ std::optional<QDateTime> toDateTime(const QVariant &value)
 // when it has them), or only the date or the time of it.
 enum class DateParts { DateAndTime, Date, Time };
 
+// The calendar date of a day counted from 1970-01-01, in the proleptic
+// Gregorian calendar with a year 0 (H. Hinnant's days-to-civil reckoning).
+void civilFromDays(qint64 days, qint64 &year, int &month, int &day)
+{
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto dayOfEra = unsigned(days - era * 146097);
+    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const unsigned shiftedMonth = (5 * dayOfYear + 2) / 153;
+    day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    year = qint64(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+// The parts of a date and time as the calendar and the clock show them.
+struct DateTimeParts
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+DateTimeParts partsOf(const QDateTime &date)
+{
+    DateTimeParts parts;
+    // The source's dates are in UTC: their parts follow from the count of
+    // milliseconds by arithmetic, without the calendar's general reckoning
+    // (which was a large part of writing a date). QDate has no year 0, so
+    // years before 1 take that reckoning still.
+    if (date.timeSpec() == Qt::UTC) {
+        constexpr qint64 msecsPerDay = 86400000;
+        const qint64 msecs = date.toMSecsSinceEpoch();
+        const qint64 days = msecs >= 0 ? msecs / msecsPerDay : -((-msecs + msecsPerDay - 1) / msecsPerDay);
+        const qint64 ofDay = msecs - days * msecsPerDay;
+        qint64 year = 0;
+        civilFromDays(days, year, parts.month, parts.day);
+        if (year >= 1 && year <= std::numeric_limits<int>::max()) {
+            parts.year = int(year);
+            parts.hour = int(ofDay / 3600000);
+            parts.minute = int(ofDay / 60000 % 60);
+            parts.second = int(ofDay / 1000 % 60);
+            return parts;
+        }
+    }
+    // One reckoning of the calendar for the three parts.
+    date.date().getDate(&parts.year, &parts.month, &parts.day);
+    const QTime time = date.time();
+    parts.hour = time.hour();
+    parts.minute = time.minute();
+    parts.second = time.second();
+    return parts;
+}
+
 void putDate(const QDateTime &date, DateParts parts, AsciiBuffer &out)
 {
+    const DateTimeParts when = partsOf(date);
     if (parts != DateParts::Time) {
-        // One reckoning of the calendar for the three parts.
-        int year = 0;
-        int month = 0;
-        int day = 0;
-        date.date().getDate(&year, &month, &day);
-        if (year < 0)
-            out.put('-');
-        out.putNumber(std::abs(year), 4);
+        const int year = when.year;
+        const int month = when.month;
+        const int day = when.day;
+        if (year >= 1000 && year <= 9999) {
+            out.putTwoDigits(year / 100);
+            out.putTwoDigits(year % 100);
+        } else {
+            if (year < 0)
+                out.put('-');
+            out.putNumber(std::abs(year), 4);
+        }
         out.put('-');
-        out.putNumber(month, 2);
+        out.putTwoDigits(month);
         out.put('-');
-        out.putNumber(day, 2);
+        out.putTwoDigits(day);
         if (parts == DateParts::Date)
             return;
         out.put(' ');
     }
-    const QTime time = date.time();
-    out.putNumber(time.hour(), 2);
+    out.putTwoDigits(when.hour);
     out.put(':');
-    out.putNumber(time.minute(), 2);
+    out.putTwoDigits(when.minute);
     out.put(':');
-    out.putNumber(time.second(), 2);
+    out.putTwoDigits(when.second);
 }
 
 // 'YYYY-MM-DD HH:MM:SS.f...' with at most digits fractional digits, rounded
@@ -318,12 +384,26 @@ qsizetype loneSurrogate(QStringView text)
     return -1;
 }
 
+// ASCII text written straight into the statement's room: for the few
+// characters of a number, a date or NULL, the general appends cost more than
+// the characters.
+void appendAscii(QString &out, QLatin1String text, char16_t before = 0, char16_t after = 0)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size() + (before ? 1 : 0) + (after ? 1 : 0));
+    char16_t *to = reinterpret_cast<char16_t *>(out.data()) + start;
+    if (before)
+        *to++ = before;
+    for (const char c : text)
+        *to++ = char16_t(uchar(c));
+    if (after)
+        *to = after;
+}
+
 // A literal that needs no escapes (digits, signs, points, dates) between quotes.
 void appendQuoted(QString &out, QLatin1String text)
 {
-    out.append(QLatin1Char('\''));
-    out.append(text);
-    out.append(QLatin1Char('\''));
+    appendAscii(out, text, u'\'', u'\'');
 }
 
 } // namespace
@@ -341,10 +421,19 @@ QString InsertStatementWriter::insertPrefix(const QString &tableName, const QStr
 QString InsertStatementWriter::GetInsertSQL(const Fields &fields, const QString &tableName, QString *problem) const
 {
     // Built in a buffer that keeps its room from row to row, and handed out
-    // as a copy of just its length: a literal asks for room for its worst
-    // case, which a fresh string would have to grow into for most rows.
+    // as a share of it: a literal asks for room for its worst case, which a
+    // fresh string would have to grow into for most rows. Whoever keeps a
+    // statement past the row keeps a copy of just its length
+    // (keptStatement()); the buffer is then still shared here, and the next
+    // row gets a new one of the same room.
     QString &statement = m_statement;
-    statement.resize(0);
+    if (statement.isDetached()) {
+        statement.resize(0);
+    } else {
+        const qsizetype room = statement.capacity();
+        statement = QString();
+        statement.reserve(room);
+    }
     if (m_prefixTable != tableName || m_prefix.isEmpty()) {
         m_prefixTable = tableName;
         m_prefix = insertPrefix(tableName) + QLatin1Char('(');
@@ -361,7 +450,7 @@ QString InsertStatementWriter::GetInsertSQL(const Fields &fields, const QString 
         }
     }
     statement += QStringLiteral(");");
-    return QString(statement.constData(), statement.size());
+    return statement;
 }
 
 QString InsertStatementWriter::ConvFieldValue(const Field &iField, QString *problem) const
@@ -376,7 +465,7 @@ bool InsertStatementWriter::appendFieldValue(QString &out, const Field &iField, 
 {
     const QVariant &value = iField.value();
     if (value.isNull()) {
-        out += QStringLiteral("NULL");
+        appendAscii(out, QLatin1String("NULL"));
         return true;
     }
 
@@ -392,7 +481,7 @@ bool InsertStatementWriter::appendFieldValue(QString &out, const Field &iField, 
                                   .arg(lone + 1));
     };
     const auto quotedFlag = [&](bool set) {
-        out += set ? QStringLiteral("'1'") : QStringLiteral("'0'");
+        appendQuoted(out, set ? QLatin1String("1") : QLatin1String("0"));
         return true;
     };
     AsciiBuffer text;
@@ -445,6 +534,9 @@ bool InsertStatementWriter::appendFieldValue(QString &out, const Field &iField, 
     case QMetaType::Bool:
         return quotedFlag(value.toBool());
     case QMetaType::Int:
+        // Most numbers of the source: read where the value keeps them.
+        text.putNumber(*static_cast<const int *>(value.constData()));
+        return quotedText();
     case QMetaType::Short:
     case QMetaType::Long:
     case QMetaType::LongLong:

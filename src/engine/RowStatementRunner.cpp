@@ -5,6 +5,7 @@
 #include "engine/RowStatementRunner.h"
 
 #include "engine/CopyRowRunner.h"
+#include "engine/KeptStatement.h"
 #include "engine/StatementTarget.h"
 #include "engine/TableConversionResult.h"
 
@@ -52,7 +53,7 @@ void RowStatementRunner::add(const QString &rowStatement)
         m_batch += QLatin1Char(',');
     }
     m_batch += values;
-    m_pending.append(rowStatement);
+    m_pending.append(keptStatement(rowStatement));
     if (m_pending.size() >= m_maxRows || m_batch.size() + 1 >= m_maxCharacters)
         startBatch();
 }

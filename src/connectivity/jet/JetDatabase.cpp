@@ -450,12 +450,9 @@ QByteArray JetDatabase::readRowOfPage(quint32 pageRow)
                                  .arg(row);
     if (page == 0 || qint64(page) >= m_pageCount)
         throw DbError(damaged(what));
-    {
-        JetOutputSilencer quiet;
-        if (mdb_read_alt_pg(handle, page) != pageSize)
-            throw DbError(damaged(what));
-    }
-    const uchar *buffer = handle->alt_pg_buf;
+    const uchar *buffer = longValuePage(page);
+    if (!buffer)
+        throw DbError(damaged(what));
     const int rowCountOffset = handle->fmt->row_count_offset;
     const int rows = qFromLittleEndian<quint16>(buffer + rowCountOffset);
     if (buffer[0] != dataPage || row >= rows || rowCountOffset + 2 + 2 * rows > pageSize)
@@ -464,6 +461,22 @@ QByteArray JetDatabase::readRowOfPage(quint32 pageRow)
     if (start < rowCountOffset + 2 + 2 * rows || start > end || end > pageSize)
         throw DbError(damaged(what));
     return QByteArray(reinterpret_cast<const char *>(buffer + start), end - start);
+}
+
+const uchar *JetDatabase::longValuePage(quint32 page)
+{
+    MdbHandle *handle = mdb(m_handle);
+    const int pageSize = int(handle->fmt->pg_size);
+    if (m_longValuePageNumber != page || m_longValuePage.size() != pageSize) {
+        m_longValuePageNumber = 0;
+        JetOutputSilencer quiet;
+        if (mdb_read_alt_pg(handle, page) != pageSize)
+            return nullptr;
+        m_longValuePage.resize(pageSize);
+        std::memcpy(m_longValuePage.data(), handle->alt_pg_buf, size_t(pageSize));
+        m_longValuePageNumber = page;
+    }
+    return reinterpret_cast<const uchar *>(m_longValuePage.constData());
 }
 
 QByteArray JetDatabase::readLongValue(const uchar *field, int fieldSize)

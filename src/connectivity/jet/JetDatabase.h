@@ -88,6 +88,9 @@ private:
     QByteArray propertyRow(quint32 pageRow, int catalogueRow);
     void readCatalogue();
     QByteArray readRowOfPage(quint32 pageRow);
+    // The page of long values as libmdb reads it, or nullptr when it cannot
+    // be read.
+    const uchar *longValuePage(quint32 page);
 
     QString m_fileName;
     JetFileHeader m_header;
@@ -98,4 +101,10 @@ private:
     const void *m_pageBufferUser = nullptr;
     QString m_damage;
     QList<JetComplexColumn> m_complexColumns;
+    // The page of long values read last. Access writes the memos of rows
+    // written one after another onto the same pages, so most memos are on
+    // the page of the one before; libmdb's read costs three system calls.
+    // The file is opened for reading only, so the copy stays true.
+    QByteArray m_longValuePage;
+    quint32 m_longValuePageNumber = 0;
 };

@@ -95,7 +95,9 @@ bool JetTableCursor::fetch(QVariantList &values)
     m_ahead.pop_front();
     if (row.failure)
         std::rethrow_exception(row.failure);
-    values = std::move(row.values);
+    values.swap(row.values);
+    if (m_spareLists.size() < rowsAhead)
+        m_spareLists.push_back(std::move(row.values));
     return true;
 }
 
@@ -107,6 +109,10 @@ void JetTableCursor::readAhead()
     m_longValueBytes = 0;
     while (m_ahead.size() < rowsAhead && m_longValueBytes < longValueBytesAhead) {
         RowAhead row;
+        if (!m_spareLists.empty()) {
+            row.values = std::move(m_spareLists.back());
+            m_spareLists.pop_back();
+        }
         try {
             if (!fetchFromFile(row.values))
                 return;

@@ -15,6 +15,7 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <vector>
 
 class JetDatabase;
 class JetValueDecoder;
@@ -71,5 +72,9 @@ private:
     qint64 m_rowsRead = 0;
     bool m_finished = false;
     std::deque<RowAhead> m_ahead;
+    // Lists of values the caller has taken the values out of, given back by
+    // fetch(): the rows ahead are read into them, so that a row costs no
+    // list of its own.
+    std::vector<QVariantList> m_spareLists;
     qsizetype m_longValueBytes = 0;   // read by decodeCurrentRow, for the bound on rows ahead
 };

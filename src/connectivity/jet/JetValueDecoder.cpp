@@ -165,8 +165,10 @@ std::optional<QDateTime> JetValueDecoder::dateTime(double days)
         ++day;
         seconds -= 86400;
     }
-    const QDate date = QDate(1899, 12, 30).addDays(day);
-    return QDateTime(date, QTime(0, 0).addSecs(int(seconds)), Qt::UTC);
+    // Day 0 is 1899-12-30, 25569 days before 1970-01-01: the date and time
+    // as milliseconds in UTC, without a calendar reckoning per value.
+    constexpr qint64 dayZeroSinceEpoch = -25569;
+    return QDateTime::fromMSecsSinceEpoch(((dayZeroSinceEpoch + day) * 86400 + seconds) * 1000, Qt::UTC);
 }
 
 std::optional<QString> JetValueDecoder::extendedDateTime(const char *data, qsizetype size)
