@@ -241,6 +241,39 @@ TEST(ConvDate, writesTheDateAndTimeAsTheValueHoldsThem)
     EXPECT_EQ(InsertStatementWriter::ConvDate(utc(100, 1, 1)), QStringLiteral("0100-01-01 00:00:00"));
 }
 
+// The writer reckons a date's parts from its milliseconds: it must agree with
+// the calendar on every kind of day (month ends, leap days of years that are
+// and are not centuries, both sides of 1970 and of day 0) and at both ends of
+// a day, from year 1 on; years before it are written as the calendar has them.
+TEST(ConvDate, agreesWithTheCalendarOnEveryKindOfDay)
+{
+    const auto expected = [](const QDateTime &when) {
+        const QDate date = when.date();
+        return QStringLiteral("%1-%2-%3 %4")
+                .arg(date.year(), 4, 10, QLatin1Char('0'))
+                .arg(date.month(), 2, 10, QLatin1Char('0'))
+                .arg(date.day(), 2, 10, QLatin1Char('0'))
+                .arg(when.time().toString(QStringLiteral("HH:mm:ss")));
+    };
+    const QDate first(1, 1, 1);
+    const QDate last(9999, 12, 31);
+    QList<QDate> days;
+    for (QDate day = first; day <= last; day = day.addDays(13))
+        days.append(day);
+    for (const int year : {1, 4, 100, 400, 1600, 1700, 1899, 1900, 1969, 1970, 2000, 2024, 2100, 9999}) {
+        for (QDate day(year, 1, 1); day.year() == year; day = day.addDays(1))
+            days.append(day);
+    }
+    for (const QDate &day : days) {
+        for (const QTime &time : {QTime(0, 0), QTime(0, 0, 0, 1), QTime(12, 34, 56, 789), QTime(23, 59, 59, 999)}) {
+            const QDateTime when(day, time, Qt::UTC);
+            ASSERT_EQ(InsertStatementWriter::ConvDate(when), expected(when)) << when.toString(Qt::ISODateWithMs).toStdString();
+        }
+    }
+    EXPECT_EQ(InsertStatementWriter::ConvDate(utc(-1, 12, 31, 23, 59, 59)), QStringLiteral("-0001-12-31 23:59:59"));
+    EXPECT_EQ(InsertStatementWriter::ConvDate(utc(-4713, 1, 2)), QStringLiteral("-4713-01-02 00:00:00"));
+}
+
 // Date-times with fractions of a second keep every digit the destination's
 // type keeps; a digit beyond it is rounded (a carry reaches the next day),
 // and the writer says which column lost digits and how many values.
