@@ -28,7 +28,8 @@ const QSet<QString> &keywords()
             QStringLiteral("AND"),     QStringLiteral("OR"),      QStringLiteral("NOT"),         QStringLiteral("IN"),
             QStringLiteral("IS"),      QStringLiteral("NULL"),    QStringLiteral("BETWEEN"),     QStringLiteral("LIKE"),
             QStringLiteral("UNION"),   QStringLiteral("PARAMETERS"), QStringLiteral("TRANSFORM"), QStringLiteral("PIVOT"),
-            QStringLiteral("INTO"),    QStringLiteral("MOD"),     QStringLiteral("XOR"),         QStringLiteral("EQV")};
+            QStringLiteral("INTO"),    QStringLiteral("MOD"),     QStringLiteral("XOR"),         QStringLiteral("EQV"),
+            QStringLiteral("EXISTS")};
     return words;
 }
 
@@ -142,7 +143,7 @@ std::optional<QDate> accessDate(const QString &text)
 
 } // namespace
 
-ViewTranslation AccessQueryTranslator::translate(const QString &accessSql) const
+ViewTranslation AccessQueryTranslator::translate(const QString &accessSql, bool namesItsColumns) const
 {
     ViewTranslation result;
     QList<Token> tokens;
@@ -310,6 +311,8 @@ ViewTranslation AccessQueryTranslator::translate(const QString &accessSql) const
     }
 
     // The view's columns need names, each once.
+    if (!namesItsColumns)
+        selectItems.clear();
     QSet<QString> names;
     for (const QList<Token> &item : std::as_const(selectItems)) {
         QString name;

@@ -15,7 +15,9 @@ class AccessQueryTranslator
 public:
     explicit AccessQueryTranslator(const SqlDialect &dialect) : m_dialect(dialect) {}
 
-    ViewTranslation translate(const QString &accessSql) const;
+    // namesItsColumns: the query gives the view its column names, which a
+    // union's later parts do not.
+    ViewTranslation translate(const QString &accessSql, bool namesItsColumns = true) const;
 
 private:
     const SqlDialect &m_dialect;

@@ -1,8 +1,8 @@
 #include "engine/RelationshipConverter.h"
 
-#include "engine/AccessQueryTranslator.h"
 #include "engine/ConversionEvents.h"
 #include "engine/DesignCatalogue.h"
+#include "engine/QueryViewTranslator.h"
 #include "engine/SqlDialect.h"
 #include "engine/StatementTarget.h"
 #include "engine/StepRunner.h"
@@ -151,17 +151,20 @@ RelationshipsResult RelationshipConverter::ConvRelationships(const QStringList &
 void RelationshipConverter::convertQueries(RelationshipsResult &result, const QStringList &tablesCreated,
                                            const VbBoolean &DumpSQLonly)
 {
-    const AccessQueryTranslator translator(m_dialect);
+    QStringList queryNames;
+    for (const SavedQuery &query : std::as_const(result.savedQueries))
+        queryNames.append(query.name);
+    const QueryViewTranslator translator(m_dialect, queryNames);
     QList<ViewTranslation> translations(result.savedQueries.size());
     QList<qsizetype> pending;
     for (qsizetype i = 0; i < result.savedQueries.size(); ++i) {
         SavedQuery &query = result.savedQueries[i];
-        if (query.kind != QLatin1String("select")) {
+        if (!QueryViewTranslator::viewKind(query.kind)) {
             query.notConverted = QStringLiteral("%1 queries are not converted to views").arg(query.kind);
         } else if (query.sql.isEmpty()) {
             query.notConverted = QStringLiteral("its SQL could not be read");
         } else {
-            translations[i] = translator.translate(query.sql);
+            translations[i] = translator.translate(query);
             if (!translations[i].refusal.isEmpty())
                 query.notConverted = QStringLiteral("not translated: ") + translations[i].refusal;
             else

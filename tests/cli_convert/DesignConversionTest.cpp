@@ -80,6 +80,29 @@ ReferenceDesign referenceDesign(const QString &file)
     return design;
 }
 
+// A table's rows as mdb-export, an independent reader, gives them: the values
+// of the named columns joined by tabs, Null as empty.
+QStringList exported(const QString &file, const QString &table, const QStringList &columns)
+{
+    QProcess process;
+    process.start(QStringLiteral("mdb-export"), {QStringLiteral("-Q"), QStringLiteral("-d"), QStringLiteral("\x1f"),
+                                                  QStringLiteral("-R"), QStringLiteral("\x1e"), file, table});
+    process.waitForFinished(60000);
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QChar(0x1e), Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return {};
+    const QStringList header = lines.first().split(QChar(0x1f));
+    QStringList rows;
+    for (const QString &line : lines.mid(1)) {
+        const QStringList values = line.split(QChar(0x1f));
+        QStringList picked;
+        for (const QString &column : columns)
+            picked.append(values.value(header.indexOf(column)));
+        rows.append(picked.join(QLatin1Char('\t')));
+    }
+    return rows;
+}
+
 class DesignConversion : public testing::Test
 {
 protected:
@@ -220,20 +243,33 @@ TEST_F(DesignConversion, selectQueriesBecomeViews)
     const TabvaultResult run = TabvaultProcess::run(
             {QStringLiteral("convert"), file, QStringLiteral("--server"), server->serverArgument(database)}, environment);
     ASSERT_EQ(run.exitCode, 0) << text(run.err) << text(run.out);
-    const char *const views[] = {"Current Product List", "Ten Most Expensive Products", "Products Above Average Price"};
-    for (const char *view : views)
-        EXPECT_TRUE(run.out.contains(QStringLiteral("] Saved query '%1' (select query) created as a view\r\n")
-                                             .arg(QLatin1String(view))))
-                << view;
-    EXPECT_TRUE(run.out.contains(QLatin1String("] Saved queries: 3 of 22 created as views\r\n"))) << text(run.out);
-    EXPECT_EQ(run.out.count(QLatin1String("] Not carried over: saved query '")), 19);
-    EXPECT_EQ(run.out.count(QLatin1String("] SQL of saved query '")), 19);
+    const char *const views[][2] = {{"Current Product List", "select"}, {"Ten Most Expensive Products", "select"},
+                                    {"Products Above Average Price", "select"}, {"Catalog", "select"},
+                                    {"Products by Category", "select"}, {"Orders Qry", "select"},
+                                    {"Customers and Suppliers by City", "union"}};
+    for (const auto &view : views)
+        EXPECT_TRUE(run.out.contains(QStringLiteral("] Saved query '%1' (%2 query) created as a view\r\n")
+                                             .arg(QLatin1String(view[0]), QLatin1String(view[1]))))
+                << view[0];
+    EXPECT_TRUE(run.out.contains(QLatin1String("] Saved queries: 7 of 22 created as views\r\n"))) << text(run.out);
+    EXPECT_EQ(run.out.count(QLatin1String("] Not carried over: saved query '")), 15);
+    EXPECT_EQ(run.out.count(QLatin1String("] SQL of saved query '")), 15);
     // A view reading a query that is no view is named with what it lacks.
     EXPECT_TRUE(run.out.contains(QLatin1String("] Not carried over: saved query 'Category Sales for 1995' (select "
                                                "query): it reads 'Product Sales for 1995', which this run did not "
                                                "create\r\n")));
     EXPECT_TRUE(run.out.contains(QLatin1String("] Not carried over: saved query 'Invoices' (select query): not "
-                                               "translated: it joins texts with &\r\n")));
+                                               "translated: DISTINCTROW over a join whose output leaves out a table is "
+                                               "not translated: a column of its select list does not name its table\r\n")))
+            << text(run.out);
+    // Where the output leaves a table out, DISTINCTROW keeps each of its records once, which only a semi-join
+    // does; over an outer join that is not shown to be the same, so the query is named.
+    EXPECT_TRUE(run.out.contains(QLatin1String("] Not carried over: saved query 'Quarterly Orders' (select query): not "
+                                               "translated: DISTINCTROW over a join whose output leaves out a table is "
+                                               "not translated: it has an outer join\r\n")));
+    EXPECT_TRUE(run.out.contains(QLatin1String(
+            "] Not carried over from saved query 'Customers and Suppliers by City': its ORDER BY, since a view keeps no "
+            "order\r\n")));
     EXPECT_TRUE(run.out.contains(QLatin1String(
             "] Not carried over from saved query 'Current Product List': its ORDER BY, since a view keeps no order\r\n")));
 
@@ -241,7 +277,8 @@ TEST_F(DesignConversion, selectQueriesBecomeViews)
     const QString db = MariaDbClient::identifier(database);
     EXPECT_EQ(server->query(QStringLiteral("SELECT table_name FROM information_schema.views WHERE table_schema = '%1' "
                                            "ORDER BY table_name").arg(database), &error),
-              (QStringList{"current product list", "products above average price", "ten most expensive products"}));
+              (QStringList{"catalog", "current product list", "customers and suppliers by city", "orders qry",
+                           "products above average price", "products by category", "ten most expensive products"}));
     EXPECT_TRUE(error.isEmpty()) << text(error);
     // The views give what the queries give in Access.
     EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM %1.`ten most expensive products`").arg(db)),
@@ -256,6 +293,29 @@ TEST_F(DesignConversion, selectQueriesBecomeViews)
               QStringList{"0"});
     EXPECT_NE(server->query(QStringLiteral("SELECT COUNT(*) FROM %1.`products above average price`").arg(db)),
               QStringList{"0"});
+    // The union leaves out rows equal in every column, as Access's UNION does.
+    const QStringList place{QStringLiteral("City"), QStringLiteral("CompanyName"), QStringLiteral("ContactName")};
+    QSet<QString> expected;
+    for (const char *table : {"Customers", "Suppliers"})
+        for (const QString &row : exported(file, QLatin1String(table), place))
+            expected.insert(row + QLatin1Char('\t') + QLatin1String(table));
+    const QStringList byCity = server->query(QStringLiteral("SELECT COALESCE(city, ''), companyname, "
+                                                            "COALESCE(contactname, ''), relationship FROM "
+                                                            "%1.`customers and suppliers by city`").arg(db));
+    EXPECT_EQ(byCity.size(), expected.size());
+    EXPECT_EQ(text(QSet<QString>(byCity.begin(), byCity.end())), text(expected));
+    // DISTINCTROW over a join whose every table gives a field keeps every row of the join.
+    QSet<QString> customers;
+    for (const QString &id : exported(file, QStringLiteral("Customers"), {QStringLiteral("CustomerID")}))
+        customers.insert(id);
+    QStringList ordersOfCustomers;
+    for (const QString &row : exported(file, QStringLiteral("Orders"), {QStringLiteral("OrderID"), QStringLiteral("CustomerID")}))
+        if (customers.contains(row.section(QLatin1Char('\t'), 1)))
+            ordersOfCustomers.append(row.section(QLatin1Char('\t'), 0, 0));
+    ordersOfCustomers.sort();
+    QStringList ordersQry = server->query(QStringLiteral("SELECT orderid FROM %1.`orders qry`").arg(db));
+    ordersQry.sort();
+    EXPECT_EQ(ordersQry, ordersOfCustomers);
 
     // With the names' case kept, the views name the tables as they were created.
     const QString kept = MariaDbClient::uniqueDatabase(QStringLiteral("nwind_views_case"));
@@ -263,7 +323,7 @@ TEST_F(DesignConversion, selectQueriesBecomeViews)
                                                          QStringLiteral("--server"), server->serverArgument(kept)},
                                                         environment);
     ASSERT_EQ(keptRun.exitCode, 0) << text(keptRun.err) << text(keptRun.out);
-    EXPECT_TRUE(keptRun.out.contains(QLatin1String("] Saved queries: 3 of 22 created as views\r\n"))) << text(keptRun.out);
+    EXPECT_TRUE(keptRun.out.contains(QLatin1String("] Saved queries: 7 of 22 created as views\r\n"))) << text(keptRun.out);
     EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM %1.`Ten Most Expensive Products`")
                                     .arg(MariaDbClient::identifier(kept))),
               QStringList{"10"});
@@ -272,7 +332,7 @@ TEST_F(DesignConversion, selectQueriesBecomeViews)
     const TabvaultResult dumped = dump({}, QStringLiteral("views.sql"));
     ASSERT_EQ(dumped.exitCode, 0) << text(dumped.err);
     const QString script = readText(folder.filePath(QStringLiteral("views.sql")));
-    EXPECT_EQ(script.count(QLatin1String("\r\nGO\r\nCREATE VIEW ")), 3);
+    EXPECT_EQ(script.count(QLatin1String("\r\nGO\r\nCREATE VIEW ")), 7);
     EXPECT_TRUE(script.contains(QLatin1String(
             "GO\r\nCREATE VIEW [ten most expensive products] AS SELECT TOP 10 products.productname AS "
             "tenmostexpensiveproducts, products.unitprice FROM products ORDER BY products.unitprice DESC;\r\n")));
@@ -347,7 +407,7 @@ TEST(SavedQueries, everyKindIsNamedInTheLog)
             {"DeleteQuery", "delete", "delete queries are not converted to views"},
             {"MakeTableQuery", "make-table", "make-table queries are not converted to views"},
             {"CrosstabQuery", "crosstab", "crosstab queries are not converted to views"},
-            {"UnionQuery", "union", "union queries are not converted to views"},
+            {"UnionQuery", "union", "not translated: part 1 of its union: it reads no table (it has no FROM)"},
             {"PassthroughQuery", "pass-through", "pass-through queries are not converted to views"},
             {"DataDefinitionQuery", "data definition", "data definition queries are not converted to views"}};
     for (const auto &query : queries)

@@ -508,7 +508,7 @@ TEST(JetProceduresRowset, rebuildsTheSqlOfEveryKindOfQuery)
              "PIVOT [Table1].[col1]"},
             {"UnionQuery",
              "Select Table1.col1, Table1.col2\r\nwhere Table1.col1 = \"foo\"\r\nUNION\r\nSelect Table2.col1, "
-             "Table2.col2\r\nUNION\r\nSelect Table3.col1, Table3.col2\r\nwhere Table3.col3 > \"blah\""},
+             "Table2.col2\r\nUNION ALL\r\nSelect Table3.col1, Table3.col2\r\nwhere Table3.col3 > \"blah\""},
             {"PassthroughQuery", "ALTER TABLE Table4 DROP COLUMN col5;"},
             {"DataDefinitionQuery", "CREATE TABLE Table5 (col1 CHAR, col2 CHAR);"}};
     EXPECT_EQ(definitions.size(), qsizetype(std::size(expected)));

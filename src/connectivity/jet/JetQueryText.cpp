@@ -34,7 +34,6 @@ enum Kind : int {
 // Flag bits of the options row.
 constexpr int allColumnsOption = 0x1;
 constexpr int distinctOption = 0x2;
-constexpr int unionAllOption = 0x2;
 constexpr int distinctRowOption = 0x8;
 constexpr int topOption = 0x10;
 constexpr int percentOption = 0x20;
@@ -308,7 +307,9 @@ private:
         }
         if (first.isEmpty() && second.isEmpty())
             return QString();
-        const QString glue = m_options & unionAllOption ? QStringLiteral("\r\nUNION ALL\r\n") : QStringLiteral("\r\nUNION\r\n");
+        // As on a select query, the distinct flag leaves duplicates out: a
+        // union without it keeps them all.
+        const QString glue = m_options & distinctOption ? QStringLiteral("\r\nUNION\r\n") : QStringLiteral("\r\nUNION ALL\r\n");
         return first.trimmed() + glue + second.trimmed() + groupAndOrder();
     }
 

@@ -73,6 +73,14 @@ struct MemoryForeignKeyRow
     bool enforced = true;
 };
 
+// A saved query, as the procedures catalogue gives it.
+struct MemoryQueryRow
+{
+    QString name;
+    QString kind = QStringLiteral("select"); // Jet's kind: "select", "union", ...
+    QString sql;
+};
+
 class MemoryDatabase
 {
 public:
@@ -81,6 +89,7 @@ public:
     QList<MemoryColumnDesign> columnDesign;
     QList<MemoryCheckRow> checkRows;
     QList<MemoryForeignKeyRow> foreignKeyRows;
+    QList<MemoryQueryRow> queryRows;
     QString indexCatalogueError;            // when set, the index catalogue fails
     int indexCatalogueReads = 0;            // how often the index catalogue was opened
     QStringList databases;                  // answers "show databases"

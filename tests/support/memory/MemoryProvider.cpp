@@ -163,6 +163,15 @@ std::unique_ptr<RowCursor> MemoryProvider::schema(Ado::Schema schema)
                                   booleanColumn(QStringLiteral("IS_ENFORCED"))},
                 rows);
     }
+    case Ado::adSchemaProcedures:
+        for (const MemoryQueryRow &q : db.queryRows)
+            rows.append({q.name, q.kind, q.sql});
+        return std::make_unique<MemoryCursor>(
+                QList<ColumnInfo>{textColumn(QStringLiteral("PROCEDURE_NAME")), textColumn(QStringLiteral("QUERY_KIND")),
+                                  textColumn(QStringLiteral("PROCEDURE_DEFINITION"))},
+                rows);
+    default:
+        break;
     }
     throw DbError(QStringLiteral("Object or provider is not capable of performing requested operation."));
 }

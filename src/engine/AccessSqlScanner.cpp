@@ -1,0 +1,103 @@
+#include "engine/AccessSqlScanner.h"
+
+bool AccessSqlScanner::Piece::isWord(const char *word) const
+{
+    return kind == Word && !bracketed && text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool AccessSqlScanner::Piece::isSymbol(const char *symbol) const
+{
+    return kind == Symbol && text == QLatin1String(symbol);
+}
+
+QString AccessSqlScanner::Piece::spelling() const
+{
+    switch (kind) {
+    case Word: return bracketed ? u'[' + text + u']' : text;
+    case Text: return u'"' + QString(text).replace(u'"', QLatin1String("\"\"")) + u'"';
+    case Date: return u'#' + text + u'#';
+    case Number:
+    case Symbol: break;
+    }
+    return text;
+}
+
+QList<AccessSqlScanner::Piece> AccessSqlScanner::scan(const QString &sql, QString *why)
+{
+    QList<Piece> pieces;
+    const auto fail = [&](const char *reason) {
+        if (why)
+            *why = QLatin1String(reason);
+        return QList<Piece>();
+    };
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c.isSpace() || c == QChar(0)) {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype end = sql.indexOf(u']', i + 1);
+            if (end < 0)
+                return fail("a name's bracket is not closed");
+            pieces.append({Piece::Word, sql.mid(i + 1, end - i - 1), true});
+            i = end + 1;
+        } else if (c == u'"' || c == u'\'') {
+            QString text;
+            qsizetype j = i + 1;
+            for (;; ++j) {
+                if (j >= n)
+                    return fail("a text is not closed");
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        text += c;
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                text += sql[j];
+            }
+            pieces.append({Piece::Text, text});
+            i = j + 1;
+        } else if (c == u'#') {
+            const qsizetype end = sql.indexOf(u'#', i + 1);
+            if (end < 0)
+                return fail("a date is not closed");
+            pieces.append({Piece::Date, sql.mid(i + 1, end - i - 1)});
+            i = end + 1;
+        } else if (c.isDigit()) {
+            qsizetype j = i;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'.'))
+                ++j;
+            pieces.append({Piece::Number, sql.mid(i, j - i)});
+            i = j;
+        } else if (c.isLetter() || c == u'_') {
+            qsizetype j = i;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
+                ++j;
+            pieces.append({Piece::Word, sql.mid(i, j - i)});
+            i = j;
+        } else if ((c == u'<' || c == u'>') && i + 1 < n && (sql[i + 1] == u'=' || (c == u'<' && sql[i + 1] == u'>'))) {
+            pieces.append({Piece::Symbol, sql.mid(i, 2)});
+            i += 2;
+        } else {
+            pieces.append({Piece::Symbol, QString(c)});
+            ++i;
+        }
+    }
+    return pieces;
+}
+
+QString AccessSqlScanner::join(const QList<Piece> &pieces)
+{
+    // Spacing means nothing to Access SQL but between words; a qualifier's
+    // dot and a list's commas are written as Access writes them.
+    QString sql;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const bool glued = pieces[i].isSymbol(".") || pieces[i].isSymbol(",") || (i > 0 && pieces[i - 1].isSymbol("."));
+        if (i > 0 && !glued)
+            sql += u' ';
+        sql += pieces[i].spelling();
+    }
+    return sql;
+}

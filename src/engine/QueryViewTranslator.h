@@ -1,0 +1,31 @@
+// A saved query as the body of a view: a select query, or a union of
+// select queries, each part written by AccessQueryTranslator once its
+// DISTINCTROW has been made something a server runs. A union takes its
+// column names from its first part, as Access does; its ORDER BY, after its
+// last part, goes as a select query's does.
+#pragma once
+
+#include "engine/SavedQuery.h"
+#include "engine/ViewTranslation.h"
+
+#include <QStringList>
+
+class SqlDialect;
+
+class QueryViewTranslator
+{
+public:
+    // savedQueries: the names of the source's saved queries.
+    QueryViewTranslator(const SqlDialect &dialect, const QStringList &savedQueries)
+        : m_dialect(dialect), m_savedQueries(savedQueries) {}
+
+    // Whether a query of this kind can become a view at all.
+    static bool viewKind(const QString &kind);
+    ViewTranslation translate(const SavedQuery &query) const;
+
+private:
+    ViewTranslation translateSelect(const QString &accessSql, bool namesItsColumns) const;
+
+    const SqlDialect &m_dialect;
+    QStringList m_savedQueries;
+};

@@ -1,0 +1,169 @@
+// Saved queries as views on the live MariaDB and PostgreSQL of the test run,
+// read back and compared with what Access gives for them: DISTINCTROW over a
+// join that outputs one table keeps each of its records once (a table
+// without a key may hold two equal records, which DISTINCT would merge, and
+// a record matched twice stays one row); over a join that outputs every
+// table it changes nothing; UNION leaves equal rows out and UNION ALL keeps
+// them; a view reading a view comes after it.
+#include "Fixtures.h"
+#include "ReadBack.h"
+
+#include "connectivity/access/AdoConstants.h"
+#include "connectivity/access/Connection.h"
+#include "converter/Cls_Convertion.h"
+#include "engine/SqlDialect.h"
+#include "memory/MemoryDatabase.h"
+#include "tsqlcheck/TsqlCheck.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Server
+{
+    const char *name;
+    DestinationKind kind;
+    const char *prefix; // of the environment's variables
+};
+
+class SavedQueryViews : public testing::TestWithParam<Server>
+{
+};
+
+std::shared_ptr<MemoryDatabase> customersAndOrders()
+{
+    auto source = std::make_shared<MemoryDatabase>();
+    MemoryTable customers;
+    customers.name = QStringLiteral("Customers");
+    customers.columns = {ColumnInfo{QStringLiteral("CustomerID"), Ado::adInteger, 4, 0, 0},
+                         ColumnInfo{QStringLiteral("Name"), Ado::adVarWChar, 20, 0, 0}};
+    // Two equal records: the table has no key.
+    customers.rows = {{1, QStringLiteral("Ann")}, {1, QStringLiteral("Ann")}, {2, QStringLiteral("Bob")},
+                      {3, QStringLiteral("Cy")}};
+    MemoryTable orders;
+    orders.name = QStringLiteral("Orders");
+    orders.columns = {ColumnInfo{QStringLiteral("OrderID"), Ado::adInteger, 4, 0, 0},
+                      ColumnInfo{QStringLiteral("CustomerID"), Ado::adInteger, 4, 0, 0},
+                      ColumnInfo{QStringLiteral("Freight"), Ado::adInteger, 4, 0, 0}};
+    orders.rows = {{10, 1, 50}, {11, 1, 150}, {12, 2, 200}, {13, 2, 300}, {14, 9, 500}};
+    source->tables = {customers, orders};
+    source->queryRows = {
+            // Read by the next one, listed after it: the views come in the order their reads allow.
+            {QStringLiteral("Names Of Big Customers"), QStringLiteral("select"),
+             QStringLiteral("SELECT DISTINCTROW [Big Customers].Name FROM [Big Customers]")},
+            {QStringLiteral("Big Customers"), QStringLiteral("select"),
+             QStringLiteral("SELECT DISTINCTROW Customers.Name FROM [Customers] INNER JOIN [Orders] ON "
+                            "Customers.CustomerID = Orders.CustomerID WHERE (((Orders.Freight)>100))")},
+            {QStringLiteral("Customer Orders"), QStringLiteral("select"),
+             QStringLiteral("SELECT DISTINCTROW Customers.Name, Orders.OrderID FROM [Customers] INNER JOIN [Orders] "
+                            "ON Customers.CustomerID = Orders.CustomerID")},
+            {QStringLiteral("Names"), QStringLiteral("union"),
+             QStringLiteral("SELECT Name AS [Who] FROM Customers\r\nUNION\r\nSELECT \"Dee\" FROM Orders ORDER BY Who")},
+            {QStringLiteral("All Names"), QStringLiteral("union"),
+             QStringLiteral("SELECT Name FROM Customers\r\nUNION ALL\r\nSELECT Name FROM Customers")},
+            {QStringLiteral("Customers Of Orders"), QStringLiteral("select"),
+             QStringLiteral("SELECT DISTINCTROW Customers.Name FROM [Customers] RIGHT JOIN [Orders] ON "
+                            "Customers.CustomerID = Orders.CustomerID")},
+    };
+    return source;
+}
+
+TEST_P(SavedQueryViews, giveTheRowsAccessGives)
+{
+    const Server &server = GetParam();
+    const QString prefix = QLatin1String(server.prefix);
+    const QByteArray host = (prefix + QStringLiteral("_HOST")).toLatin1(), port = (prefix + QStringLiteral("_PORT")).toLatin1(),
+                     user = (prefix + QStringLiteral("_USER")).toLatin1(),
+                     password = (prefix + QStringLiteral("_PASSWORD")).toLatin1();
+    const char *const variables[] = {host.constData(), port.constData(), user.constData(), password.constData(),
+                                     nullptr};
+    std::string why;
+    READBACK_REQUIRE(ReadBack::environmentIsSet(variables, &why), why);
+
+    const QString sourceName = QStringLiteral("views-%1-%2").arg(QLatin1String(server.name)).arg(QCoreApplication::applicationPid());
+    MemoryDatabase::publish(sourceName, customersAndOrders());
+    CollectingHolder holder;
+    Cls_Convertion conv(holder, holder);
+    conv.setDestinationKind(server.kind);
+    conv.setConvertDesign(true);
+    conv.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=") + sourceName);
+    QString hostName = qEnvironmentVariable(host.constData());
+    QString userName = qEnvironmentVariable(user.constData());
+    QString secret = qEnvironmentVariable(password.constData());
+    qint32 portNumber = qEnvironmentVariable(port.constData()).toInt();
+    QString database = QStringLiteral("tv_views_%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(isTrue(conv.OpenDestinationDB(hostName, userName, secret, portNumber, database)));
+    QString drop = QStringLiteral("DROP DATABASE IF EXISTS ") + database;
+    conv.ExecuteSQL(drop);
+    conv.createDB(database);
+    ASSERT_TRUE(holder.messages.isEmpty()) << holder.messages.join(QLatin1Char('\n')).toStdString();
+
+    const QStringList tables{QStringLiteral("Customers"), QStringLiteral("Orders")};
+    for (const QString &table : tables)
+        ASSERT_FALSE(conv.ConvTable(table, VbTrue, VbTrue, VbFalse, QString()).failed()) << table.toStdString();
+    const RelationshipsResult result = conv.ConvRelationships(tables, VbFalse);
+    ASSERT_EQ(result.savedQueries.size(), 6);
+    for (const SavedQuery &query : result.savedQueries)
+        if (query.name == QLatin1String("Customers Of Orders"))
+            EXPECT_NE(query.notConverted.indexOf(QLatin1String("it has an outer join")), -1)
+                    << query.notConverted.toStdString();
+        else
+            EXPECT_EQ(query.notConverted.toStdString(), "") << query.name.toStdString();
+    EXPECT_EQ(result.viewsCreated, 5);
+
+    Connection &destination = *conv.DestinationDB();
+    const auto rows = [&](const char *view, const char *columns) {
+        return ReadBack::rowsOf(destination, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1")
+                                                     .arg(QLatin1String(columns),
+                                                          conv.dialect().destinationIdentifier(QLatin1String(view))));
+    };
+    // Each of Ann's two records once, though two orders match them; Bob once for his two orders.
+    const QStringList bigCustomers{QStringLiteral("Ann"), QStringLiteral("Ann"), QStringLiteral("Bob")};
+    EXPECT_EQ(rows("Big Customers", "name"), bigCustomers);
+    EXPECT_EQ(rows("Names Of Big Customers", "name"), bigCustomers);
+    EXPECT_EQ(rows("Customer Orders", "name, orderid"),
+              (QStringList{"Ann|10", "Ann|10", "Ann|11", "Ann|11", "Bob|12", "Bob|13"}));
+    EXPECT_EQ(rows("Names", "who"), (QStringList{"Ann", "Bob", "Cy", "Dee"}));
+    EXPECT_EQ(rows("All Names", "name"), (QStringList{"Ann", "Ann", "Ann", "Ann", "Bob", "Bob", "Cy", "Cy"}));
+    conv.ExecuteSQL(drop);
+    MemoryDatabase::withdraw(sourceName);
+}
+
+// The same views in a SQL Server script, which the strict checker takes.
+TEST(SavedQueryViewsScript, passesTheStrictSqlServerChecker)
+{
+    const QString sourceName = QStringLiteral("views-script-%1").arg(QCoreApplication::applicationPid());
+    MemoryDatabase::publish(sourceName, customersAndOrders());
+    CollectingHolder holder;
+    Cls_Convertion conv(holder, holder);
+    conv.setDestinationKind(DestinationKind::SqlServer);
+    conv.setConvertDesign(true);
+    conv.setEventListener(&holder);
+    conv.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=") + sourceName);
+    const QStringList tables{QStringLiteral("Customers"), QStringLiteral("Orders")};
+    for (const QString &table : tables)
+        ASSERT_FALSE(conv.ConvTable(table, VbTrue, VbTrue, VbTrue, QString()).failed()) << table.toStdString();
+    EXPECT_EQ(conv.ConvRelationships(tables, VbTrue).viewsCreated, 5);
+    MemoryDatabase::withdraw(sourceName);
+    EXPECT_EQ(holder.reported.filter(QStringLiteral("CREATE VIEW ")).size(), 5);
+    EXPECT_TRUE(holder.reported.contains(QStringLiteral(
+            "GO\r\nCREATE VIEW [big customers] AS SELECT customers.name FROM customers WHERE (EXISTS (SELECT * FROM "
+            "orders WHERE (customers.customerid = orders.customerid) AND ((((orders.freight) > 100)))))")))
+            << holder.reported.join(QLatin1Char('\n')).toStdString();
+    QTemporaryDir folder;
+    const QString script = folder.filePath(QStringLiteral("views.sql"));
+    ASSERT_TRUE(ReadBack::writeDump(script, holder.reported));
+    const TsqlCheckResult check = TsqlCheck::checkFile(script);
+    EXPECT_TRUE(check.passed()) << check.output.toStdString();
+}
+
+const Server servers[] = {{"MariaDb", DestinationKind::MySql, "TABVAULT_TEST_MYSQL"},
+                          {"PostgreSql", DestinationKind::PostgreSql, "TABVAULT_TEST_PG"}};
+
+INSTANTIATE_TEST_SUITE_P(Servers, SavedQueryViews, testing::ValuesIn(servers),
+                         [](const testing::TestParamInfo<Server> &info) { return std::string(info.param.name); });
+
+} // namespace
