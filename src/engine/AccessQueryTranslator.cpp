@@ -103,8 +103,9 @@ QString tokenize(const QString &sql, QList<Token> &tokens)
         } else if (QStringLiteral("(),.*=+-/;").contains(c)) {
             tokens.append({Token::Symbol, QString(c)});
             ++i;
-        } else if (c == u'&') {
-            return QStringLiteral("it joins texts with &");
+        } else if (c == u'&' || c == u'\\') {
+            tokens.append({Token::Symbol, QString(c)});
+            ++i;
         } else if (c == u'!') {
             return QStringLiteral("it refers to a form or report (!)");
         } else {
@@ -141,6 +142,139 @@ std::optional<QDate> accessDate(const QString &text)
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
+// Where an expression of the query stands: a column of its select list or a
+// GROUP BY or ORDER BY term (a value), or its WHERE or HAVING condition.
+enum class ExpressionPlace { None, Value, Condition };
+
+ExpressionPlace expressionPlace(const QList<Token> &tokens, qsizetype i, const QString &clause)
+{
+    if (i == 0 || isWord(tokens[i], "DISTINCT") || isWord(tokens[i], "DISTINCTROW") || isWord(tokens[i], "TOP"))
+        return ExpressionPlace::None;
+    const Token &before = tokens[i - 1];
+    if (clause == QLatin1String("SELECT")
+        && (isWord(before, "SELECT") || isWord(before, "DISTINCT") || isWord(before, "DISTINCTROW")
+            || isSymbol(before, ",") || (before.kind == Token::Number && i >= 2 && isWord(tokens[i - 2], "TOP"))))
+        return ExpressionPlace::Value;
+    if ((clause == QLatin1String("WHERE") && isWord(before, "WHERE"))
+        || (clause == QLatin1String("HAVING") && isWord(before, "HAVING")))
+        return ExpressionPlace::Condition;
+    if ((clause == QLatin1String("GROUP") || clause == QLatin1String("ORDER"))
+        && (isWord(before, "BY") || isSymbol(before, ",")))
+        return ExpressionPlace::Value;
+    return ExpressionPlace::None;
+}
+
+// Where the expression that starts at i ends: at the next clause, or the
+// next "," of a list, outside parentheses.
+qsizetype expressionEnd(const QList<Token> &tokens, qsizetype i, ExpressionPlace place)
+{
+    static const QSet<QString> clauses = {QStringLiteral("FROM"),   QStringLiteral("WHERE"), QStringLiteral("GROUP"),
+                                          QStringLiteral("HAVING"), QStringLiteral("ORDER"), QStringLiteral("UNION"),
+                                          QStringLiteral("INTO"),   QStringLiteral("PIVOT")};
+    int depth = 0;
+    qsizetype j = i;
+    for (; j < tokens.size(); ++j) {
+        const Token &token = tokens[j];
+        if (isSymbol(token, "(")) {
+            ++depth;
+        } else if (isSymbol(token, ")")) {
+            if (depth == 0)
+                break;
+            --depth;
+        } else if (depth == 0
+                   && ((place == ExpressionPlace::Value && isSymbol(token, ",")) || isSymbol(token, ";")
+                       || (token.kind == Token::Word && clauses.contains(token.text.toUpper())))) {
+            break;
+        }
+    }
+    return j;
+}
+
+// Whether tokens [from, to) hold what only the expression writer translates:
+// operators, or functions other than the aggregates.
+bool needsExpressionWriter(const QList<Token> &tokens, qsizetype from, qsizetype to)
+{
+    for (qsizetype k = from; k < to; ++k) {
+        const Token &token = tokens[k];
+        if (token.kind == Token::Symbol
+            && (token.text == QLatin1String("&") || token.text == QLatin1String("+") || token.text == QLatin1String("-")
+                || token.text == QLatin1String("/") || token.text == QLatin1String("\\")))
+            return true;
+        if (isSymbol(token, "*") && k > from
+            && (tokens[k - 1].kind == Token::Name || tokens[k - 1].kind == Token::Number || tokens[k - 1].kind == Token::Text
+                || tokens[k - 1].kind == Token::Date || isSymbol(tokens[k - 1], ")")))
+            return true;
+        if (isWord(token, "MOD"))
+            return true;
+        if (token.kind == Token::Name && !token.bracketed && k + 1 < to && isSymbol(tokens[k + 1], "(")
+            && !aggregates().contains(token.text.toUpper()))
+            return true;
+    }
+    return false;
+}
+
+// The Access text of tokens [from, to) for the expression parser. A name
+// that is not a function's keeps its brackets, so that a column called
+// "Date" stays a column.
+QString expressionText(const QList<Token> &tokens, qsizetype from, qsizetype to)
+{
+    static const QSet<QString> constants = {QStringLiteral("TRUE"), QStringLiteral("FALSE"), QStringLiteral("YES"),
+                                            QStringLiteral("NO")};
+    QStringList parts;
+    for (qsizetype k = from; k < to; ++k) {
+        const Token &token = tokens[k];
+        switch (token.kind) {
+        case Token::Name:
+            if (token.bracketed
+                || !((k + 1 < to && isSymbol(tokens[k + 1], "(")) || constants.contains(token.text.toUpper())))
+                parts.append(u'[' + token.text + u']');
+            else
+                parts.append(token.text);
+            break;
+        case Token::Text: parts.append(u'"' + QString(token.text).replace(u'"', QStringLiteral("\"\"")) + u'"'); break;
+        case Token::Date: parts.append(u'#' + token.text + u'#'); break;
+        default: parts.append(token.text); break;
+        }
+    }
+    QString text;
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        const QString &part = parts[k];
+        const bool tight = k == 0 || part == QLatin1String(")") || part == QLatin1String(",") || part == QLatin1String(".")
+                || text.endsWith(u'(') || text.endsWith(u'.')
+                || (part == QLatin1String("(") && tokens[from + k - 1].kind == Token::Name && !tokens[from + k - 1].bracketed);
+        if (!tight)
+            text += u' ';
+        text += part;
+    }
+    return text;
+}
+
+// The aliases of the query's FROM clause ("[Table2] AS [Table2_1]"), in
+// lower case, with the tables they stand for.
+QHash<QString, QString> tableAliases(const QList<Token> &tokens)
+{
+    QHash<QString, QString> aliases;
+    bool inFrom = false;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (isWord(tokens[i], "FROM") || isWord(tokens[i], "JOIN"))
+            inFrom = true;
+        else if (tokens[i].kind == Token::Word && !isWord(tokens[i], "AS") && !isWord(tokens[i], "INNER")
+                 && !isWord(tokens[i], "LEFT") && !isWord(tokens[i], "RIGHT") && !isWord(tokens[i], "OUTER"))
+            inFrom = false;
+        else if (inFrom && tokens[i].kind == Token::Name && i + 2 < tokens.size() && isWord(tokens[i + 1], "AS")
+                 && tokens[i + 2].kind == Token::Name)
+            aliases.insert(tokens[i + 2].text.toLower(), tokens[i].text);
+    }
+    return aliases;
+}
+
+struct PlacedExpression
+{
+    qsizetype piece;    // its place among the pieces of the written query
+    QString text;       // its Access text
+    ExpressionPlace place;
+};
+
 } // namespace
 
 ViewTranslation AccessQueryTranslator::translate(const QString &accessSql, bool namesItsColumns) const
@@ -171,6 +305,11 @@ ViewTranslation AccessQueryTranslator::translate(const QString &accessSql, bool 
     bool inSelectList = false, selectListDone = false;
     QList<QList<Token>> selectItems;
     qsizetype orderStart = -1;
+    static const QSet<QString> clauseWords = {QStringLiteral("SELECT"), QStringLiteral("FROM"),
+                                              QStringLiteral("WHERE"),  QStringLiteral("GROUP"),
+                                              QStringLiteral("HAVING"), QStringLiteral("ORDER")};
+    QString clause;
+    QList<PlacedExpression> expressions;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const Token &token = tokens[i];
         const bool beforeParen = i + 1 < tokens.size() && isSymbol(tokens[i + 1], "(");
@@ -183,6 +322,25 @@ ViewTranslation AccessQueryTranslator::translate(const QString &accessSql, bool 
             } else if (!isWord(token, "DISTINCT") && !isWord(token, "DISTINCTROW") && !isWord(token, "TOP")
                        && !(token.kind == Token::Number && i > 0 && isWord(tokens[i - 1], "TOP"))) {
                 selectItems.last().append(token);
+            }
+        }
+        if (depth == 0) {
+            if (token.kind == Token::Word && clauseWords.contains(token.text.toUpper()))
+                clause = token.text.toUpper();
+            const ExpressionPlace place = expressionPlace(tokens, i, clause);
+            const qsizetype end = place == ExpressionPlace::None ? i : expressionEnd(tokens, i, place);
+            qsizetype last = end;
+            if (clause == QLatin1String("SELECT") && last - i >= 3 && isWord(tokens[last - 2], "AS"))
+                last -= 2;
+            else if (clause == QLatin1String("ORDER") && last > i && (isWord(tokens[last - 1], "ASC") || isWord(tokens[last - 1], "DESC")))
+                last -= 1;
+            if (place != ExpressionPlace::None && needsExpressionWriter(tokens, i, last)) {
+                for (qsizetype k = i + 1; inSelectList && k < last; ++k)
+                    selectItems.last().append(tokens[k]);
+                expressions.append({out.size(), expressionText(tokens, i, last), place});
+                out.append(QString());
+                i = last - 1;
+                continue;
             }
         }
         if (token.kind == Token::Word) {
@@ -347,6 +505,46 @@ ViewTranslation AccessQueryTranslator::translate(const QString &accessSql, bool 
         // A view has no order of its own; its readers give one.
         out = out.mid(0, orderStart);
         result.leftOut = QStringLiteral("its ORDER BY, since a view keeps no order");
+    }
+    if (!expressions.isEmpty()) {
+        using Type = AccessQueryExpression::Type;
+        const QHash<QString, QString> aliases = tableAliases(tokens);
+        AccessQueryExpression::Columns columns;
+        columns.sqlOf = [&](const QString &qualifier, const QString &column) {
+            const QString name = m_dialect.destinationIdentifier(column);
+            return qualifier.isEmpty() ? name : m_dialect.destinationIdentifier(qualifier) + u'.' + name;
+        };
+        columns.typeOf = [&](const QString &qualifier, const QString &column) {
+            if (!m_columnTypes)
+                return Type::Unknown;
+            if (!qualifier.isEmpty())
+                return m_columnTypes(aliases.value(qualifier.toLower(), qualifier), column).value_or(Type::Unknown);
+            // A column without its table is the one table's of the query
+            // that has it.
+            std::optional<Type> found;
+            int tables = 0;
+            for (const QString &source : std::as_const(result.sources)) {
+                if (const std::optional<Type> type = m_columnTypes(source, column)) {
+                    found = type;
+                    ++tables;
+                }
+            }
+            return tables == 1 ? *found : Type::Unknown;
+        };
+        for (const PlacedExpression &expression : std::as_const(expressions)) {
+            if (expression.piece >= out.size())
+                continue;   // in the ORDER BY the view leaves out
+            QString why;
+            const std::optional<QString> sql =
+                    expression.place == ExpressionPlace::Condition
+                            ? AccessQueryExpression::condition(expression.text, columns, m_dialect, &why)
+                            : AccessQueryExpression::value(expression.text, columns, m_dialect, &why);
+            if (!sql) {
+                result.refusal = QStringLiteral("its expression %1 uses %2").arg(expression.text, why);
+                return result;
+            }
+            out[expression.piece] = *sql;
+        }
     }
     QString select;
     for (const QString &piece : std::as_const(out)) {

@@ -41,6 +41,7 @@ SqlDialect SqlDialect::postgreSql()
 {
     using DialectTables::typeTable;
     SqlDialect d;
+    d.m_expressionWords = ExpressionWords::postgreSql();
     d.m_types = typeTable({
             {{Ado::adSmallInt, Ado::adTinyInt, Ado::adUnsignedTinyInt}, {QStringLiteral("smallint")}},
             {{Ado::adInteger, Ado::adUnsignedSmallInt}, {QStringLiteral("integer")}},

@@ -29,7 +29,7 @@ ViewTranslation QueryViewTranslator::translateSelect(const QString &accessSql, b
         refused.refusal = rewritten.refusal;
         return refused;
     }
-    return AccessQueryTranslator(m_dialect).translate(rewritten.sql, namesItsColumns);
+    return AccessQueryTranslator(m_dialect, m_columnTypes).translate(rewritten.sql, namesItsColumns);
 }
 
 ViewTranslation QueryViewTranslator::translate(const SavedQuery &query) const

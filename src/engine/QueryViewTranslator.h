@@ -5,6 +5,7 @@
 // last part, goes as a select query's does.
 #pragma once
 
+#include "engine/AccessQueryTranslator.h"
 #include "engine/SavedQuery.h"
 #include "engine/ViewTranslation.h"
 
@@ -15,9 +16,11 @@ class SqlDialect;
 class QueryViewTranslator
 {
 public:
-    // savedQueries: the names of the source's saved queries.
-    QueryViewTranslator(const SqlDialect &dialect, const QStringList &savedQueries)
-        : m_dialect(dialect), m_savedQueries(savedQueries) {}
+    // savedQueries: the names of the source's saved queries; columnTypes:
+    // the types of the columns of the tables they read.
+    QueryViewTranslator(const SqlDialect &dialect, const QStringList &savedQueries,
+                        AccessQueryTranslator::ColumnTypes columnTypes = {})
+        : m_dialect(dialect), m_savedQueries(savedQueries), m_columnTypes(std::move(columnTypes)) {}
 
     // Whether a query of this kind can become a view at all.
     static bool viewKind(const QString &kind);
@@ -28,4 +31,5 @@ private:
 
     const SqlDialect &m_dialect;
     QStringList m_savedQueries;
+    AccessQueryTranslator::ColumnTypes m_columnTypes;
 };

@@ -154,7 +154,19 @@ void RelationshipConverter::convertQueries(RelationshipsResult &result, const QS
     QStringList queryNames;
     for (const SavedQuery &query : std::as_const(result.savedQueries))
         queryNames.append(query.name);
-    const QueryViewTranslator translator(m_dialect, queryNames);
+    // The columns' types tell the expressions what their operators mean; a
+    // design that cannot be read leaves them unknown, and such expressions
+    // are refused.
+    DesignCatalogue design;
+    const QueryViewTranslator translator(m_dialect, queryNames, [&](const QString &table, const QString &column) {
+        std::optional<AccessQueryExpression::Type> type;
+        StepRunner().run([&] {
+            const TableDesign tableDesign = design.designOf(m_source, table);
+            if (const ColumnDesign *found = tableDesign.column(column))
+                type = AccessQueryExpression::typeOf(found->type);
+        });
+        return type;
+    });
     QList<ViewTranslation> translations(result.savedQueries.size());
     QList<qsizetype> pending;
     for (qsizetype i = 0; i < result.savedQueries.size(); ++i) {

@@ -116,6 +116,7 @@ const char *const mySqlReserved[] = {
 SqlDialect SqlDialect::sqlServer()
 {
     SqlDialect d;
+    d.m_expressionWords = ExpressionWords::sqlServer();
     d.m_types = typeTable({
             {{Ado::adSmallInt}, {QStringLiteral("smallint")}},
             {{Ado::adInteger}, {QStringLiteral("int")}},
@@ -212,6 +213,7 @@ SqlDialect SqlDialect::sqlServer()
 SqlDialect SqlDialect::mySql()
 {
     SqlDialect d;
+    d.m_expressionWords = ExpressionWords::mySql();
     d.m_types = typeTable({
             {{Ado::adSmallInt}, {QStringLiteral("smallint")}},
             {{Ado::adInteger}, {QStringLiteral("int")}},

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/DestinationKind.h"
+#include "engine/ExpressionWords.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -184,6 +185,7 @@ public:
     }
 
     const DesignWords &designWords() const { return m_designWords; }
+    const ExpressionWords &expressionWords() const { return m_expressionWords; }
 
     const RowBatching &rowBatching() const { return m_rowBatching; }
     // The query whose answer is "YES" when the table undoes a refused
@@ -367,4 +369,5 @@ private:
     RowsTransaction m_rowsTransaction;
     RowCopy m_rowCopy;
     DesignWords m_designWords;
+    ExpressionWords m_expressionWords;
 };

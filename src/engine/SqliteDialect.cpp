@@ -42,6 +42,7 @@ SqlDialect SqlDialect::sqlite()
 {
     using DialectTables::typeTable;
     SqlDialect d;
+    d.m_expressionWords = ExpressionWords::sqlite();
     d.m_types = typeTable({
             {{Ado::adSmallInt, Ado::adTinyInt, Ado::adUnsignedTinyInt}, {QStringLiteral("smallint")}},
             {{Ado::adInteger, Ado::adUnsignedSmallInt}, {QStringLiteral("integer")}},

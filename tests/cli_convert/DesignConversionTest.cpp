@@ -270,6 +270,12 @@ TEST_F(DesignConversion, selectQueriesBecomeViews)
     EXPECT_TRUE(run.out.contains(QLatin1String(
             "] Not carried over from saved query 'Customers and Suppliers by City': its ORDER BY, since a view keeps no "
             "order\r\n")));
+    // Access computes 1 - [Discount] in single precision and rounds the
+    // Currency product its own way: refused, not guessed.
+    EXPECT_TRUE(run.out.contains(QLatin1String("] Not carried over: saved query 'Order Subtotals' (select query): not "
+                                               "translated: its expression Sum(CCur([UnitPrice] * [Quantity] * (1 - "
+                                               "[Discount]) / 100) * 100) uses the operator - on a Single, which Access "
+                                               "computes in single precision\r\n")));
     EXPECT_TRUE(run.out.contains(QLatin1String(
             "] Not carried over from saved query 'Current Product List': its ORDER BY, since a view keeps no order\r\n")));
 
