@@ -130,6 +130,7 @@ int runConvertCommand(const QStringList &args)
     pump.setConverter(&converter);
     converter.setDestinationKind(options.dialect);
     converter.setRowJobs(options.jobs);
+    converter.setServerTimeout(options.timeout);
 
     messages.setContext(QStringLiteral("could not open the source '%1'").arg(options.source));
     QString sourcePwd = *sourcePassword;

@@ -57,7 +57,7 @@ QString ConvertOptions::usage()
             "                        [--server sqlite:PATH] [--tables NAME,...] [--structure-only]\n"
             "                        [--keep-tables] [--no-design] [--keep-case]\n"
             "                        [--dialect mssql|mysql|postgresql|sqlite]\n"
-            "                        [--jobs N] [--ask-password]\n"
+            "                        [--jobs N] [--timeout SECONDS] [--ask-password]\n"
             "                        [--verify] [--rejects FILE] [--report FILE]\n"
             "                        [--source-codepage NAME]\n"
             "\n"
@@ -97,6 +97,9 @@ QString ConvertOptions::usage()
             "  --jobs N            load a MySQL or MariaDB table's rows over N connections\n"
             "                      at once (1 to 64, default 4), for a server that inserts\n"
             "                      with one thread a connection; 1 keeps to one\n"
+            "  --timeout SECONDS   how long a SQL Server or MySQL/MariaDB server may leave a\n"
+            "                      statement unanswered (1 to 86400, default 60) before\n"
+            "                      the run takes the server as lost and stops there\n"
             "  --ask-password      ask for the passwords not given in the environment,\n"
             "                      on the terminal without echo\n"
             "  --verify            read each table back from the server after loading it\n"
@@ -144,6 +147,7 @@ std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QSt
     std::optional<DestinationKind> dialect;
     QStringList sources;
     bool dumpGiven = false;
+    bool timeoutGiven = false;
     bool optionsEnded = false;
 
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -174,7 +178,8 @@ std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QSt
         };
         const bool takesValue = name == QLatin1String("--dump") || name == QLatin1String("--server")
                 || name == QLatin1String("--tables") || name == QLatin1String("--dialect")
-                || name == QLatin1String("--jobs") || name == QLatin1String("--rejects")
+                || name == QLatin1String("--jobs") || name == QLatin1String("--timeout")
+                || name == QLatin1String("--rejects")
                 || name == QLatin1String("--report") || name == QLatin1String("--source-codepage");
         if (!takesValue && inlineValue)
             return failed(error, QStringLiteral("option '%1' takes no value").arg(name));
@@ -240,6 +245,15 @@ std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QSt
                 if (!number || jobs < 1 || jobs > maxJobs)
                     return failed(error, QStringLiteral("--jobs '%1' is not a number from 1 to %2").arg(*given).arg(maxJobs));
                 options.jobs = jobs;
+            } else if (name == QLatin1String("--timeout")) {
+                bool number = false;
+                const int seconds = given->toInt(&number);
+                if (!number || seconds < 1 || seconds > maxTimeout)
+                    return failed(error, QStringLiteral("--timeout '%1' is not a number of seconds from 1 to %2")
+                                                 .arg(*given)
+                                                 .arg(maxTimeout));
+                options.timeout = seconds;
+                timeoutGiven = true;
             } else {
                 dialect = dialectNamed(*given);
                 if (!dialect)
@@ -275,6 +289,8 @@ std::optional<ConvertOptions> ConvertOptions::parse(const QStringList &args, QSt
         return failed(error, QStringLiteral("--verify needs --server: only a server's copy can be read back"));
     if (!options.server && !options.rejectsFile.isEmpty())
         return failed(error, QStringLiteral("--rejects needs --server: only a server refuses rows"));
+    if (!options.server && timeoutGiven)
+        return failed(error, QStringLiteral("--timeout needs --server: only a server is waited for"));
     // No output may take the place of the source or of another output.
     const QList<std::pair<QString, QString>> outputs = {{QStringLiteral("--dump"), options.dumpFile},
                                                        {QStringLiteral("--rejects"), options.rejectsFile},

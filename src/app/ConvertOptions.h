@@ -22,6 +22,9 @@ struct ConvertOptions
     int jobs = defaultJobs;                 // connections a MariaDB table's rows may use at once
     static constexpr int defaultJobs = 4;
     static constexpr int maxJobs = 64;
+    int timeout = defaultTimeout;           // seconds a server may leave a statement unanswered
+    static constexpr int defaultTimeout = 60;
+    static constexpr int maxTimeout = 86400;
     bool noDesign = false;                  // "Convert the design" unchecked
     bool keepCase = false;                  // "Keep the names' case" checked
     DestinationKind dialect = DestinationKind::SqlServer;

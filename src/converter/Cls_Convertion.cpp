@@ -136,10 +136,13 @@ VbBoolean Cls_Convertion::OpenDestinationDB(QString &host, QString &user, QStrin
 {
     m_rowSessions->close();
     m_databaseName.clear();
+    m_lostConnection.reset();
     try {
         if (m_destConn->state() != Ado::adStateClosed)
             m_destConn->close();
-        m_destConn->setConnectionString(destinationConnectionText(m_destinationKind, host, port, user, pwd));
+        m_destConn->setConnectionString(destinationConnectionText(m_destinationKind, host, port, user, pwd)
+                                        + ProviderRegistry::serverTimeoutKey + QLatin1Char('=')
+                                        + QString::number(m_serverTimeout) + QLatin1Char(';'));
         m_destConn->setCursorLocation(Ado::adUseClient);
         m_destConn->open(QString(), QString(), QString(), -1);
         // The statements rely on these settings; a session that will not
@@ -191,6 +194,7 @@ void Cls_Convertion::createDB(QString &sDBName)
     m_databaseFailure.clear();
     m_maxStatementBytes = -1;
     m_connectionLost = false;
+    m_lostConnection.reset();
     try {
         const QString creation = dialect().createDatabaseStatement(sDBName);
         const QString existence = dialect().databaseExistsQuery(sDBName);
@@ -241,11 +245,15 @@ std::optional<QString> Cls_Convertion::outcomeOf(const DbError &error)
     m_failedStatementLanded = error.statementLanded();
     m_connectionLost = error.lostConnection();
     m_statementInterrupted = error.statementInterrupted();
+    if (m_connectionLost && !m_lostConnection)
+        m_lostConnection = error.description();
     return error.description();
 }
 
 std::optional<QString> Cls_Convertion::execute(const QString &sql)
 {
+    if (m_lostConnection)
+        return outcomeOf(DbError::connectionLost(*m_lostConnection));
     try {
         m_destConn->execute(sql, -1);
     } catch (const DbError &error) {

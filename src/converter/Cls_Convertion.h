@@ -6,6 +6,7 @@
 // two small interfaces its holder provides; it knows nothing of widgets.
 #pragma once
 
+#include "connectivity/access/ProviderRegistry.h"
 #include "engine/VbBoolean.h"
 #include "engine/DestinationKind.h"
 #include "engine/IndexCatalogue.h"
@@ -51,6 +52,11 @@ public:
     // them on the destination connection alone.
     void setRowJobs(int jobs) { m_rowJobs = jobs < 1 ? 1 : jobs; }
     int rowJobs() const { return m_rowJobs; }
+
+    // The seconds a server may leave a statement unanswered before the
+    // connection counts as lost; taken by the next OpenDestinationDB.
+    void setServerTimeout(int seconds) { m_serverTimeout = seconds; }
+    int serverTimeout() const { return m_serverTimeout; }
 
     // The kind of the destination, and so the dialect of every statement.
     void setDestinationKind(DestinationKind kind) { m_destinationKind = kind; }
@@ -153,6 +159,10 @@ private:
     ConversionEvents *m_listener = nullptr;
     bool m_failedStatementLanded = false;
     bool m_connectionLost = false;
+    // Why the destination's connection was lost, once it was: nothing more
+    // is sent on it. A server that let a statement time out may still take
+    // the next one, but the run has stopped counting what it keeps.
+    std::optional<QString> m_lostConnection;
     bool m_statementInterrupted = false;
     // The server's statement limit, once asked: -1 not yet.
     qsizetype m_maxStatementBytes = -1;
@@ -165,6 +175,7 @@ private:
     DestinationKind m_destinationKind = DestinationKind::SqlServer;
     quint16 m_sourceCodePage = 0;
     int m_rowJobs = 4;
+    int m_serverTimeout = ProviderRegistry::defaultServerTimeout;
     QString m_databaseName;   // the destination connection's database, once selected
     std::unique_ptr<RowSessions> m_rowSessions;
     bool m_convertDesign = false;

@@ -80,6 +80,12 @@ void RowStatementRunner::startBatch(bool last)
     }
     if (qsizetype(m_onItsWay.size()) >= m_sessions)
         settleOldest();
+    // Rows after a lost connection are never sent, nor counted.
+    if (!m_result.connectionLost.isEmpty()) {
+        m_pending.clear();
+        m_batch = QString();
+        return;
+    }
     // A last batch with no transaction open is one statement, undone whole
     // when refused: a transaction around it would only add round trips.
     if (!last)

@@ -64,7 +64,7 @@ TEST(ConvertCommand, helpDescribesEveryOption)
     const TabvaultResult result = TabvaultProcess::run({QStringLiteral("convert"), QStringLiteral("--help")});
     EXPECT_EQ(result.exitCode, 0);
     for (const char *word : {"--dump", "--server", "KIND://USER@HOST[:PORT]/DATABASE", "--tables", "--structure-only",
-                             "--keep-tables", "--dialect", "--jobs", "--ask-password", "TABVAULT_SERVER_PASSWORD",
+                             "--keep-tables", "--dialect", "--jobs", "--timeout", "--ask-password", "TABVAULT_SERVER_PASSWORD",
                              "TABVAULT_SOURCE_PASSWORD", "Exit status", "1433", "3306", "5432", "sqlite:PATH",
                              "mssql|mysql|postgresql|sqlite"})
         EXPECT_TRUE(result.out.contains(QLatin1String(word))) << word;
@@ -113,6 +113,16 @@ TEST(ConvertCommand, badArgumentsStartNothing)
             {{source, QStringLiteral("--dump"), dump, QStringLiteral("--jobs"), QStringLiteral("four")},
              "--jobs 'four' is not a number"},
             {{source, QStringLiteral("--dump"), dump, QStringLiteral("--jobs")}, "'--jobs' needs a value"},
+            {{source, QStringLiteral("--server"), QStringLiteral("mysql://sa@localhost/db"), QStringLiteral("--timeout"),
+              QStringLiteral("0")},
+             "--timeout '0' is not a number of seconds from 1 to 86400"},
+            {{source, QStringLiteral("--server"), QStringLiteral("mysql://sa@localhost/db"), QStringLiteral("--timeout=86401")},
+             "--timeout '86401' is not a number of seconds"},
+            {{source, QStringLiteral("--server"), QStringLiteral("mysql://sa@localhost/db"), QStringLiteral("--timeout"),
+              QStringLiteral("soon")},
+             "--timeout 'soon' is not a number of seconds"},
+            {{source, QStringLiteral("--dump"), dump, QStringLiteral("--timeout"), QStringLiteral("5")},
+             "--timeout needs --server"},
             {{source, QStringLiteral("--dump"), dump, QStringLiteral("--verify")}, "--verify needs --server"},
             {{source, QStringLiteral("--dump"), dump, QStringLiteral("--rejects"), folder.filePath(QStringLiteral("r.sql"))},
              "--rejects needs --server"},

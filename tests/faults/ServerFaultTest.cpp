@@ -10,6 +10,7 @@
 #include "TabvaultProcess.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -370,26 +371,88 @@ TEST_F(ServerFault, ctrlCTakesEffectWhileAStatementWaitsOnTheServer)
     EXPECT_TRUE(out.contains(QLatin1String("Table 'Texts' is incomplete: cancelled after "))) << text(out);
 }
 
+// A file of one large table, "Big", and a small one after it, "After".
+QString writeBigSource(const QString &path, std::int64_t rows)
+{
+    JetDatabaseWriter db(path);
+    TableSchema schema;
+    schema.name = QStringLiteral("Big");
+    schema.columns = {{QStringLiteral("ID"), Jet4::TypeLong}, {QStringLiteral("Note"), Jet4::TypeText, 50}};
+    TableWriter &table = db.beginTable(schema);
+    for (std::int64_t i = 1; i <= rows; ++i)
+        table.addRow({i, QStringLiteral("row %1 of the big table").arg(i)});
+    schema.name = QStringLiteral("After");
+    TableWriter &after = db.beginTable(schema);
+    after.addRow({std::int64_t(1), QStringLiteral("never sent")});
+    db.finish();
+    return path;
+}
+
+// The server stops answering under the run (paused with SIGSTOP, which
+// leaves its connections open): after --timeout the run takes it as lost,
+// as if it had gone, and ends within moments instead of waiting for it.
+TEST_F(ServerFault, aServerThatStopsAnsweringIsTakenAsLostAfterTheTimeout)
+{
+    const QString big = writeBigSource(folder.filePath(QStringLiteral("big.mdb")), 400000);
+    const QString db = database(QStringLiteral("paused"), QStringLiteral("utf8mb4"));
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM %1.big").arg(MariaDbClient::identifier(db));
+    const int timeout = 3;
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->client().password);
+    run.setProcessEnvironment(environment);
+    run.start(QStringLiteral(TABVAULT_BINARY), {QStringLiteral("convert"), big, QStringLiteral("--server"),
+                                                server->client().serverArgument(db), QStringLiteral("--timeout"),
+                                                QString::number(timeout)});
+    ASSERT_TRUE(run.waitForStarted());
+    bool arriving = false;
+    for (int i = 0; i < 600 && !arriving && run.state() == QProcess::Running; ++i) {
+        arriving = server->client().query(count).value(0).toLongLong() > 0;
+        if (!arriving)
+            QThread::msleep(20);
+    }
+    ASSERT_TRUE(arriving) << "no rows arrived before the run ended";
+    ASSERT_EQ(::kill(pid_t(server->pid()), SIGSTOP), 0);
+    QElapsedTimer paused;
+    paused.start();
+    // The paused server would never answer: only the timeout ends the run.
+    const bool ended = run.waitForFinished(60000);
+    const qint64 waited = paused.elapsed();
+    ::kill(pid_t(server->pid()), SIGCONT);
+    if (!ended) {
+        run.kill();
+        run.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "the run did not end while the server was paused";
+    EXPECT_GE(waited, timeout * 1000 - 200);
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 1) << text(err);
+    const QRegularExpressionMatch interrupted =
+            QRegularExpression(QStringLiteral("Table 'Big' was interrupted: the connection to the server was lost "
+                                              "\\(.+\\); (\\d+) of its rows reached the server"))
+                    .match(out);
+    ASSERT_TRUE(interrupted.hasMatch()) << text(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("Table 'After' was not converted: the connection to the server was lost")))
+            << text(out);
+    EXPECT_FALSE(out.contains(QStringLiteral("refused by the server"))) << text(out);
+    EXPECT_TRUE(err.contains(QStringLiteral("the connection to the server was lost"))) << text(err);
+    // Resumed, the server keeps what it had been sent: at least the rows the
+    // log counts, and at most the batches that were on their way besides.
+    QThread::msleep(500);
+    const qint64 onTheServer = server->client().query(count).value(0).toLongLong();
+    const qint64 counted = interrupted.captured(1).toLongLong();
+    EXPECT_LE(counted, onTheServer);
+    EXPECT_LE(onTheServer, counted + 4 * 1000);
+}
+
 // The server goes away under the run (killed here): the table in progress is
 // logged as interrupted with the rows that reached the server, the tables
 // after it as not converted, and the exit status is 1; nothing after the
 // loss is counted as a refusal. Last of the suite: the server is gone after it.
 TEST_F(ServerFault, aServerThatGoesAwayStopsTheRunAtOnceAndSaysHowFarItGot)
 {
-    const QString big = folder.filePath(QStringLiteral("big.mdb"));
-    {
-        JetDatabaseWriter db(big);
-        TableSchema schema;
-        schema.name = QStringLiteral("Big");
-        schema.columns = {{QStringLiteral("ID"), Jet4::TypeLong}, {QStringLiteral("Note"), Jet4::TypeText, 50}};
-        TableWriter &table = db.beginTable(schema);
-        for (std::int64_t i = 1; i <= 400000; ++i)
-            table.addRow({i, QStringLiteral("row %1 of the big table").arg(i)});
-        schema.name = QStringLiteral("After");
-        TableWriter &after = db.beginTable(schema);
-        after.addRow({std::int64_t(1), QStringLiteral("never sent")});
-        db.finish();
-    }
+    const QString big = writeBigSource(folder.filePath(QStringLiteral("big.mdb")), 400000);
     const QString db = database(QStringLiteral("lost"), QStringLiteral("utf8mb4"));
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

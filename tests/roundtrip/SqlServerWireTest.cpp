@@ -5,9 +5,10 @@
 // and a refused commit sent again, so that every refused row is counted and
 // every other row lands once, in order; and every statement a fixture sends
 // passes the strict SQL Server checker. The double keeps no data: what
-// landed is worked out from what it received (landedIds).
+// landed is worked out from what it received (TdsLandedRows).
 #include "Fixtures.h"
 
+#include "TdsLandedRows.h"
 #include "TdsTestServer.h"
 #include "tsqlcheck/TsqlCheck.h"
 
@@ -16,53 +17,23 @@
 #include "engine/SqlDialect.h"
 #include "memory/MemoryDatabase.h"
 
-#include <QRegularExpression>
-
 #include <gtest/gtest.h>
 #include "RequiredInCi.h"
 
 namespace {
 
-const QString begin = QStringLiteral("BEGIN TRANSACTION;");
 const QString commit = QStringLiteral("COMMIT TRANSACTION;");
-const QString rollback = QStringLiteral("ROLLBACK TRANSACTION;");
 
-// The ids of the rows an insert statement carries: the first value of each.
 QList<qint64> idsOf(const QString &insert)
 {
-    static const QRegularExpression rowStart(QStringLiteral(R"([(,]\('?(-?\d+)'?,)"));
-    QList<qint64> ids;
-    const QString values = QLatin1Char(',') + insert.mid(insert.indexOf(QLatin1String(" values")) + 7);
-    for (auto match = rowStart.globalMatch(values); match.hasNext();)
-        ids << match.next().captured(1).toLongLong();
-    return ids;
+    return TdsLandedRows::idsOf(insert);
 }
 
-// The rows a SQL Server would hold after the statements received: an
-// accepted insert lands at once in autocommit, or when its transaction
-// commits; a refused one leaves nothing; a rollback undoes the open
-// transaction.
 QList<qint64> landedIds(const QList<TdsTestServer::Statement> &statements)
 {
-    QList<qint64> landed;
-    QList<qint64> open;
-    bool inTransaction = false;
-    for (const TdsTestServer::Statement &statement : statements) {
-        if (statement.text == begin && !statement.refusal) {
-            inTransaction = true;
-        } else if (statement.text == commit && !statement.refusal) {
-            landed += open;
-            open.clear();
-            inTransaction = false;
-        } else if (statement.text == rollback) {
-            open.clear();
-            inTransaction = false;
-        } else if (statement.text.startsWith(QLatin1String("Insert into ")) && !statement.refusal) {
-            (inTransaction ? open : landed) += idsOf(statement.text);
-        }
-    }
-    EXPECT_FALSE(inTransaction) << "a transaction is left open";
-    return landed;
+    const TdsLandedRows landed = TdsLandedRows::of(statements);
+    EXPECT_FALSE(landed.transactionLeftOpen) << "a transaction is left open";
+    return landed.ids;
 }
 
 // A converter with its destination open on the double.

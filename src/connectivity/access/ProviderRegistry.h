@@ -17,6 +17,10 @@ inline const QString jetProviderName = QStringLiteral("Microsoft.Jet.OLEDB.4.0")
 // The key for the Windows code page of an Access 97 file's text, where the
 // file's header records another than the one it was written in.
 inline const QString jetCodePageKey = QStringLiteral("Jet OLEDB:Code Page");
+// The key for the seconds a server may leave a statement unanswered before
+// the connection is taken as lost (60 when absent).
+inline const QString serverTimeoutKey = QStringLiteral("Timeout");
+inline constexpr int defaultServerTimeout = 60;
 inline const QString sqlServerProviderName = QStringLiteral("sqloledb");
 inline const QString mySqlProviderName = QStringLiteral("MySQL");
 inline const QString postgreSqlProviderName = QStringLiteral("PostgreSQL");

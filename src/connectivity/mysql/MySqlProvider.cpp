@@ -11,7 +11,10 @@
 #include <errmsg.h>
 #include <mysql.h>
 
+#include <cerrno>
 #include <functional>
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -50,10 +53,13 @@ void MySqlProvider::configure(QSqlDatabase &database, const ConnectionText &text
     m_user = text.value(QStringLiteral("User ID")).toUtf8();
     m_password = password.toUtf8();
     database.setPassword(password);
-    // A server that stops answering for a minute is taken as gone, so that
-    // a run (and the wizard, which waits on it) is never held longer.
-    database.setConnectOptions(
-            QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=30;MYSQL_OPT_READ_TIMEOUT=60;MYSQL_OPT_WRITE_TIMEOUT=60"));
+    // A server that stops answering for the connection's time limit (a
+    // minute unless the connection text says otherwise) is taken as gone,
+    // so that a run (and the wizard, which waits on it) is never held longer.
+    m_timeout = serverTimeout(text);
+    const QString limit = QString::number(m_timeout);
+    database.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=30;MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1")
+                                       .arg(limit));
 }
 
 MYSQL *MySqlProvider::handle()
@@ -71,6 +77,22 @@ void MySqlProvider::startExecute(const QString &commandText)
     if (mysql_send_query(mysql, statement.constData(), (unsigned long)statement.size()) != 0)
         throw clientError(mysql);
     m_started = true;
+    m_startedAt = std::chrono::steady_clock::now();
+}
+
+bool MySqlProvider::answersBefore(int socket, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd answer{socket, POLLIN, 0};
+        const int ready = ::poll(&answer, 1, int(std::max<qint64>(left.count(), 0)));
+        if (ready > 0)
+            return true;
+        if (ready == 0)
+            return false;
+        if (errno != EINTR)
+            return true;   // the read itself then says what is wrong
+    }
 }
 
 void MySqlProvider::finishExecute()
@@ -79,6 +101,16 @@ void MySqlProvider::finishExecute()
         return;
     m_started = false;
     MYSQL *mysql = handle();
+    // The client library's read timeout counts from the read, which may come
+    // long after the statement went when several sessions wait in turn: the
+    // limit counts from the sending, so that a server that stopped holds the
+    // run no longer than the limit, however many sessions it leaves waiting.
+    const int socket = int(mysql_get_socket(mysql));
+    if (socket >= 0 && !answersBefore(socket, m_startedAt + std::chrono::seconds(m_timeout))) {
+        // Given up: a late answer must never be read as the next statement's.
+        ::shutdown(socket, SHUT_RDWR);
+        throw DbError::connectionLost(QStringLiteral("the server did not answer within %1 seconds").arg(m_timeout));
+    }
     if (mysql_read_query_result(mysql) != 0)
         throw clientError(mysql);
     // A statement that answers with rows: they are released unread, as execute() does.

@@ -15,6 +15,8 @@
 
 #include "connectivity/qtsql/QtSqlProvider.h"
 
+#include <chrono>
+
 struct st_mysql;
 
 class MySqlProvider : public QtSqlProvider
@@ -52,7 +54,11 @@ private:
     DbError clientError(st_mysql *mysql) const;
     // Throws DbError with the server's first warning of the last statement.
     void throwOnWarnings();
+    // Whether the socket has an answer before the deadline.
+    static bool answersBefore(int socket, std::chrono::steady_clock::time_point deadline);
     bool m_started = false;
+    std::chrono::steady_clock::time_point m_startedAt;
+    int m_timeout = 0;
     // What cancelRunning() needs, fixed once the connection is open.
     QByteArray m_host;
     unsigned int m_port = 0;

@@ -1,5 +1,6 @@
 #include "connectivity/qtsql/QtSqlProvider.h"
 
+#include "connectivity/access/ProviderRegistry.h"
 #include "connectivity/access/SecretMask.h"
 #include "connectivity/qtsql/QtSqlCursor.h"
 
@@ -144,6 +145,13 @@ std::unique_ptr<RowCursor> QtSqlProvider::schema(Ado::Schema)
 {
     requireOpen();
     throw DbError(QStringLiteral("Object or provider is not capable of performing requested operation."));
+}
+
+int QtSqlProvider::serverTimeout(const ConnectionText &text)
+{
+    bool number = false;
+    const int seconds = text.value(ProviderRegistry::serverTimeoutKey).toInt(&number);
+    return number && seconds > 0 ? seconds : ProviderRegistry::defaultServerTimeout;
 }
 
 DbError QtSqlProvider::errorOf(const QSqlError &error) const

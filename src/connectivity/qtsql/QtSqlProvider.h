@@ -47,6 +47,10 @@ protected:
     // and the connection is then closed again.
     virtual void afterOpen(QSqlDatabase &) {}
 
+    // The seconds the connection text lets the server leave a statement
+    // unanswered (ProviderRegistry::serverTimeoutKey), 60 when it says none.
+    static int serverTimeout(const ConnectionText &text);
+
     // The password of a connection string the driver is handed: its texts
     // may then quote that string, and each has the password's value masked.
     // A provider that gives its driver the password apart, so that no text

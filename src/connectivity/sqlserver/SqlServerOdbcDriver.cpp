@@ -80,7 +80,8 @@ QList<SqlServerOdbcDriver::Registered> SqlServerOdbcDriver::registeredDrivers()
 }
 
 QString SqlServerOdbcDriver::connectionString(const QString &host, std::optional<int> port,
-                                              const QString &user, const QString &password) const
+                                              const QString &user, const QString &password,
+                                              int timeoutSeconds) const
 {
     using Quoting = OdbcConnectionString::Quoting;
     OdbcConnectionString text(m_freeTds ? Quoting::FreeTds : Quoting::Standard);
@@ -96,6 +97,10 @@ QString SqlServerOdbcDriver::connectionString(const QString &host, std::optional
         // narrow text is asked for; UTF-8 keeps every character.
         text.addFixed(QStringLiteral("TDS_Version"), QStringLiteral("7.4"));
         text.addFixed(QStringLiteral("ClientCharset"), QStringLiteral("UTF-8"));
+        // FreeTDS's own query timeout: it covers the statements Qt's driver
+        // runs too, on which no statement attribute can be set.
+        if (timeoutSeconds > 0)
+            text.addFixed(QStringLiteral("Timeout"), QString::number(timeoutSeconds));
     } else {
         text.add(QStringLiteral("SERVER"), port ? host + QLatin1Char(',') + QString::number(*port) : host,
                  QStringLiteral("the host"));

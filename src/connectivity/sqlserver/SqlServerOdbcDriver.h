@@ -35,9 +35,11 @@ public:
     const QString &driver() const { return m_driver; }
 
     // The DSN-less connection string for a server, port and login; throws
-    // DbError for a value the driver cannot be given safely.
+    // DbError for a value the driver cannot be given safely. timeoutSeconds,
+    // when not 0, limits the wait for the answer to each statement where the
+    // driver takes a limit for the whole connection (FreeTDS).
     QString connectionString(const QString &host, std::optional<int> port, const QString &user,
-                             const QString &password) const;
+                             const QString &password, int timeoutSeconds = 0) const;
 
 private:
     SqlServerOdbcDriver(QString driver, bool freeTds) : m_driver(std::move(driver)), m_freeTds(freeTds) {}

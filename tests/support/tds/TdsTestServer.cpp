@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -233,6 +234,10 @@ TdsTestServer::TdsTestServer(bool keepStatements) : m_keep(keepStatements)
 
 TdsTestServer::~TdsTestServer()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
     if (m_listener >= 0)
         ::shutdown(m_listener, SHUT_RDWR);
     if (m_acceptor.joinable())
@@ -262,6 +267,41 @@ void TdsTestServer::refuseLogins()
 {
     std::lock_guard lock(m_mutex);
     m_refuseLogins = true;
+}
+
+void TdsTestServer::holdStatementsContaining(const QString &part, Hold hold)
+{
+    std::lock_guard lock(m_mutex);
+    m_holdPart = part;
+    m_hold = hold;
+}
+
+void TdsTestServer::release()
+{
+    std::lock_guard lock(m_mutex);
+    m_holdPart.clear();
+    ++m_releases;
+}
+
+bool TdsTestServer::waitForHeld(int timeoutMs) const
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_held > 0)
+                return true;
+        }
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+qint64 TdsTestServer::attentions() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_attentions;
 }
 
 QList<TdsTestServer::Statement> TdsTestServer::statements() const
@@ -351,11 +391,16 @@ void TdsTestServer::serve(int client)
         } else if (!loggedIn) {
             break;
         } else if (type == sqlBatchMessage) {
-            reply = answer(batchText(*message));
+            const Answer answered = answer(batchText(*message));
+            reply = answered.reply;
+            if (answered.hold && !waitWhileHeld(client, answered, reply))
+                break;
         } else {
             {
                 std::lock_guard lock(m_mutex);
                 ++m_requests;
+                if (type == attentionMessage)
+                    ++m_attentions;
             }
             Tokens tokens;
             if (type == attentionMessage) {
@@ -374,8 +419,67 @@ void TdsTestServer::serve(int client)
     --m_clientsActive;
 }
 
-QByteArray TdsTestServer::answer(const QString &statement)
+bool TdsTestServer::waitWhileHeld(int client, const Answer &held, QByteArray &reply)
 {
+    qint64 releases = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        releases = m_releases;
+        ++m_held;
+    }
+    bool clientThere = true;
+    bool attentionUnanswered = false;
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping) {
+                clientThere = false;
+                break;
+            }
+            if (m_releases != releases)
+                break;
+        }
+        pollfd readable{client, POLLIN, 0};
+        if (::poll(&readable, 1, 20) <= 0)
+            continue;
+        quint8 type = 0;
+        if (!readMessage(client, type)) {
+            clientThere = false;
+            break;
+        }
+        // A client that waits for its answer sends nothing but a cancel.
+        if (type != attentionMessage)
+            continue;
+        std::lock_guard lock(m_mutex);
+        ++m_requests;
+        ++m_attentions;
+        if (*held.hold == Hold::Stopped) {
+            attentionUnanswered = true;
+            continue;
+        }
+        if (held.kept >= 0)
+            m_statements[held.kept].cancelled = true;
+        Tokens cancelled;
+        cancelled.done(doneAttention, 0);
+        reply = cancelled.bytes;
+        break;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        --m_held;
+    }
+    if (attentionUnanswered) {
+        // Released after it ran: the batch's answer, then the cancel's.
+        Tokens acknowledged;
+        acknowledged.done(doneAttention, 0);
+        reply += acknowledged.bytes;
+    }
+    return clientThere;
+}
+
+TdsTestServer::Answer TdsTestServer::answer(const QString &statement)
+{
+    Answer answered;
     std::optional<QString> refusal;
     {
         std::lock_guard lock(m_mutex);
@@ -389,12 +493,18 @@ QByteArray TdsTestServer::answer(const QString &statement)
         }
         if (m_refusal)
             refusal = m_refusal(statement);
-        if (m_keep)
+        if (!m_holdPart.isEmpty() && statement.contains(m_holdPart))
+            answered.hold = m_hold;
+        if (m_keep) {
+            answered.kept = m_statements.size();
             m_statements.append({statement, refusal});
+        }
     }
     // The driver asks whether text comes back as it went.
-    if (statement == QLatin1String("select 'test'"))
-        return oneValue(QStringLiteral("test"));
+    if (statement == QLatin1String("select 'test'")) {
+        answered.reply = oneValue(QStringLiteral("test"));
+        return answered;
+    }
     Tokens reply;
     if (refusal) {
         reply.error(547, *refusal);
@@ -402,5 +512,6 @@ QByteArray TdsTestServer::answer(const QString &statement)
     } else {
         reply.done(doneCount, statement.startsWith(QLatin1String("Insert"), Qt::CaseInsensitive) ? 1 : 0);
     }
-    return reply.bytes;
+    answered.reply = reply.bytes;
+    return answered;
 }

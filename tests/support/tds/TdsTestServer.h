@@ -7,6 +7,12 @@
 // test to work out from the record. Requests that are no SQL
 // batch (remote procedure calls, which the driver makes for its catalogue
 // functions) are answered with an error, and counted as round trips too.
+//
+// A test may have it hold a batch unanswered, as a server does whose table
+// is locked (it then answers the client's ATTENTION, a cancel, with DONE
+// carrying DONE_ATTN, and the batch counts as cancelled) or as a server that
+// stopped (it answers nothing at all, not even an ATTENTION), until the
+// test releases it.
 #pragma once
 
 #include <QString>
@@ -35,6 +41,14 @@ public:
     {
         QString text;
         std::optional<QString> refusal;
+        // The client cancelled it while it was held: nothing of it landed.
+        bool cancelled = false;
+    };
+
+    // How a held batch waits.
+    enum class Hold {
+        Busy,      // answers an ATTENTION at once, which cancels the batch
+        Stopped,   // answers nothing, ATTENTION included, until released
     };
 
     // The server's text for a statement it refuses, or nothing to accept it.
@@ -59,6 +73,16 @@ public:
     // connection closed; the login is still recorded.
     void refuseLogins();
 
+    // From now on, batches holding this text are held unanswered.
+    void holdStatementsContaining(const QString &part, Hold hold = Hold::Busy);
+    // Ends the holding: batches held now get their answers, later ones go
+    // through.
+    void release();
+    // Waits until a batch is held, or at most timeoutMs.
+    bool waitForHeld(int timeoutMs) const;
+    // The ATTENTION messages received, whether answered or not.
+    qint64 attentions() const;
+
     // Every SQL batch of every client so far, in the order they arrived.
     QList<Statement> statements() const;
     // Requests after the logins: SQL batches and all other messages.
@@ -74,8 +98,18 @@ public:
 private:
     void acceptClients();
     void serve(int client);
-    // The answer to one SQL batch, as the tokens of one reply message.
-    QByteArray answer(const QString &statement);
+    // The answer to one SQL batch, as the tokens of one reply message, and
+    // how it is held, if it is.
+    struct Answer
+    {
+        QByteArray reply;
+        std::optional<Hold> hold;
+        qsizetype kept = -1;   // its place in m_statements, when kept
+    };
+    Answer answer(const QString &statement);
+    // Waits while the batch is held; false when the client hung up or the
+    // double stops. reply then holds what the client is to get.
+    bool waitWhileHeld(int client, const Answer &held, QByteArray &reply);
 
     int m_listener = -1;
     int m_port = 0;
@@ -83,6 +117,12 @@ private:
     mutable std::mutex m_mutex;
     Refusal m_refusal;
     bool m_refuseLogins = false;
+    QString m_holdPart;
+    Hold m_hold = Hold::Busy;
+    qint64 m_releases = 0;
+    int m_held = 0;
+    qint64 m_attentions = 0;
+    bool m_stopping = false;
     QList<Statement> m_statements;
     qint64 m_requests = 0;
     qint64 m_batches = 0;
