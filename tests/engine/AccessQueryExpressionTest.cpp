@@ -274,6 +274,18 @@ TEST(AccessQueryExpressions, aQueryGetsItsExpressionsWithTheTablesColumnTypes)
               "COALESCE(lastname, '')), e.employeeid HAVING SUM(o.freight) > 100");
     EXPECT_EQ(view.sources, (QStringList{"Employees", "Orders"}));
 
+    // An ordering term is translated where TOP keeps the ORDER BY, and left
+    // out with it (whatever it holds) where the view has no order to keep.
+    const ViewTranslation top = translator.translate(
+            QStringLiteral("SELECT TOP 3 [FirstName] FROM Employees ORDER BY Len([LastName]) DESC, [FirstName]"));
+    EXPECT_EQ(top.select.toStdString(),
+              "SELECT firstname FROM employees ORDER BY CHAR_LENGTH(lastname) DESC, firstname LIMIT 3");
+    const ViewTranslation unordered = translator.translate(
+            QStringLiteral("SELECT [FirstName] FROM Employees ORDER BY Format([LastName], \"<\")"));
+    EXPECT_EQ(unordered.refusal.toStdString(), "");
+    EXPECT_EQ(unordered.select.toStdString(), "SELECT firstname FROM employees");
+    EXPECT_FALSE(unordered.leftOut.isEmpty());
+
     const ViewTranslation unknown = translator.translate(
             QStringLiteral("SELECT [Title] & \"!\" AS [Shout] FROM [Employees]"));
     EXPECT_EQ(unknown.refusal.toStdString(),
