@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -96,6 +97,57 @@ TEST(JetCraftedFile, aTableOfMoreColumnsThanTheReaderCanTellApartIsRefused)
             EXPECT_EQ(rows[row][i].toLongLong(), (row + 1) * 1000 + i);
         EXPECT_EQ(rows[row][249].toLongLong(), (row + 1) * 1000 + 249);
     }
+}
+
+// The bytes the program holds on the heap now, as the allocator counts them.
+qint64 heapInUse()
+{
+    const struct mallinfo2 now = ::mallinfo2();
+    return qint64(now.uordblks + now.hblkhd);
+}
+
+// A table refused once its definition has been read gives the definition
+// back with the refusal: opening a refused table of 300 columns twenty times
+// leaves less on the heap than one open cursor of a table of 250 holds.
+TEST(JetCraftedFile, aRefusedTableLeavesNothingOfItsDefinitionBehind)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("wide.mdb"));
+    {
+        JetDatabaseWriter db(file);
+        for (const auto &[name, columns] : {std::pair{QStringLiteral("Too Wide"), 300},
+                                            std::pair{QStringLiteral("Wide"), 250}}) {
+            TableWriter &table = db.beginTable(longColumns(name, columns));
+            table.addRow(risingRow(columns, 1));
+        }
+        db.finish();
+    }
+    Connection connection;
+    connection.open(jetText(file));
+    const auto refused = [&connection] {
+        Recordset rows;
+        try {
+            rows.open(SourceQuery::selectAll(QStringLiteral("Too Wide")), connection);
+        } catch (const DbError &) {
+            return true;
+        }
+        return false;
+    };
+    // The first refusals fill what is filled once (names, the catalogue's lookups).
+    ASSERT_TRUE(refused());
+    ASSERT_TRUE(refused());
+
+    qint64 held = heapInUse();
+    {
+        Recordset rows;
+        rows.open(SourceQuery::selectAll(QStringLiteral("Wide")), connection);
+        held = heapInUse() - held;
+        rows.close();
+    }
+    const qint64 before = heapInUse();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(refused());
+    EXPECT_LT(heapInUse() - before, held) << "one open cursor holds " << held << " bytes";
 }
 
 // A memo whose recorded length is far beyond the file is refused before
