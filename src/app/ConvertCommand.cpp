@@ -217,7 +217,7 @@ int runConvertCommand(const QStringList &args)
     // The run checks for Ctrl-C between statements; one that waits on the
     // server (a locked table) is stopped by the server at the watcher's
     // request, so that the cancel takes effect within a second.
-    CancelWatcher watcher([] { return InterruptFlag::raised(); }, [&] { converter.cancelRunningStatements(); });
+    CancelWatcher watcher([] { return InterruptFlag::raised(); }, [&] { pump.cancelRunning(); });
     const RunOutcome outcome = run.run(settings, observer);
     watcher.stop();
     observer.finish();

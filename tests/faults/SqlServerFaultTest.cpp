@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -137,6 +138,35 @@ TEST_F(SqlServerFault, ctrlCCancelsTheStatementTheServerHolds)
             << text(out);
     EXPECT_FALSE(out.contains(QLatin1String("Start processing table 'After'"))) << text(out);
     EXPECT_FALSE(out.contains(QLatin1String("refused by the server"))) << text(out);
+}
+
+// What the run sends once it has taken the cancel finishes the table (here
+// the commit of the rows before the cancelled batch) and is not cancelled,
+// however long the server takes with it.
+TEST_F(SqlServerFault, theCommitAfterACancelIsNotCancelled)
+{
+    server.holdStatementsContaining(secondBatch);
+    server.holdStatementsContaining(QStringLiteral("COMMIT TRANSACTION;"));
+    start();
+    ASSERT_TRUE(server.waitForHeld(60000)) << "no batch reached the double";
+    ::kill(pid_t(run.processId()), SIGINT);
+    bool commitHeld = false;
+    for (int i = 0; i < 1000 && !commitHeld; ++i) {
+        QThread::msleep(10);
+        const QList<TdsTestServer::Statement> statements = server.statements();
+        commitHeld = !statements.isEmpty() && statements.last().text == QLatin1String("COMMIT TRANSACTION;");
+    }
+    ASSERT_TRUE(commitHeld) << "the run sent no commit after the cancel";
+    // Longer than the watcher waits before it asks the server again.
+    QThread::msleep(1000);
+    EXPECT_EQ(server.attentions(), 1) << "the commit after the cancel was cancelled too";
+    server.release();
+    ASSERT_TRUE(ended(10000));
+
+    EXPECT_EQ(run.exitCode(), 1) << text(err);
+    EXPECT_EQ(landedIds(), firstIds(1000));
+    EXPECT_TRUE(out.contains(QLatin1String("Table 'Readings' is incomplete: cancelled after "))) << text(out);
+    EXPECT_TRUE(out.contains(QLatin1String("; 1000 rows reached the server"))) << text(out);
 }
 
 struct SilentCase

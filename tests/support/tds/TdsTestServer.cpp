@@ -272,14 +272,13 @@ void TdsTestServer::refuseLogins()
 void TdsTestServer::holdStatementsContaining(const QString &part, Hold hold)
 {
     std::lock_guard lock(m_mutex);
-    m_holdPart = part;
-    m_hold = hold;
+    m_holds.append({part, hold});
 }
 
 void TdsTestServer::release()
 {
     std::lock_guard lock(m_mutex);
-    m_holdPart.clear();
+    m_holds.clear();
     ++m_releases;
 }
 
@@ -493,8 +492,12 @@ TdsTestServer::Answer TdsTestServer::answer(const QString &statement)
         }
         if (m_refusal)
             refusal = m_refusal(statement);
-        if (!m_holdPart.isEmpty() && statement.contains(m_holdPart))
-            answered.hold = m_hold;
+        for (const auto &[part, hold] : std::as_const(m_holds)) {
+            if (statement.contains(part)) {
+                answered.hold = hold;
+                break;
+            }
+        }
         if (m_keep) {
             answered.kept = m_statements.size();
             m_statements.append({statement, refusal});

@@ -15,6 +15,8 @@
 // test releases it.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -73,7 +75,8 @@ public:
     // connection closed; the login is still recorded.
     void refuseLogins();
 
-    // From now on, batches holding this text are held unanswered.
+    // From now on, batches holding this text are held unanswered (besides
+    // those of earlier calls).
     void holdStatementsContaining(const QString &part, Hold hold = Hold::Busy);
     // Ends the holding: batches held now get their answers, later ones go
     // through.
@@ -117,8 +120,7 @@ private:
     mutable std::mutex m_mutex;
     Refusal m_refusal;
     bool m_refuseLogins = false;
-    QString m_holdPart;
-    Hold m_hold = Hold::Busy;
+    QList<QPair<QString, Hold>> m_holds;
     qint64 m_releases = 0;
     int m_held = 0;
     qint64 m_attentions = 0;
