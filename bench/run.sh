@@ -217,7 +217,12 @@ sqlite_total() {
 
 if loads_into mysql; then
     echo "== starting a private MariaDB server"
-    eval "$("$root/scripts/mariadb-test-server.sh" start "$server_dir")"
+    # Both sides load into this one server. At 1,000,000 rows the Orders
+    # table holds about 260 MiB, and the closing key rebuilds it beside
+    # itself: the buffer pool and the redo log are sized to hold that, as a
+    # server meant for such loads would be (the tests' server keeps 256 MiB).
+    eval "$(TABVAULT_TEST_MYSQL_SERVER_OPTIONS="--innodb-buffer-pool-size=1G --innodb-log-file-size=1G" \
+        "$root/scripts/mariadb-test-server.sh" start "$server_dir")"
     server_started=1
     export MYSQL_PWD=$TABVAULT_TEST_MYSQL_PASSWORD
     export TABVAULT_SERVER_PASSWORD=$TABVAULT_TEST_MYSQL_PASSWORD
@@ -225,7 +230,7 @@ if loads_into mysql; then
     reset_mdbtools_db() { sql -e "drop database if exists bench_mdbtools; create database bench_mdbtools"; }
     sql() { mariadb --no-defaults -h "$TABVAULT_TEST_MYSQL_HOST" -P "$TABVAULT_TEST_MYSQL_PORT" -u "$TABVAULT_TEST_MYSQL_USER" -N -B "$@"; }
     mariadb --no-defaults -S "$TABVAULT_TEST_MYSQL_SOCKET" -uroot -N -B \
-        -e "select concat('   server ', version(), ', innodb_buffer_pool_size ', @@innodb_buffer_pool_size div 1048576, ' MiB, innodb_flush_log_at_trx_commit ', @@innodb_flush_log_at_trx_commit)"
+        -e "select concat('   server ', version(), ', innodb_buffer_pool_size ', @@innodb_buffer_pool_size div 1048576, ' MiB, innodb_log_file_size ', @@innodb_log_file_size div 1048576, ' MiB, innodb_flush_log_at_trx_commit ', @@innodb_flush_log_at_trx_commit)"
 fi
 
 # expected_total FILE: the rows of every user table, by mdb-count.
@@ -273,10 +278,15 @@ for n in $sizes; do
     reps=$repeat
     ((n < 1000000)) || repeat=1
 
+    # Each run writes a script that is not there yet, on both sides: what a
+    # file system takes to free the last run's copy is no part of either.
+    before_each="rm -f $work/tv-$n.sql"
     best "$work/tv-$n.sql.log" "$tabvault" convert "$file" --dump "$work/tv-$n.sql" --dialect mysql
     tw=$wall tp=$peak
+    before_each="rm -f $work/mdb-$n.sql"
     best "$work/mdb-$n.sql" "$work/mdbtools-dump.sh" "$file"
     mw=$wall mp=$peak
+    before_each=""
     tv_rows=$(grep -ci '^insert into' "$work/tv-$n.sql" || true)
     mdb_rows=$(grep -o '^INSERT INTO\|), (' "$work/mdb-$n.sql" | wc -l)
     [ "$tv_rows" = "$total" ] || { echo "Tabvault's dump holds $tv_rows row statements, not $total" >&2; exit 1; }

@@ -4,6 +4,9 @@
 # with a password made for this run.
 #   start DIR   prints shell assignments of the TABVAULT_TEST_MYSQL_* variables
 #   stop DIR
+# TABVAULT_TEST_MYSQL_SERVER_OPTIONS, when set, adds server options after the
+# ones below (a later one wins): the benchmark gives its server a buffer pool
+# and a redo log that hold its largest table.
 set -euo pipefail
 cmd=${1:?start or stop}
 dir=${2:?folder}
@@ -38,7 +41,7 @@ start)
         --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" --skip-name-resolve \
         --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \
         --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
-        --lower-case-table-names=0 >/dev/null 2>&1 &
+        --lower-case-table-names=0 ${TABVAULT_TEST_MYSQL_SERVER_OPTIONS:-} >/dev/null 2>&1 &
     up=""
     for _ in $(seq 1 150); do
         if [ -S "$dir/mysqld.sock" ] && mariadb --no-defaults --socket="$dir/mysqld.sock" -u"$admin" -e 'select 1' >/dev/null 2>&1; then
