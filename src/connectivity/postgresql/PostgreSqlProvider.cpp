@@ -8,9 +8,16 @@
 
 #include <libpq-fe.h>
 
+#include <cerrno>
+#include <thread>
+#include <poll.h>
+#include <sys/socket.h>
+
 namespace {
 
 const QString maintenanceDatabase = QStringLiteral("postgres");
+// query_canceled: the server stopped the statement at a cancel request.
+const QString canceledState = QStringLiteral("57014");
 
 QString libpqText(const char *text)
 {
@@ -40,6 +47,7 @@ void PostgreSqlProvider::configure(QSqlDatabase &database, const ConnectionText 
     database.setPassword(password);
     database.setDatabaseName(maintenanceDatabase);
     database.setConnectOptions(QStringLiteral("connect_timeout=30"));
+    m_timeout = serverTimeout(text);
 }
 
 void PostgreSqlProvider::afterOpen(QSqlDatabase &)
@@ -47,7 +55,30 @@ void PostgreSqlProvider::afterOpen(QSqlDatabase &)
     // The server's notices ("table does not exist, skipping") are no
     // errors; the library would print them on stderr, among the program's
     // own one-line errors.
-    PQsetNoticeProcessor(handle(), [](void *, const char *) {}, nullptr);
+    PGconn *connection = handle();
+    PQsetNoticeProcessor(connection, [](void *, const char *) {}, nullptr);
+    std::shared_ptr<PGcancel> cancel(PQgetCancel(connection), PQfreeCancel);
+    const std::lock_guard lock(m_cancelMutex);
+    m_cancel = std::move(cancel);
+}
+
+void PostgreSqlProvider::cancelRunning()
+{
+    std::shared_ptr<PGcancel> cancel;
+    {
+        const std::lock_guard lock(m_cancelMutex);
+        cancel = m_cancel;
+        m_cancelAsked = true;
+    }
+    if (!cancel || m_cancelling->exchange(true))
+        return;
+    // PQcancel waits until the server has taken the request, which a server
+    // that stopped never does; a cancel of an idle session is ignored by it.
+    std::thread([cancel, cancelling = m_cancelling] {
+        char why[256];
+        PQcancel(cancel.get(), why, int(sizeof why));
+        cancelling->store(false);
+    }).detach();
 }
 
 void PostgreSqlProvider::useDatabase(const QString &name)
@@ -88,56 +119,115 @@ DbError PostgreSqlProvider::connectionError(pg_conn *connection) const
     return DbError(withoutSecret(text));
 }
 
+DbError PostgreSqlProvider::failure(pg_conn *connection, const QString &refusal, const QString &state)
+{
+    bool cancelAsked = false;
+    {
+        const std::lock_guard lock(m_cancelMutex);
+        cancelAsked = std::exchange(m_cancelAsked, false);
+    }
+    const QString text = withoutSecret(refusal);
+    if (PQstatus(connection) == CONNECTION_BAD)
+        return DbError::connectionLost(text);
+    if (state == canceledState && cancelAsked)
+        return DbError::interrupted(text);
+    return DbError(text);
+}
+
+void PostgreSqlProvider::awaitAnswer(pg_conn *connection)
+{
+    const auto deadline = m_startedAt + std::chrono::seconds(m_timeout);
+    while (PQisBusy(connection)) {
+        const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd answer{PQsocket(connection), POLLIN, 0};
+        const int ready = ::poll(&answer, 1, int(std::max<qint64>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            // Given up: a late answer must never be read as the next statement's.
+            ::shutdown(PQsocket(connection), SHUT_RDWR);
+            m_started = false;
+            throw DbError::connectionLost(QStringLiteral("the server did not answer within %1 seconds").arg(m_timeout));
+        }
+        if (ready < 0 || PQconsumeInput(connection) != 1)
+            return;   // PQgetResult then tells what went wrong
+    }
+}
+
+void PostgreSqlProvider::execute(const QString &commandText)
+{
+    startExecute(commandText);
+    finishExecute();
+}
+
 void PostgreSqlProvider::startExecute(const QString &commandText)
 {
     finishExecute();
     PGconn *connection = handle();
     if (PQsendQuery(connection, commandText.toUtf8().constData()) != 1)
-        throw connectionError(connection);
+        throw failure(connection, libpqText(PQerrorMessage(connection)), QString());
+    const std::lock_guard lock(m_cancelMutex);
     m_started = true;
+    m_startedAt = std::chrono::steady_clock::now();
+    m_cancelAsked = false;
 }
 
 void PostgreSqlProvider::startCopy(const QString &copyStatement, const QByteArray &rows)
 {
-    finishExecute();
+    startExecute(copyStatement);
     PGconn *connection = handle();
-    PGresult *start = PQexec(connection, copyStatement.toUtf8().constData());
+    // The copy may wait for its table (locked by another session) before
+    // it takes any row.
+    awaitAnswer(connection);
+    PGresult *start = PQgetResult(connection);
     const ExecStatusType status = PQresultStatus(start);
     const QString refusal = libpqText(PQresultErrorMessage(start));
+    const QString state = QString::fromUtf8(PQresultErrorField(start, PG_DIAG_SQLSTATE));
     PQclear(start);
     if (status != PGRES_COPY_IN) {
         // A refusal of the statement itself ends the exchange; anything else
         // the server sent is read off so that the connection is usable again.
+        m_started = false;
         while (PGresult *rest = PQgetResult(connection))
             PQclear(rest);
-        throw DbError(withoutSecret(refusal.isEmpty() ? libpqText(PQerrorMessage(connection)) : refusal));
+        throw failure(connection, refusal.isEmpty() ? libpqText(PQerrorMessage(connection)) : refusal, state);
     }
-    m_started = true;
     // The server answers a refused row only at the end: all data is sent.
     if (PQputCopyData(connection, rows.constData(), int(rows.size())) != 1
         || PQputCopyEnd(connection, nullptr) != 1) {
         finishExecute();   // reads the refusal, if the server gave one
-        throw connectionError(connection);
+        throw failure(connection, libpqText(PQerrorMessage(connection)), QString());
     }
+    // The answer is due within the time limit of the last row's sending.
+    m_startedAt = std::chrono::steady_clock::now();
 }
 
 void PostgreSqlProvider::finishExecute()
 {
     if (!m_started)
         return;
-    m_started = false;
     PGconn *connection = handle();
+    awaitAnswer(connection);
+    m_started = false;
     QString refusal;
+    QString state;
     // Every result is read, so that the connection is free for what follows.
     while (PGresult *result = PQgetResult(connection)) {
         const ExecStatusType status = PQresultStatus(result);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && refusal.isEmpty()) {
             refusal = libpqText(PQresultErrorMessage(result));
+            state = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_SQLSTATE));
             if (refusal.isEmpty())
                 refusal = QStringLiteral("The PostgreSQL server refused the statement without giving a reason.");
         }
         PQclear(result);
+        // A connection libpq has lost gives no end of results.
+        if (PQstatus(connection) == CONNECTION_BAD)
+            break;
     }
+    if (refusal.isEmpty() && PQstatus(connection) == CONNECTION_BAD)
+        refusal = libpqText(PQerrorMessage(connection));
     if (!refusal.isEmpty())
-        throw DbError(withoutSecret(refusal));
+        throw failure(connection, refusal, state);
 }

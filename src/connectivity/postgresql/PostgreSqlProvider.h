@@ -10,11 +10,19 @@
 // does not offer; each is finished, all its results read, before anything
 // else runs on the connection. Every statement runs in autocommit, so a
 // CREATE DATABASE is outside any transaction and a refused statement or copy
-// has left nothing behind.
+// has left nothing behind. Statements run that way too, so that each waits
+// for the server at most the connection's time limit and can be cancelled
+// from another thread; queries read their rows through Qt's driver.
 #pragma once
 
 #include "connectivity/qtsql/QtSqlProvider.h"
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+struct pg_cancel;
 struct pg_conn;
 
 class PostgreSqlProvider : public QtSqlProvider
@@ -24,11 +32,19 @@ public:
     ~PostgreSqlProvider() override;
 
     bool acceptsRowBatches() const override { return true; }
+    // A statement the server does not answer within the time limit fails as
+    // a lost connection, and the connection is given up; one stopped by
+    // cancelRunning() fails as interrupted.
+    void execute(const QString &commandText) override;
     void startExecute(const QString &commandText) override;
     void finishExecute() override;
     bool acceptsRowCopy() const override { return true; }
     void startCopy(const QString &copyStatement, const QByteArray &rows) override;
     void useDatabase(const QString &name) override;
+    // Asks the server, over a connection of libpq's own, to cancel what
+    // this session runs. Returns at once: the request waits for the server
+    // on a thread of its own.
+    void cancelRunning() override;
 
 protected:
     void configure(QSqlDatabase &database, const ConnectionText &text) override;
@@ -39,5 +55,19 @@ private:
     pg_conn *handle();
     // The connection's last error, without the password.
     DbError connectionError(pg_conn *connection) const;
+    // The server's refusal, or a lost connection when libpq has lost it.
+    DbError failure(pg_conn *connection, const QString &refusal, const QString &state);
+    // Waits until the started statement's answer is in, at most until the
+    // time limit from its sending; throws a lost connection after that.
+    void awaitAnswer(pg_conn *connection);
     bool m_started = false;
+    std::chrono::steady_clock::time_point m_startedAt;
+    int m_timeout = 0;
+    // Guards m_cancel and m_cancelAsked against cancelRunning() on another thread.
+    std::mutex m_cancelMutex;
+    std::shared_ptr<pg_cancel> m_cancel;
+    bool m_cancelAsked = false;
+    // A cancel request is on its way; shared with its thread, which may
+    // outlive the provider.
+    std::shared_ptr<std::atomic<bool>> m_cancelling = std::make_shared<std::atomic<bool>>(false);
 };
