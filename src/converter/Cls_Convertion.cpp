@@ -8,10 +8,12 @@
 #include "connectivity/access/Recordset.h"
 #include "connectivity/access/SecretMask.h"
 #include "connectivity/access/SourceQuery.h"
+#include "engine/DesignCatalogue.h"
 #include "engine/EventPump.h"
 #include "converter/MessagePresenter.h"
 #include "converter/RowSessions.h"
 #include "engine/SqlDialect.h"
+#include "engine/StepRunner.h"
 #include "engine/TableConverter.h"
 #include "engine/TableVerifier.h"
 
@@ -68,10 +70,28 @@ std::optional<RowDigest> Cls_Convertion::ServerTableDigest(const QString &sTable
     return verifier.serverDigest(sTableName);
 }
 
-RelationshipsResult Cls_Convertion::ConvRelationships(const QStringList &tablesCreated, const VbBoolean &DumpSQLonly)
+RelationshipsResult Cls_Convertion::ConvRelationships(const QStringList &tablesCreated, const VbBoolean &DumpSQLonly,
+                                                      const VbBoolean &DropTable, const QStringList &tablesKept)
 {
     RelationshipConverter converter(*m_sourceConn, *this, m_listener, dialect());
-    return converter.ConvRelationships(tablesCreated, DumpSQLonly);
+    return converter.ConvRelationships(tablesCreated, DumpSQLonly, DropTable, tablesKept);
+}
+
+QStringList Cls_Convertion::DropViews(const QStringList &tablesOfRun, const VbBoolean &DumpSQLonly)
+{
+    RelationshipConverter converter(*m_sourceConn, *this, m_listener, dialect());
+    return converter.dropViews(tablesOfRun, DumpSQLonly);
+}
+
+QStringList Cls_Convertion::SavedQueryNames()
+{
+    QStringList names;
+    StepRunner listing;
+    listing.run([&] {
+        for (const SavedQuery &query : DesignCatalogue::savedQueries(*m_sourceConn))
+            names.append(query.name);
+    });
+    return names;
 }
 
 QString Cls_Convertion::sourceConnectionText(const QString &sFileName, const QString &pwd)

@@ -87,7 +87,13 @@ public:
     std::optional<RowDigest> ServerTableDigest(const QString &sTableName);
     // The source's relationships as foreign keys between the tables a run
     // created, after all of them: what RelationshipConverter does.
-    RelationshipsResult ConvRelationships(const QStringList &tablesCreated, const VbBoolean &DumpSQLonly);
+    RelationshipsResult ConvRelationships(const QStringList &tablesCreated, const VbBoolean &DumpSQLonly,
+                                          const VbBoolean &DropTable = VbTrue, const QStringList &tablesKept = {});
+    // Before the first table of a run that drops its tables: the views of
+    // the saved queries, which may read them. One line a refused drop.
+    QStringList DropViews(const QStringList &tablesOfRun, const VbBoolean &DumpSQLonly);
+    // The names of the source's saved queries; none when it cannot list them.
+    QStringList SavedQueryNames();
     VbBoolean OpenSourceDB(QString sFileName, QString &pwd);
     VbBoolean OpenDestinationDB(QString &host, QString &user, QString &pwd, qint32 &port,
                                 QString &dbase);

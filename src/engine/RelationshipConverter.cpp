@@ -81,7 +81,8 @@ QString RelationshipConverter::foreignKeyClause(const Relationship &relationship
 }
 
 RelationshipsResult RelationshipConverter::ConvRelationships(const QStringList &tablesCreated,
-                                                             const VbBoolean &DumpSQLonly)
+                                                             const VbBoolean &DumpSQLonly, const VbBoolean &DropTable,
+                                                             const QStringList &tablesKept)
 {
     RelationshipsResult result;
     // A source that keeps no saved queries (or cannot list them) has none to name.
@@ -144,15 +145,14 @@ RelationshipsResult RelationshipConverter::ConvRelationships(const QStringList &
         else
             ++result.created;
     }
-    convertQueries(result, tablesCreated, DumpSQLonly);
+    convertQueries(result, tablesCreated + tablesKept, DumpSQLonly, DropTable);
     return result;
 }
 
-void RelationshipConverter::convertQueries(RelationshipsResult &result, const QStringList &tablesCreated,
-                                           const VbBoolean &DumpSQLonly)
+QList<ViewTranslation> RelationshipConverter::translations(QList<SavedQuery> &queries) const
 {
     QStringList queryNames;
-    for (const SavedQuery &query : std::as_const(result.savedQueries))
+    for (const SavedQuery &query : std::as_const(queries))
         queryNames.append(query.name);
     // The columns' types tell the expressions what their operators mean; a
     // design that cannot be read leaves them unknown, and such expressions
@@ -167,29 +167,91 @@ void RelationshipConverter::convertQueries(RelationshipsResult &result, const QS
         });
         return type;
     });
-    QList<ViewTranslation> translations(result.savedQueries.size());
-    QList<qsizetype> pending;
-    for (qsizetype i = 0; i < result.savedQueries.size(); ++i) {
-        SavedQuery &query = result.savedQueries[i];
+    QList<ViewTranslation> translated(queries.size());
+    for (qsizetype i = 0; i < queries.size(); ++i) {
+        SavedQuery &query = queries[i];
         if (!QueryViewTranslator::viewKind(query.kind)) {
             query.notConverted = QStringLiteral("%1 queries are not converted to views").arg(query.kind);
         } else if (query.sql.isEmpty()) {
             query.notConverted = QStringLiteral("its SQL could not be read");
         } else {
-            translations[i] = translator.translate(query);
-            if (!translations[i].refusal.isEmpty())
-                query.notConverted = QStringLiteral("not translated: ") + translations[i].refusal;
-            else
-                pending.append(i);
+            translated[i] = translator.translate(query);
+            if (!translated[i].refusal.isEmpty())
+                query.notConverted = QStringLiteral("not translated: ") + translated[i].refusal;
         }
     }
-    QStringList readable = tablesCreated;
+    return translated;
+}
+
+QList<qsizetype> RelationshipConverter::viewOrder(const QList<SavedQuery> &queries,
+                                                  const QList<ViewTranslation> &translations, QStringList readable)
+{
+    QList<qsizetype> pending, order;
+    for (qsizetype i = 0; i < queries.size(); ++i)
+        if (queries[i].notConverted.isEmpty())
+            pending.append(i);
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (qsizetype p = 0; p < pending.size(); ++p) {
+            const qsizetype i = pending[p];
+            bool ready = true;
+            for (const QString &source : translations[i].sources)
+                ready = ready && readable.contains(source, Qt::CaseInsensitive);
+            if (!ready)
+                continue;
+            pending.removeAt(p--);
+            progress = true;
+            order.append(i);
+            readable.append(queries[i].name);
+        }
+    }
+    return order;
+}
+
+QStringList RelationshipConverter::dropViews(const QStringList &tablesOfRun, const VbBoolean &DumpSQLonly)
+{
+    QStringList refusals;
+    const QString &drop = m_dialect.designWords().dropView;
+    if (drop.isEmpty())
+        return refusals;
+    QList<SavedQuery> queries;
+    StepRunner listing;
+    listing.run([&] { queries = DesignCatalogue::savedQueries(m_source); });
+    const QList<ViewTranslation> translated = translations(queries);
+    const QList<qsizetype> order = viewOrder(queries, translated, tablesOfRun);
+    StepRunner handlers;
+    for (auto it = order.crbegin(); it != order.crend(); ++it) {
+        const SavedQuery &query = queries[*it];
+        QString sql = drop.arg(name(query.name));
+        std::optional<QString> refusal;
+        if (!isTrue(DumpSQLonly))
+            refusal = m_destination.execute(sql);
+        if (m_events)
+            handlers.run([&] { m_events->ExecuteInfo(sql); });
+        if (refusal)
+            refusals.append(QStringLiteral("The view '%1' of saved query '%2' could not be dropped: %3")
+                                    .arg(m_dialect.destinationName(query.name), query.name, *refusal));
+    }
+    return refusals;
+}
+
+void RelationshipConverter::convertQueries(RelationshipsResult &result, const QStringList &tablesThere,
+                                           const VbBoolean &DumpSQLonly, const VbBoolean &DropTable)
+{
+    const QList<ViewTranslation> translated = translations(result.savedQueries);
+    QList<qsizetype> pending;
+    for (qsizetype i = 0; i < result.savedQueries.size(); ++i)
+        if (result.savedQueries[i].notConverted.isEmpty())
+            pending.append(i);
+    QStringList readable = tablesThere;
     const auto missingSource = [&](qsizetype i) {
-        for (const QString &source : std::as_const(translations[i].sources))
+        for (const QString &source : std::as_const(translated[i].sources))
             if (!readable.contains(source, Qt::CaseInsensitive))
                 return source;
         return QString();
     };
+    // What the run did not drop may be there: it is kept, as a kept table is.
+    const bool dropped = isTrue(DropTable) && !m_dialect.designWords().dropView.isEmpty();
     StepRunner handlers;
     for (bool progress = true; progress;) {
         progress = false;
@@ -201,9 +263,14 @@ void RelationshipConverter::convertQueries(RelationshipsResult &result, const QS
             progress = true;
             SavedQuery &query = result.savedQueries[i];
             const QString sql = QStringLiteral("CREATE VIEW ") + name(query.name) + QStringLiteral(" AS ")
-                    + translations[i].select;
+                    + translated[i].select;
             std::optional<QString> refusal;
-            if (!isTrue(DumpSQLonly))
+            if (!isTrue(DumpSQLonly) && !dropped) {
+                const std::optional<QStringList> there =
+                        m_destination.queryColumn(m_dialect.tableColumnsQuery(m_dialect.destinationName(query.name)));
+                query.kept = there && !there->isEmpty();
+            }
+            if (!isTrue(DumpSQLonly) && !query.kept)
                 refusal = m_destination.execute(sql);
             const QString &separator = m_dialect.designWords().batchSeparator;
             // The view closes its batch's turn by opening its own; nothing
@@ -215,8 +282,12 @@ void RelationshipConverter::convertQueries(RelationshipsResult &result, const QS
                 query.notConverted = QStringLiteral("refused by the server: ") + *refusal;
                 continue;
             }
-            query.leftOut = translations[i].leftOut;
             readable.append(query.name);
+            if (query.kept) {
+                ++result.viewsKept;
+                continue;
+            }
+            query.leftOut = translated[i].leftOut;
             ++result.viewsCreated;
         }
     }

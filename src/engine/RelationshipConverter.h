@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/SavedQuery.h"
+#include "engine/ViewTranslation.h"
 
 #include "engine/Relationship.h"
 #include "engine/VbBoolean.h"
@@ -29,6 +30,7 @@ struct RelationshipsResult
     // that none is left out in silence.
     QList<SavedQuery> savedQueries;
     int viewsCreated = 0;
+    int viewsKept = 0;
 };
 
 class RelationshipConverter
@@ -38,7 +40,18 @@ public:
                           const SqlDialect &dialect);
 
     // tablesCreated: the source names of the tables the run created.
-    RelationshipsResult ConvRelationships(const QStringList &tablesCreated, const VbBoolean &DumpSQLonly);
+    // DropTable: the run dropped the views of its saved queries first
+    // (dropViews); where it did not, a view already there is kept.
+    // tablesKept: the tables the run found there and kept, which views may
+    // read as well.
+    RelationshipsResult ConvRelationships(const QStringList &tablesCreated, const VbBoolean &DumpSQLonly,
+                                          const VbBoolean &DropTable = VbTrue, const QStringList &tablesKept = {});
+
+    // Before the run's first table: drops the views this run's saved
+    // queries would become, the views that read others first. A view of an
+    // earlier run may read a table the run drops, which PostgreSQL then
+    // refuses. Gives a line for each drop the server refused.
+    QStringList dropViews(const QStringList &tablesOfRun, const VbBoolean &DumpSQLonly);
 
     // The statement that adds the relationship as a foreign key.
     QString foreignKeyStatement(const Relationship &relationship) const;
@@ -58,7 +71,13 @@ private:
     QString name(const QString &sourceName) const;
     // Select queries become views once every table and view they read is
     // there, in the order that allows it; the others are named.
-    void convertQueries(RelationshipsResult &result, const QStringList &tablesCreated, const VbBoolean &DumpSQLonly);
+    void convertQueries(RelationshipsResult &result, const QStringList &readable, const VbBoolean &DumpSQLonly,
+                        const VbBoolean &DropTable);
+    // The queries that become views when the tables are there, each after
+    // the views it reads, with their translations (indexed as queries).
+    static QList<qsizetype> viewOrder(const QList<SavedQuery> &queries, const QList<ViewTranslation> &translations,
+                                      QStringList readable);
+    QList<ViewTranslation> translations(QList<SavedQuery> &queries) const;
     // Whether the relationship is one a create statement carries.
     static bool inCreateStatement(const Relationship &relationship);
 

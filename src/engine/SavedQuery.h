@@ -14,4 +14,6 @@ struct SavedQuery
     QString notConverted;
     // What a view made of it does not keep, or empty.
     QString leftOut;
+    // The destination had a view or table of its name, which was kept.
+    bool kept = false;
 };

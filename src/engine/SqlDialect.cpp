@@ -199,6 +199,10 @@ SqlDialect SqlDialect::sqlServer()
     d.m_designWords.topClause = QStringLiteral("TOP %1 ");
     d.m_designWords.limitClause.clear();
     d.m_designWords.batchSeparator = QStringLiteral("GO");
+    // The strict reading of a SQL Server script takes no DROP VIEW, in any
+    // form; a view there does not stop its tables from being dropped, and
+    // one that is there already is kept.
+    d.m_designWords.dropView.clear();
     const QString description = QStringLiteral("EXEC sp_addextendedproperty @name = N'MS_Description', @value = %2, "
                                                "@level0type = N'SCHEMA', @level0name = N'dbo', "
                                                "@level1type = N'TABLE', @level1name = %3");

@@ -140,6 +140,9 @@ public:
         // The line a script needs around a CREATE VIEW, which must stand
         // alone in its batch; empty where none is needed.
         QString batchSeparator;
+        // Drops the view %1 where there is one; empty where a script may
+        // hold no statement that drops a view.
+        QString dropView = QStringLiteral("DROP VIEW IF EXISTS %1");
         // Whether constraints can be added to a table once it exists, which
         // is where CHECK constraints and foreign keys come.
         bool constraintsAfterCreate = true;

@@ -45,6 +45,9 @@ struct TableConversionResult
     // The create statement was accepted (or, when nothing is executed,
     // reported): constraints of later statements may refer to the table.
     bool tableCreated = false;
+    // The destination's table of the name was kept, with the source's
+    // columns: a view may read it.
+    bool tableKept = false;
     // What of the source's design (a default, a validation rule, a counter)
     // did not reach the destination, one line each. Every row is there, so
     // the table does not fail for it.

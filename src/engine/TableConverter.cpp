@@ -505,6 +505,7 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         m_pump.processPendingEvents();
     }
     result.tableCreated = table.send(create) && table.structureExecuted();
+    result.tableKept = !table.structureExecuted();
     m_pump.processPendingEvents();
 
     if (isTrue(WithData) && !(rows.eof() && rows.bof())) {

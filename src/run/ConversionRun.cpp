@@ -266,7 +266,11 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                 : QStringLiteral("the database '%1' could not be created or selected: %2")
                           .arg(settings.databaseName, LogText::oneLine(m_converter.databaseFailure()));
 
-        QStringList tablesCreated;
+        // A view of an earlier run may read a table the run drops.
+        if (settings.ChkDesign != 0 && settings.ChkDropTables != 0 && stopReason.isEmpty())
+            for (const QString &line : m_converter.DropViews(tablesOfRun, toVbBoolean(settings.scenario == 1)))
+                state.append(timePrefix() + QLatin1Char(' ') + LogText::oneLine(line) + lineEnd);
+        QStringList tablesCreated, tablesKept;
         const qsizetype count = settings.tables.size();
         // A run stopped before its first table names every table as not converted.
         qsizetype i = stopReason.isEmpty() ? 0 : -1;
@@ -299,6 +303,8 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
             const bool dumpBroke = dumpWasWhole && !state.writeError().isEmpty();
             if (result.tableCreated)
                 tablesCreated.append(name);
+            else if (result.tableKept)
+                tablesKept.append(name);
 
             // What the table's structure lacks comes before its outcome.
             for (const QString &gap : result.designGaps)
@@ -374,10 +380,11 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
         }
         // Foreign keys refer to tables and constrain rows that must all be
         // in place first; a cancelled run leaves them out.
-        if (settings.ChkDesign != 0 && stopReason.isEmpty() && !tablesCreated.isEmpty()
+        if (settings.ChkDesign != 0 && stopReason.isEmpty() && !(tablesCreated.isEmpty() && tablesKept.isEmpty())
             && (toServer || state.writeError().isEmpty())) {
             const RelationshipsResult keys =
-                    m_converter.ConvRelationships(tablesCreated, toVbBoolean(settings.scenario == 1));
+                    m_converter.ConvRelationships(tablesCreated, toVbBoolean(settings.scenario == 1),
+                                                  toVbBoolean(settings.ChkDropTables != 0), tablesKept);
             if (!keys.readError.isEmpty())
                 state.append(timePrefix() + QStringLiteral(" Relationships could not be read: ")
                              + LogText::oneLine(keys.readError) + lineEnd + lineEnd);
@@ -390,6 +397,13 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                              + lineEnd + lineEnd);
             for (const SavedQuery &query : keys.savedQueries) {
                 const QString named = QStringLiteral("'%1' (%2 query)").arg(query.name, query.kind);
+                if (query.kept) {
+                    state.append(timePrefix() + QStringLiteral(" Saved query ") + LogText::oneLine(named)
+                                 + QStringLiteral(": the destination's '%1' is there already and was kept")
+                                           .arg(LogText::oneLine(m_converter.dialect().destinationName(query.name)))
+                                 + lineEnd);
+                    continue;
+                }
                 if (query.notConverted.isEmpty()) {
                     state.append(timePrefix() + QStringLiteral(" Saved query ") + LogText::oneLine(named)
                                  + QStringLiteral(" created as a view") + lineEnd);
@@ -410,7 +424,18 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                 state.append(timePrefix() + QStringLiteral(" Saved queries: %1 of %2 created as views")
                                      .arg(keys.viewsCreated)
                                      .arg(keys.savedQueries.size())
+                             + (keys.viewsKept > 0 ? QStringLiteral(", %1 kept as they were").arg(keys.viewsKept)
+                                                   : QString())
                              + lineEnd + lineEnd);
+        } else if (settings.ChkDesign == 0 && stopReason.isEmpty()) {
+            // The tables alone, as asked; the queries are still named, so
+            // that none is left out in silence.
+            QStringList queries;
+            for (const QString &query : m_converter.SavedQueryNames())
+                queries.append(QLatin1Char('\'') + LogText::oneLine(query) + QLatin1Char('\''));
+            if (!queries.isEmpty())
+                state.append(timePrefix() + QStringLiteral(" Saved queries not converted (design off): ")
+                                     + queries.join(QStringLiteral(", ")) + lineEnd + lineEnd);
         }
         m_converter.setEventListener(nullptr);
         m_converter.setRefusedRows(nullptr);

@@ -356,6 +356,90 @@ TEST_F(DesignConversion, selectQueriesBecomeViews)
             << text(some.out);
 }
 
+// A second run into the database of a first one finds the views it made:
+// they are dropped before the tables (PostgreSQL drops no table a view
+// reads) and made again; with the tables kept, so are the views, and the
+// log says so. The MySQL script loads twice over for the same reason.
+TEST_F(DesignConversion, aSecondRunRemakesOrKeepsTheViews)
+{
+    for (const char *kind : {"mysql", "postgresql"}) {
+        SCOPED_TRACE(kind);
+        const bool postgreSql = QLatin1String(kind) == QLatin1String("postgresql");
+        const QString prefix = postgreSql ? QStringLiteral("TABVAULT_TEST_PG_") : QStringLiteral("TABVAULT_TEST_MYSQL_");
+        const auto variable = [&](const char *name) { return qEnvironmentVariable(qPrintable(prefix + QLatin1String(name))); };
+        if (variable("HOST").isEmpty()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                FAIL() << text(prefix) << "HOST is not set: run scripts/test.sh";
+            GTEST_SKIP() << text(prefix) << "HOST is not set";
+        }
+        const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("rerun_views"));
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), variable("PASSWORD"));
+        const QString server = QStringLiteral("%1://%2@%3:%4/%5")
+                                       .arg(QLatin1String(kind), variable("USER"), variable("HOST"), variable("PORT"), database);
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            const TabvaultResult run = TabvaultProcess::run(
+                    {QStringLiteral("convert"), file, QStringLiteral("--server"), server}, environment);
+            EXPECT_EQ(run.exitCode, 0) << text(run.err) << text(run.out);
+            EXPECT_FALSE(run.out.contains(QLatin1String("failed"))) << text(run.out);
+            EXPECT_FALSE(run.out.contains(QLatin1String("refused"))) << text(run.out);
+            EXPECT_TRUE(run.out.contains(QLatin1String("] Saved queries: 7 of 22 created as views\r\n"))) << text(run.out);
+        }
+        const TabvaultResult kept = TabvaultProcess::run(
+                {QStringLiteral("convert"), file, QStringLiteral("--keep-tables"), QStringLiteral("--structure-only"),
+                 QStringLiteral("--server"), server},
+                environment);
+        EXPECT_EQ(kept.exitCode, 0) << text(kept.err) << text(kept.out);
+        EXPECT_TRUE(kept.out.contains(QLatin1String(
+                "] Saved query 'Orders Qry' (select query): the destination's 'orders qry' is there already and was "
+                "kept\r\n")))
+                << text(kept.out);
+        EXPECT_TRUE(kept.out.contains(QLatin1String("] Saved queries: 0 of 22 created as views, 7 kept as they were\r\n")))
+                << text(kept.out);
+        // The views still read the tables: what Access gives for them.
+        QProcess reader;
+        QProcessEnvironment readerEnvironment = QProcessEnvironment::systemEnvironment();
+        readerEnvironment.insert(postgreSql ? QStringLiteral("PGPASSWORD") : QStringLiteral("MYSQL_PWD"), variable("PASSWORD"));
+        reader.setProcessEnvironment(readerEnvironment);
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(postgreSql ? QStringLiteral("\"orders qry\"")
+                                                                                     : QStringLiteral("`orders qry`"));
+        if (postgreSql)
+            reader.start(QStringLiteral("psql"), {QStringLiteral("-h"), variable("HOST"), QStringLiteral("-p"), variable("PORT"),
+                                                  QStringLiteral("-U"), variable("USER"), QStringLiteral("-d"), database,
+                                                  QStringLiteral("-At"), QStringLiteral("-c"), count});
+        else
+            reader.start(QStringLiteral("mariadb"), {QStringLiteral("-h"), variable("HOST"), QStringLiteral("-P"), variable("PORT"),
+                                                     QStringLiteral("-u"), variable("USER"), QStringLiteral("-N"),
+                                                     QStringLiteral("-e"), count, database});
+        ASSERT_TRUE(reader.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), QStringLiteral("830"))
+                << text(QString::fromUtf8(reader.readAllStandardError()));
+    }
+
+    // The MySQL script drops the views before its tables, so that it loads into what it loaded before.
+    std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
+    if (!server) {
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << text(MariaDbClient::skipReason());
+        GTEST_SKIP() << text(MariaDbClient::skipReason());
+    }
+    const TabvaultResult dumped = dump({QStringLiteral("--dialect"), QStringLiteral("mysql")}, QStringLiteral("again.sql"));
+    ASSERT_EQ(dumped.exitCode, 0) << text(dumped.err);
+    const QString script = readText(folder.filePath(QStringLiteral("again.sql")));
+    EXPECT_EQ(script.count(QLatin1String("DROP VIEW IF EXISTS ")), 7);
+    EXPECT_LT(script.lastIndexOf(QLatin1String("DROP VIEW IF EXISTS ")), script.indexOf(QLatin1String("Create table ")));
+    const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("reload_views"));
+    QString error;
+    server->query(QStringLiteral("CREATE DATABASE %1").arg(MariaDbClient::identifier(database)), &error);
+    for (int round = 1; round <= 2; ++round)
+        EXPECT_TRUE(server->load(database, folder.filePath(QStringLiteral("again.sql")), &error)) << round << text(error);
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM information_schema.views WHERE table_schema = '%1'")
+                                    .arg(database)),
+              QStringList{"7"});
+    server->query(QStringLiteral("DROP DATABASE %1").arg(MariaDbClient::identifier(database)));
+}
+
 TEST_F(DesignConversion, noDesignGivesTheTablesAlone)
 {
     for (const char *dialect : {"mssql", "mysql"}) {
@@ -368,8 +452,22 @@ TEST_F(DesignConversion, noDesignGivesTheTablesAlone)
         EXPECT_FALSE(run.out.contains(QLatin1String("Relationships"))) << text(run.out);
         const QString script = readText(folder.filePath(name));
         EXPECT_FALSE(script.isEmpty());
-        for (const char *word : {"IDENTITY", "AUTO_INCREMENT", " DEFAULT ", "CONSTRAINT", "FOREIGN KEY", "CREATE VIEW"})
+        for (const char *word : {"IDENTITY", "AUTO_INCREMENT", " DEFAULT ", "CONSTRAINT", "FOREIGN KEY", "CREATE VIEW",
+                                 "DROP VIEW"})
             EXPECT_FALSE(script.contains(QLatin1String(word))) << word;
+        // The saved queries are still named, each of those mdb-queries lists.
+        static const QRegularExpression line(QStringLiteral("\\] Saved queries not converted \\(design off\\): ([^\r\n]*)\r\n"));
+        const QRegularExpressionMatch named = line.match(run.out);
+        ASSERT_TRUE(named.hasMatch()) << text(run.out);
+        QSet<QString> names;
+        for (const QString &name : named.captured(1).split(QStringLiteral(", ")))
+            names.insert(name.mid(1, name.size() - 2));
+        QProcess listing;
+        listing.start(QStringLiteral("mdb-queries"), {QStringLiteral("-L"), QStringLiteral("-1"), file});
+        listing.waitForFinished(60000);
+        const QStringList listed = QString::fromUtf8(listing.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(listed.size(), 22);
+        EXPECT_EQ(text(names), text(QSet<QString>(listed.begin(), listed.end())));
     }
 }
 

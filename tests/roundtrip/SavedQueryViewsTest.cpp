@@ -128,6 +128,20 @@ TEST_P(SavedQueryViews, giveTheRowsAccessGives)
               (QStringList{"Ann|10", "Ann|10", "Ann|11", "Ann|11", "Bob|12", "Bob|13"}));
     EXPECT_EQ(rows("Names", "who"), (QStringList{"Ann", "Bob", "Cy", "Dee"}));
     EXPECT_EQ(rows("All Names", "name"), (QStringList{"Ann", "Ann", "Ann", "Ann", "Bob", "Bob", "Cy", "Cy"}));
+
+    // Again into the same database: the views go first, a view before the
+    // one it reads, and the tables they read can be dropped and made again.
+    conv.setEventListener(&holder);
+    EXPECT_EQ(conv.DropViews(tables, VbFalse), QStringList());
+    const QStringList drops = holder.reported.filter(QStringLiteral("DROP VIEW IF EXISTS "));
+    EXPECT_EQ(drops.size(), 5);
+    EXPECT_LT(drops.indexOf(QStringLiteral("DROP VIEW IF EXISTS ") + conv.dialect().destinationIdentifier(QStringLiteral("Names Of Big Customers"))),
+              drops.indexOf(QStringLiteral("DROP VIEW IF EXISTS ") + conv.dialect().destinationIdentifier(QStringLiteral("Big Customers"))));
+    for (const QString &table : tables)
+        ASSERT_FALSE(conv.ConvTable(table, VbTrue, VbTrue, VbFalse, QString()).failed()) << table.toStdString();
+    EXPECT_EQ(conv.ConvRelationships(tables, VbFalse).viewsCreated, 5);
+    EXPECT_EQ(rows("Big Customers", "name"), bigCustomers);
+    conv.setEventListener(nullptr);
     conv.ExecuteSQL(drop);
     MemoryDatabase::withdraw(sourceName);
 }

@@ -532,6 +532,14 @@ void WizardRunTest::serverRun()
         expected << QStringLiteral("[14:05:09] Start processing table '%1' ").arg(name)
                  << QStringLiteral("[14:05:09] Table '%1' was successed converted").arg(name) << "";
     }
+    // Without the design the saved queries are named, not converted.
+    expected << "[14:05:09] Saved queries not converted (design off): 'Alphabetical List of Products', 'Catalog', "
+                "'Category Sales for 1995', 'Current Product List', 'Customers and Suppliers by City', 'Employee Sales "
+                "by Country', 'Invoices', 'Invoices Filter', 'Order Details Extended', 'Order Subtotals', 'Product Sales "
+                "for 1995', 'Products by Category', 'Quarterly Orders', 'Quarterly Orders by Product', 'Sales by Year', "
+                "'Sales Totals by Amount', 'Summary of Sales by Year', 'Ten Most Expensive Products', 'Orders Qry', "
+                "'Products Above Average Price', 'Sales by Category', 'Summary of Sales by Quarter'"
+             << "";
     expected << "" << "(3.27 s taken)";
     QCOMPARE(h.w().TxtMessage->toPlainText(), logText(expected));
 
