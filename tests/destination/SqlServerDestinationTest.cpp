@@ -3,7 +3,7 @@
 // names a server, the destination operations against it.
 #include "QtPrinting.h"
 #include "RecordingHolder.h"
-#include "TdsLoginCapture.h"
+#include "TdsTestServer.h"
 
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/ConnectionText.h"
@@ -188,11 +188,13 @@ TEST_F(SqlServerOffline, theLoginArrivesAsGiven)
         {"sa", "a}b=c"},
     };
     for (const LoginCase &c : cases) {
-        TdsLoginCapture server;
+        TdsTestServer server;
         ASSERT_NE(server.port(), 0);
+        server.hangUpAfterLogins();
         messages.shown.clear();
         EXPECT_EQ(open(QStringLiteral("127.0.0.1"), server.port(), c.user, c.password), VbFalse);
-        const std::optional<TdsLoginCapture::Login> login = server.login();
+        ASSERT_TRUE(server.waitForClients(10000));
+        const std::optional<TdsTestServer::Login> login = server.lastLogin();
         ASSERT_TRUE(login.has_value()) << c.user.toStdString() << ": " << messages.shown.join('\n').toStdString();
         EXPECT_EQ(login->user, c.user);
         EXPECT_EQ(login->password, c.password);
@@ -208,20 +210,25 @@ TEST_F(SqlServerOffline, aLoginFreeTdsCannotCarryIsRefusedBeforeConnecting)
 {
     if (!SqlServerOdbcDriver::find().isFreeTds())
         TABVAULT_SKIP_UNLESS_CI() << "only FreeTDS reads braces its own way";
-    TdsLoginCapture server;
+    TdsTestServer server;
     ASSERT_NE(server.port(), 0);
+    server.hangUpAfterLogins();
     EXPECT_EQ(open(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("sa"), QStringLiteral("x};SERVER=evil")),
               VbFalse);
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_TRUE(messages.shown.first().startsWith(QStringLiteral("The FreeTDS ODBC driver cannot be given the password")))
             << messages.shown.first().toStdString();
     EXPECT_FALSE(messages.shown.first().contains(QStringLiteral("evil")));
-    // Nothing connected: wake the listener so that it can end.
+    ASSERT_TRUE(server.waitForClients(10000));
+    EXPECT_FALSE(server.lastLogin().has_value()) << "a login reached the server";
+    // The server was there all along: a login it can be given arrives.
     QString host = QStringLiteral("127.0.0.1");
     qint32 port = server.port();
     QString user = QStringLiteral("sa"), pwd = QStringLiteral("x"), dbase;
     converter.OpenDestinationDB(host, user, pwd, port, dbase);
-    EXPECT_EQ(server.login()->password, QStringLiteral("x"));
+    ASSERT_TRUE(server.waitForClients(10000));
+    ASSERT_TRUE(server.lastLogin().has_value());
+    EXPECT_EQ(server.lastLogin()->password, QStringLiteral("x"));
 }
 
 // The live suite: a real SQL Server named by TABVAULT_TEST_MSSQL_HOST, _PORT,

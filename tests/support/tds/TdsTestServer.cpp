@@ -269,6 +269,12 @@ void TdsTestServer::refuseLogins()
     m_refuseLogins = true;
 }
 
+void TdsTestServer::hangUpAfterLogins()
+{
+    std::lock_guard lock(m_mutex);
+    m_hangUpAfterLogins = true;
+}
+
 void TdsTestServer::holdStatementsContaining(const QString &part, Hold hold)
 {
     std::lock_guard lock(m_mutex);
@@ -370,6 +376,7 @@ void TdsTestServer::serve(int client)
             reply = preLoginReply();
         } else if (type == login7Message && !loggedIn) {
             std::optional<QString> refusedUser;
+            bool hangUp = false;
             if (message->size() >= 48) {
                 std::lock_guard lock(m_mutex);
                 // OptionFlags2 (byte 25): fODBC is its second bit.
@@ -377,7 +384,10 @@ void TdsTestServer::serve(int client)
                                 (quint8(message->at(25)) & 0x02) != 0};
                 if (m_refuseLogins)
                     refusedUser = m_login->user;
+                hangUp = m_hangUpAfterLogins;
             }
+            if (hangUp)
+                break;
             if (refusedUser) {
                 Tokens tokens;
                 tokens.error(18456, QStringLiteral("Login failed for user '%1'.").arg(*refusedUser), 14);

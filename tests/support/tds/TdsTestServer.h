@@ -12,7 +12,9 @@
 // is locked (it then answers the client's ATTENTION, a cancel, with DONE
 // carrying DONE_ATTN, and the batch counts as cancelled) or as a server that
 // stopped (it answers nothing at all, not even an ATTENTION), until the
-// test releases it.
+// test releases it. Every login is recorded as it arrived (user, password,
+// ODBC flag); a test may have logins refused, or the client dropped right
+// after its login, to see what reached the wire through the whole stack.
 #pragma once
 
 #include <QList>
@@ -74,6 +76,9 @@ public:
     // password (error 18456, "Login failed for user 'NAME'.") and the
     // connection closed; the login is still recorded.
     void refuseLogins();
+    // From now on the connection is closed at once after each login, which
+    // is recorded but not answered: a server that drops its client there.
+    void hangUpAfterLogins();
 
     // From now on, batches holding this text are held unanswered (besides
     // those of earlier calls).
@@ -120,6 +125,7 @@ private:
     mutable std::mutex m_mutex;
     Refusal m_refusal;
     bool m_refuseLogins = false;
+    bool m_hangUpAfterLogins = false;
     QList<QPair<QString, Hold>> m_holds;
     qint64 m_releases = 0;
     int m_held = 0;
