@@ -188,6 +188,13 @@ public:
         }
         case Node::IsNull:
             return u'(' + value(*n.parts[0]).sql + (n.negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)"));
+        case Node::Call:
+            if (n.text == QLatin1String("ISNULL")) {
+                if (n.parts.size() != 1)
+                    throw Untranslatable(QStringLiteral("IsNull with other than one argument"));
+                return u'(' + value(*n.parts[0]).sql + QStringLiteral(" IS NULL)");
+            }
+            break;
         default: break;
         }
         // A Yes/No value stands for itself; Access takes any other non-zero
@@ -513,6 +520,29 @@ private:
                                                       {QStringLiteral("HOUR"), QStringLiteral("h")},
                                                       {QStringLiteral("MINUTE"), QStringLiteral("n")},
                                                       {QStringLiteral("SECOND"), QStringLiteral("s")}};
+        if (f == QLatin1String("WEEKDAY")
+            || (f == QLatin1String("DATEPART") && count >= 1 && n.parts[0]->kind == Node::Text
+                && n.parts[0]->text.compare(QLatin1String("w"), Qt::CaseInsensitive) == 0)) {
+            const bool part = f == QLatin1String("DATEPART");
+            arguments(part ? 2 : 1, part ? 4 : 2);
+            const Typed date = value(*n.parts[part ? 1 : 0]);
+            requireDate(date, f);
+            // The week starts on Sunday unless a literal day says otherwise;
+            // 0 is the system's setting, which the destination cannot know.
+            int first = 1;
+            if (count > (part ? 2 : 1)) {
+                const Node &day = *n.parts[part ? 2 : 1];
+                first = day.kind == Node::Number ? day.text.toInt() : 0;
+                if (first < 1 || first > 7)
+                    throw Untranslatable(QStringLiteral("%1 with a first day of the week that is not a day from 1 to 7")
+                                                 .arg(f));
+            }
+            const QString sunday = fill(m_words.weekday, {date.sql});
+            const QString sql = first == 1 ? sunday
+                                           : fill(QStringLiteral("(((%1 - %2 + 7) % 7) + 1)"),
+                                                  {sunday, QString::number(first)});
+            return {sql, Type::Integer, date.nullable};
+        }
         if (parts.contains(f) || f == QLatin1String("DATEPART")) {
             QString interval;
             Typed date;
@@ -624,6 +654,8 @@ private:
                 throw Untranslatable(QStringLiteral("%1 of a Currency value, which the destination does not keep exact").arg(f));
             return {fill(functionTemplate(f, f), {v.sql}), v.type, v.nullable};
         }
+        if (f == QLatin1String("ISNULL"))
+            throw Untranslatable(QStringLiteral("IsNull as a value, which Access gives as -1 or 0"));
         if (f == QLatin1String("ROUND"))
             throw Untranslatable(QStringLiteral("Round, which Access does half to the even number and the destinations' "
                                                 "ROUND on exact numbers half away from zero"));

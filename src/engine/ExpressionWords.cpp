@@ -40,6 +40,9 @@ ExpressionWords ExpressionWords::sqlServer()
             " WHEN %1 * 10000e0 - FLOOR(%1 * 10000e0) < 0.5e0 THEN 0"
             " ELSE ABS(CAST(FLOOR(%1 * 10000e0) AS bigint) % 2) END AS decimal(38,0)) / 10000 AS decimal(19,4))");
     w.inStrNeedsText = true;
+    // DATEPART's weekday counts from the session's first day of the week;
+    // the days since a Sunday (7 January 1900) do not.
+    w.weekday = QStringLiteral("(((DATEDIFF(day, CAST('19000107' AS date), %1) % 7) + 7) % 7 + 1)");
     w.functions.insert(QStringLiteral("TRIM"), QStringLiteral("LTRIM(RTRIM(%1))"));
     w.functions.insert(QStringLiteral("LEN"), QStringLiteral("(LEN(%1 + N'x') - 1)"));
     w.functions.insert(QStringLiteral("LEFT"), QStringLiteral("LEFT(%1, %2)"));
@@ -86,6 +89,7 @@ ExpressionWords ExpressionWords::mySql()
     // ROUND of a double goes to the even neighbour at a half.
     w.doubleAsCurrency = QStringLiteral("CAST(CAST(ROUND(%1 * 10000e0) AS DECIMAL(38,0)) / 10000 AS DECIMAL(19,4))");
     w.integerDivision = QStringLiteral("(%1 DIV %2)");
+    w.weekday = QStringLiteral("DAYOFWEEK(%1)");
     w.functions.insert(QStringLiteral("LEN"), QStringLiteral("CHAR_LENGTH(%1)"));
     w.functions.insert(QStringLiteral("LEFT"), QStringLiteral("LEFT(%1, %2)"));
     w.functions.insert(QStringLiteral("RIGHT"), QStringLiteral("RIGHT(%1, %2)"));
@@ -130,6 +134,7 @@ ExpressionWords ExpressionWords::postgreSql()
     w.wholeAsCurrency = QStringLiteral("CAST(%1 AS numeric(19,4))");
     // round() of a double goes to the even neighbour at a half.
     w.doubleAsCurrency = QStringLiteral("CAST(CAST(round(%1 * 10000) AS numeric) / 10000 AS numeric(19,4))");
+    w.weekday = QStringLiteral("(CAST(EXTRACT(DOW FROM %1) AS integer) + 1)");
     w.functions.insert(QStringLiteral("TRIM"), QStringLiteral("btrim(%1)"));
     w.functions.insert(QStringLiteral("LEN"), QStringLiteral("char_length(%1)"));
     w.functions.insert(QStringLiteral("LEFT"), QStringLiteral("left(%1, %2)"));
@@ -181,6 +186,7 @@ ExpressionWords ExpressionWords::sqlite()
     // Currency is kept as text (see the type table): no exact arithmetic.
     w.wholeAsText = QStringLiteral("CAST(%1 AS TEXT)");
     w.asDouble = QStringLiteral("CAST(%1 AS REAL)");
+    w.weekday = QStringLiteral("(CAST(strftime('%w', %1) AS INTEGER) + 1)");
     w.functions = {
             {QStringLiteral("LTRIM"), QStringLiteral("ltrim(%1, ' ')")},
             {QStringLiteral("RTRIM"), QStringLiteral("rtrim(%1, ' ')")},

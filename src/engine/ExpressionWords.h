@@ -34,6 +34,9 @@ struct ExpressionWords
     // datePart %1 the date; dateAdd %1 the number, %2 the date; dateDiff
     // %1 the earlier date, %2 the later.
     QHash<QString, QString> functions;
+    // The day of the week, 1 for Sunday to 7 for Saturday, as Access's
+    // Weekday gives it when the week starts on Sunday (%1 the date).
+    QString weekday;
     QHash<QString, QString> datePart;
     QHash<QString, QString> dateAdd;
     QHash<QString, QString> dateDiff;

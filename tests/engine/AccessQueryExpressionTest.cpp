@@ -111,6 +111,15 @@ const ExpressionCase expressionCases[] = {
         {"DatePart(\"q\", [When], 1, 0)", false, "DATEPART(quarter, [when])", "QUARTER(`when`)",
          "CAST(EXTRACT(QUARTER FROM \"when\") AS integer)", "((CAST(strftime('%m', \"when\") AS INTEGER) + 2) / 3)"},
         {"DatePart(\"ww\", [When])", false, nullptr, nullptr, nullptr, nullptr},
+        // The week starts on Sunday unless a day from 1 to 7 says otherwise;
+        // 0 is the system's setting.
+        {"Weekday([When])", false, "(((DATEDIFF(day, CAST('19000107' AS date), [when]) % 7) + 7) % 7 + 1)", "DAYOFWEEK(`when`)",
+         "(CAST(EXTRACT(DOW FROM \"when\") AS integer) + 1)", "(CAST(strftime('%w', \"when\") AS INTEGER) + 1)"},
+        {"DatePart(\"w\", [When], 2)", false,
+         "((((((DATEDIFF(day, CAST('19000107' AS date), [when]) % 7) + 7) % 7 + 1) - 2 + 7) % 7) + 1)",
+         "(((DAYOFWEEK(`when`) - 2 + 7) % 7) + 1)", "((((CAST(EXTRACT(DOW FROM \"when\") AS integer) + 1) - 2 + 7) % 7) + 1)",
+         "((((CAST(strftime('%w', \"when\") AS INTEGER) + 1) - 2 + 7) % 7) + 1)"},
+        {"Weekday([When], 0)", false, nullptr, nullptr, nullptr, nullptr},
         {"DateAdd(\"m\", 1, [When])", false, "DATEADD(month, 1, [when])", "DATE_ADD(`when`, INTERVAL 1 MONTH)",
          "(\"when\" + 1 * INTERVAL '1 month')", nullptr},
         {"DateDiff(\"d\", [When], #2/29/2024#)", false,
@@ -158,6 +167,10 @@ const ExpressionCase expressionCases[] = {
          "((name LIKE 'A%') AND (NOT (done = 1)))", "((name LIKE E'A%') AND (NOT (done = TRUE)))",
          "((name LIKE 'A%') AND (NOT (done = 1)))"},
         {"[Price] * [Qty] > 100", true, "((price * qty) > 100)", "((price * qty) > 100)", "((price * qty) > 100)", nullptr},
+        {"IsNull([Name]) Or Not IsNull([City])", true, "((name IS NULL) OR (NOT (city IS NULL)))",
+         "((name IS NULL) OR (NOT (city IS NULL)))", "((name IS NULL) OR (NOT (city IS NULL)))",
+         "((name IS NULL) OR (NOT (city IS NULL)))"},
+        {"IsNull([Name])", false, nullptr, nullptr, nullptr, nullptr},
         {"[Name] = 5", true, nullptr, nullptr, nullptr, nullptr},
         {"[Qty]", true, nullptr, nullptr, nullptr, nullptr},
 };

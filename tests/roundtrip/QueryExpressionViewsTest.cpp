@@ -2,8 +2,9 @@
 // the live MariaDB and PostgreSQL of the test run with the types the source
 // gives its columns, and read back: every row must hold what Access computes
 // from the source's values (& with Null, a whole number as text, texts'
-// functions, IIf, Nz, date parts and differences, exact Currency arithmetic,
-// division as doubles, CCur's rounding, \ and Mod, sums in a HAVING).
+// functions, IIf, Nz, IsNull, date parts, weekdays and differences, exact
+// Currency arithmetic, division as doubles, CCur's rounding, \ and Mod, sums
+// in a HAVING).
 #include "Fixtures.h"
 #include "ReadBack.h"
 
@@ -46,12 +47,13 @@ const char *const peopleQuery =
         "AS [NameLength], Mid([LastName], 2, 3) AS [Middle], InStr([LastName], \"a\") AS [FirstA], IIf([Region] Is "
         "Null, \"abroad\", [Region]) AS [Where], Nz([Region], \"-\") AS [RegionOrDash], Year([BirthDate]) AS "
         "[BirthYear], DateDiff(\"yyyy\", [BirthDate], [HireDate]) AS [YearsToHire], DateAdd(\"m\", 1, [HireDate]) "
-        "AS [MonthAfterHire] FROM Employees";
+        "AS [MonthAfterHire], Weekday([BirthDate]) AS [BirthWeekday], Weekday([HireDate], 2) AS [HireWeekday] FROM "
+        "Employees";
 const char *const freightQuery =
         "SELECT Orders.OrderID, [Freight] * 2 AS [TwiceFreight], [Freight] / 3 AS [ThirdFreight], CCur([Freight] / "
         "3) AS [ThirdCurrency], [EmployeeID] \\ 2 AS [HalfEmployee], [EmployeeID] Mod 3 AS [EmployeeRest], "
         "DateDiff(\"d\", [OrderDate], [ShippedDate]) AS [DaysToShip], DatePart(\"q\", [OrderDate]) AS [Quarter] "
-        "FROM Orders WHERE [Freight] * 2 > 100";
+        "FROM Orders WHERE [Freight] * 2 > 100 And (IsNull([ShipRegion]) Or [EmployeeID] > 2)";
 const char *const grossQuery =
         "SELECT [Order Details].OrderID, Sum([UnitPrice] * [Quantity]) AS [GrossAmount], Count(*) AS [Lines] FROM "
         "[Order Details] GROUP BY [Order Details].OrderID HAVING Sum([UnitPrice] * [Quantity]) > 1000";
@@ -205,11 +207,14 @@ TEST_P(QueryExpressionViews, giveWhatAccessComputesFromTheSource)
                                       region.isNull() ? QStringLiteral("-") : region.toString(),
                                       QString::number(birth.date().year()),
                                       QString::number(hire.date().year() - birth.date().year()),
-                                      hire.addMonths(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}
+                                      hire.addMonths(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                      // Sunday first, then Monday first.
+                                      QString::number(birth.date().dayOfWeek() % 7 + 1),
+                                      QString::number(hire.date().dayOfWeek())}
                                   .join(u'|');
     }
     expectedPeople.sort();
-    EXPECT_EQ(rows(destination, people, "sssssssssssst"), expectedPeople);
+    EXPECT_EQ(rows(destination, people, "sssssssssssstss"), expectedPeople);
     EXPECT_EQ(expectedPeople.size(), 9);
 
     // Orders: exact Currency arithmetic, division as doubles and CCur's
@@ -218,10 +223,10 @@ TEST_P(QueryExpressionViews, giveWhatAccessComputesFromTheSource)
     QStringList expectedFreight;
     for (const QMap<QString, QVariant> &row : sourceRows(source, QStringLiteral("Orders"))) {
         const qint64 cents = tenThousandths(row.value(QStringLiteral("Freight")).toString());
-        if (cents * 2 <= 100 * 10000)
+        const qint64 employee = row.value(QStringLiteral("EmployeeID")).toLongLong();
+        if (cents * 2 <= 100 * 10000 || !(row.value(QStringLiteral("ShipRegion")).isNull() || employee > 2))
             continue;
         const double third = double(cents) / 10000.0 / 3.0;
-        const qint64 employee = row.value(QStringLiteral("EmployeeID")).toLongLong();
         const QDate ordered = row.value(QStringLiteral("OrderDate")).toDate();
         const QVariant shipped = row.value(QStringLiteral("ShippedDate"));
         expectedFreight << QStringList{row.value(QStringLiteral("OrderID")).toString(),
