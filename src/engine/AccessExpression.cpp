@@ -19,6 +19,13 @@ namespace {
 using Node = AccessExpressionNode;
 using NodePtr = AccessExpressionNodePtr;
 
+// What the writer of conditions leaves to the writer of query expressions,
+// which knows the operands' types.
+struct NeedsTypes : Untranslatable
+{
+    using Untranslatable::Untranslatable;
+};
+
 NodePtr node(Node::Kind kind, QString text = QString(), QList<NodePtr> parts = {})
 {
     auto n = std::make_shared<Node>();
@@ -226,8 +233,6 @@ public:
         }
         case Node::Call: {
             const SqlDialect::DesignWords &words = m_dialect.designWords();
-            if (n.text == QLatin1String("LEN") && n.parts.size() == 1)
-                return words.length + QLatin1Char('(') + write(*n.parts[0]) + QLatin1Char(')');
             const bool clock = (n.text == QLatin1String("NOW") || n.text == QLatin1String("DATE")) && n.parts.isEmpty();
             if (clock && !words.clockInConditions)
                 throw Untranslatable(QStringLiteral("the function %1, which the destination does not take in a CHECK")
@@ -236,16 +241,17 @@ public:
                 return words.now;
             if (n.text == QLatin1String("DATE") && clock)
                 return words.today;
-            throw Untranslatable(QStringLiteral("the function %1").arg(n.text));
+            throw NeedsTypes(QStringLiteral("the function %1").arg(n.text));
         }
         case Node::Negate: return QStringLiteral("(-") + write(*n.parts[0]) + QLatin1Char(')');
         case Node::Not: return QStringLiteral("(NOT ") + write(*n.parts[0]) + QLatin1Char(')');
         case Node::Binary: {
             QString op = n.text;
-            if (op == QLatin1String("MOD"))
-                op = QStringLiteral("%");
-            if (op == QLatin1String("&") || op == QLatin1String("\\") || op == QLatin1String("^"))
-                throw Untranslatable(QStringLiteral("the operator %1").arg(op));
+            // What an operator means depends on its operands' types.
+            if (op == QLatin1String("MOD") || op == QLatin1String("&") || op == QLatin1String("\\")
+                || op == QLatin1String("^") || op == QLatin1String("+") || op == QLatin1String("-")
+                || op == QLatin1String("*") || op == QLatin1String("/"))
+                throw NeedsTypes(QStringLiteral("the operator %1").arg(op));
             return QLatin1Char('(') + write(*n.parts[0]) + QLatin1Char(' ') + op + QLatin1Char(' ')
                     + write(*n.parts[1]) + QLatin1Char(')');
         }
@@ -341,7 +347,9 @@ std::optional<QString> AccessExpression::defaultValue(const QString &expression,
 
 std::optional<QString> AccessExpression::condition(const QString &rule, const QString &testedColumn,
                                                    const std::function<QString(const QString &)> &nameOf,
-                                                   const SqlDialect &dialect, QString *why)
+                                                   const SqlDialect &dialect, QString *why,
+                                                   const std::function<AccessQueryExpression::Type(const QString &)> &typeOf,
+                                                   AccessQueryExpression::Type testedType)
 {
     try {
         const NodePtr tree = AccessExpressionParser::parse(rule, !testedColumn.isEmpty());
@@ -351,6 +359,18 @@ std::optional<QString> AccessExpression::condition(const QString &rule, const QS
             return ConditionWriter(testedColumn, nameOf, dialect)
                     .write(*node(Node::Binary, QStringLiteral("="), {node(Node::Tested), tree}));
         return ConditionWriter(testedColumn, nameOf, dialect).write(*tree);
+    } catch (const NeedsTypes &) {
+        AccessQueryExpression::Columns columns;
+        columns.sqlOf = [&](const QString &qualifier, const QString &column) {
+            return qualifier.isEmpty() && nameOf ? nameOf(column) : QString();
+        };
+        columns.typeOf = [&](const QString &, const QString &column) {
+            return typeOf ? typeOf(column) : AccessQueryExpression::Type::Unknown;
+        };
+        columns.testedSql = testedColumn;
+        columns.testedType = testedType;
+        columns.forCheck = true;
+        return AccessQueryExpression::condition(rule, columns, dialect, why);
     } catch (const Untranslatable &error) {
         if (why)
             *why = QString::fromStdString(error.what());

@@ -9,6 +9,8 @@
 // without a left side compares the column.
 #pragma once
 
+#include "engine/AccessQueryExpression.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -37,7 +39,12 @@ public:
     // A condition for CHECK. testedColumn is the column's name as it stands in
     // statements (empty for a rule of the table); nameOf gives the same for a
     // column the rule names, and an empty text for one the table lacks.
+    // Operators and functions other than Len, Date() and Now() are written
+    // with the columns' types (typeOf by source name; testedType the tested
+    // column's), as a saved query's are; without types they are refused.
     static std::optional<QString> condition(const QString &rule, const QString &testedColumn,
                                             const std::function<QString(const QString &)> &nameOf,
-                                            const SqlDialect &dialect, QString *why);
+                                            const SqlDialect &dialect, QString *why,
+                                            const std::function<AccessQueryExpression::Type(const QString &)> &typeOf = {},
+                                            AccessQueryExpression::Type testedType = AccessQueryExpression::Type::Unknown);
 };

@@ -134,7 +134,10 @@ public:
         case Node::Binary: return binary(n);
         case Node::Call: return call(n);
         case Node::Star: throw Untranslatable(QStringLiteral("* where a value should stand"));
-        case Node::Tested: throw Untranslatable(QStringLiteral("a comparison without its left side"));
+        case Node::Tested:
+            if (m_columns.testedSql.isEmpty())
+                throw Untranslatable(QStringLiteral("a comparison without its left side"));
+            return {m_columns.testedSql, m_columns.testedType, true};
         case Node::Not: case Node::Between: case Node::In: case Node::Like: case Node::IsNull: break;
         }
         throw Untranslatable(QStringLiteral("a condition as a column's value, which Access gives as -1 or 0"));
@@ -442,6 +445,8 @@ private:
         static const QSet<QString> aggregates = {QStringLiteral("SUM"), QStringLiteral("COUNT"), QStringLiteral("AVG"),
                                                  QStringLiteral("MIN"), QStringLiteral("MAX")};
         if (aggregates.contains(f)) {
+            if (m_columns.forCheck)
+                throw Untranslatable(QStringLiteral("the function %1, which a rule of one row cannot have").arg(f));
             arguments(1, 1);
             if (f == QLatin1String("COUNT") && n.parts[0]->kind == Node::Star)
                 return {QStringLiteral("COUNT(*)"), Type::Long, false};
@@ -595,6 +600,8 @@ private:
             arguments(0, 0);
             const SqlDialect::DesignWords &words = m_dialect.designWords();
             const QString sql = f == QLatin1String("DATE") ? words.today : words.now;
+            if (m_columns.forCheck && !words.clockInConditions)
+                throw Untranslatable(QStringLiteral("the function %1, which the destination does not take in a CHECK").arg(f));
             if (sql.isEmpty())
                 throw Untranslatable(QStringLiteral("the function %1").arg(f));
             return {sql, Type::Date, false};
@@ -728,7 +735,7 @@ std::optional<QString> AccessQueryExpression::condition(const QString &expressio
                                                         const SqlDialect &dialect, QString *why)
 {
     try {
-        return Writer(columns, dialect).condition(*AccessExpressionParser::parse(expression, false));
+        return Writer(columns, dialect).condition(*AccessExpressionParser::parse(expression, !columns.testedSql.isEmpty()));
     } catch (const Untranslatable &error) {
         if (why)
             *why = QString::fromStdString(error.what());

@@ -27,6 +27,13 @@ public:
     {
         std::function<QString(const QString &qualifier, const QString &column)> sqlOf;
         std::function<Type(const QString &qualifier, const QString &column)> typeOf;
+        // A validation rule's column, which a comparison without its left
+        // side tests; empty where there is none.
+        QString testedSql;
+        Type testedType = Type::Unknown;
+        // A CHECK constraint reads one row: no aggregates, and the clock only
+        // where the destination takes it there.
+        bool forCheck = false;
     };
 
     // A value (a column of the select list, a grouping or ordering term).

@@ -101,7 +101,15 @@ TableDesignWriter::TableDesignWriter(const SqlDialect &dialect, const QString &s
                     QStringLiteral("%1 not converted (the destination adds no CHECK to a table it has)").arg(what));
             continue;
         }
-        const std::optional<QString> condition = AccessExpression::condition(rule.rule, tested, nameOf, m_dialect, &why);
+        const auto typeOf = [&](const QString &column) {
+            for (int i = 0; i < m_fields.count(); ++i)
+                if (m_fields.item(i).name().compare(column, Qt::CaseInsensitive) == 0)
+                    return AccessQueryExpression::typeOf(m_fields.item(i).type());
+            return AccessQueryExpression::Type::Unknown;
+        };
+        const std::optional<QString> condition =
+                AccessExpression::condition(rule.rule, tested, nameOf, m_dialect, &why, typeOf,
+                                            rule.column.isEmpty() ? AccessQueryExpression::Type::Unknown : typeOf(rule.column));
         if (!condition) {
             m_notCarriedOver.append(QStringLiteral("%1 not converted (%2)").arg(what, why));
             continue;

@@ -96,9 +96,17 @@ const RuleCase ruleCases[] = {
     {"Not Is Null", true, "(NOT (v IS NULL))", "(NOT (v IS NULL))"},
     {"5", true, "(v = 5)", "(v = 5)"},
     {">=#1/1/2000#", true, "(v >= '2000-01-01 00:00:00')", "(v >= '2000-01-01 00:00:00')"},
+    // SQL Server's LEN leaves out trailing blanks, which Access counts.
     {"Len([w])<=3 Or [w] Is Null", false, "((CHAR_LENGTH(w) <= 3) OR (w IS NULL))",
-     "((LEN(w) <= 3) OR (w IS NULL))"},
-    {"[w]>[v] Mod 2", false, "(w > (v % 2))", "(w > (v % 2))"},
+     "(((LEN(w + N'x') - 1) <= 3) OR (w IS NULL))"},
+    // Operators and other functions go by the columns' types, as in queries.
+    {"[n]>[v] Mod 2", false, "(n > (v % 2))", "(n > (v % 2))"},
+    {">=[n]*2", true, "(v >= (n * 2))", "(v >= (n * 2))"},
+    {"[n]/[v]<=1", false, "(((n + 0e0) / (v + 0e0)) <= 1)", "((CAST(n AS float) / CAST(v AS float)) <= 1)"},
+    {"Len(Trim([w]))>0 And Left([w],1)<>\"-\"", false, "((CHAR_LENGTH(TRIM(w)) > 0) AND (LEFT(w, 1) <> '-'))",
+     "(((LEN(LTRIM(RTRIM(w)) + N'x') - 1) > 0) AND (LEFT(w, 1) <> N'-'))"},
+    {"Sum([n])>0", false, nullptr, nullptr},
+    {"[w]+1>0", false, nullptr, nullptr},
     {"<Date()", true, nullptr, "(v < CAST(GETDATE() AS date))"},
     // Not translated: other tables, functions and patterns that differ.
     {">=0", false, nullptr, nullptr},
@@ -112,11 +120,15 @@ const RuleCase ruleCases[] = {
 
 TEST(AccessValidationRules, becomeConditionsOrAreRefusedWithAReason)
 {
-    const auto nameOf = [](const QString &column) {
-        return column.compare(QLatin1String("w"), Qt::CaseInsensitive) == 0
-                        || column.compare(QLatin1String("v"), Qt::CaseInsensitive) == 0
-                ? column.toLower()
-                : QString();
+    // v and n are whole numbers, w a text.
+    const auto typeOf = [](const QString &column) {
+        const QString name = column.toLower();
+        return name == QLatin1String("w") ? AccessQueryExpression::Type::Text
+               : name == QLatin1String("v") || name == QLatin1String("n") ? AccessQueryExpression::Type::Long
+                                                                           : AccessQueryExpression::Type::Unknown;
+    };
+    const auto nameOf = [&](const QString &column) {
+        return typeOf(column) == AccessQueryExpression::Type::Unknown ? QString() : column.toLower();
     };
     for (const RuleCase &c : ruleCases) {
         for (const DestinationKind dialect : {DestinationKind::MySql, DestinationKind::SqlServer}) {
@@ -125,7 +137,8 @@ TEST(AccessValidationRules, becomeConditionsOrAreRefusedWithAReason)
             QString why;
             const std::optional<QString> result =
                     AccessExpression::condition(QString::fromUtf8(c.rule), c.ofColumn ? QStringLiteral("v") : QString(),
-                                                nameOf, SqlDialect::of(dialect), &why);
+                                                nameOf, SqlDialect::of(dialect), &why, typeOf,
+                                                AccessQueryExpression::Type::Long);
             if (expected) {
                 ASSERT_TRUE(result.has_value()) << why.toStdString();
                 EXPECT_EQ(result->toStdString(), expected);
