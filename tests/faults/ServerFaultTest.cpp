@@ -396,7 +396,7 @@ TEST_F(ServerFault, aServerThatStopsAnsweringIsTakenAsLostAfterTheTimeout)
     const QString big = writeBigSource(folder.filePath(QStringLiteral("big.mdb")), 400000);
     const QString db = database(QStringLiteral("paused"), QStringLiteral("utf8mb4"));
     const QString count = QStringLiteral("SELECT COUNT(*) FROM %1.big").arg(MariaDbClient::identifier(db));
-    const int timeout = 3;
+    const int timeout = 5;
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->client().password);
@@ -425,6 +425,9 @@ TEST_F(ServerFault, aServerThatStopsAnsweringIsTakenAsLostAfterTheTimeout)
     }
     ASSERT_TRUE(ended) << "the run did not end while the server was paused";
     EXPECT_GE(waited, timeout * 1000 - 200);
+    // Not a timeout for each connection in turn (four of them here): the
+    // limit counts from the sending, for all of them at once.
+    EXPECT_LT(waited, 3 * timeout * 1000) << "the connections timed out one after another";
     const QString out = QString::fromUtf8(run.readAllStandardOutput());
     const QString err = QString::fromUtf8(run.readAllStandardError());
     EXPECT_EQ(run.exitCode(), 1) << text(err);

@@ -76,8 +76,8 @@ protected:
         return finished;
     }
     QList<qint64> landedIds() const { return TdsLandedRows::of(server.statements()).ids; }
-    // What the double received after the held statement.
-    QStringList sentAfterTheHeldOne() const
+    // What the double received after the held statement, one a line.
+    std::string sentAfterTheHeldOne() const
     {
         QStringList after;
         bool held = false;
@@ -86,7 +86,7 @@ protected:
                 after << statement.text.left(40);
             held = held || statement.text.contains(secondBatch);
         }
-        return after;
+        return text(after.join(QLatin1Char('\n')));
     }
     bool heldStatementCancelled() const
     {
@@ -208,7 +208,7 @@ TEST_P(SqlServerSilence, aStatementUnansweredPastTheTimeoutEndsTheRunAsALostServ
     EXPECT_TRUE(err.contains(QLatin1String("the connection to the server was lost"))) << text(err);
     EXPECT_GE(server.attentions(), 1);
     // Nothing goes after a lost connection: no further rows, no commit.
-    EXPECT_EQ(sentAfterTheHeldOne(), QStringList());
+    EXPECT_EQ(sentAfterTheHeldOne(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SqlServerSilence,
