@@ -217,6 +217,7 @@ private:
         } else if (isWord("IN")) {
             take();
             expectOperator("(");
+            refuseSubquery();
             QList<NodePtr> parts{left};
             for (;;) {
                 parts.append(additive());
@@ -280,8 +281,7 @@ private:
             return column(token.text);
         case TokenKind::Operator:
             if (token.text == QLatin1String("(")) {
-                if (isWord("SELECT"))
-                    throw Untranslatable(QStringLiteral("a subquery inside an expression"));
+                refuseSubquery();
                 NodePtr inner = orExpression();
                 expectOperator(")");
                 return inner;
@@ -297,6 +297,7 @@ private:
                 return node(Node::Null);
             if (isOperator("(")) {
                 take();
+                refuseSubquery();
                 QList<NodePtr> arguments;
                 if (isOperator("*") && peek(1).kind == TokenKind::Operator && peek(1).text == QLatin1String(")")) {
                     take();
@@ -320,6 +321,12 @@ private:
         case TokenKind::End: break;
         }
         throw Untranslatable(QStringLiteral("the expression ends too early"));
+    }
+
+    void refuseSubquery() const
+    {
+        if (isWord("SELECT"))
+            throw Untranslatable(QStringLiteral("a subquery inside an expression"));
     }
 
     // A column, or "table.column" when a "." follows the first name.

@@ -244,6 +244,7 @@ TEST(AccessQueryExpressions, aRefusalSaysWhy)
             {"Nz([Qty])", "Nz without its second argument on a whole number"},
             {"[Forms]![Orders]![Id]", "a reference to a form or report (!)"},
             {"[Missing] + 1", "'Missing', which is no column of what it reads"},
+            {"[Id] * 2 In (SELECT [Id] FROM [Orders])", "a subquery inside an expression"},
     };
     AccessQueryExpression::Columns columns = columnsFor(dialect);
     const auto sqlOf = columns.sqlOf;
