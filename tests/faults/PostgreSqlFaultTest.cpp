@@ -2,7 +2,7 @@
 // by another session, so that the insert waits on the server: Ctrl-C cancels
 // it at once (libpq's cancel request), and past --timeout the run takes the
 // server as lost. Each test has a database of its own, dropped after it.
-#include "JetDatabaseWriter.h"
+#include "FaultSource.h"
 #include "MariaDbClient.h"
 
 #include <QProcess>
@@ -36,18 +36,8 @@ protected:
             GTEST_SKIP() << "TABVAULT_TEST_PG_HOST is not set";
         }
         ASSERT_TRUE(folder.isValid());
-        source = folder.filePath(QStringLiteral("texts.mdb"));
-        JetDatabaseWriter db(source);
-        TableSchema schema;
-        schema.name = QStringLiteral("Texts");
-        schema.columns = {{QStringLiteral("ID"), Jet4::TypeLong}, {QStringLiteral("Note"), Jet4::TypeText, 100}};
-        TableWriter &texts = db.beginTable(schema);
-        for (std::int64_t i = 1; i <= 3; ++i)
-            texts.addRow({i, QStringLiteral("text %1").arg(i)});
-        schema.name = QStringLiteral("After");
-        TableWriter &after = db.beginTable(schema);
-        after.addRow({std::int64_t(1), QStringLiteral("never sent")});
-        db.finish();
+        source = FaultSource::write(folder.filePath(QStringLiteral("texts.mdb")), QStringLiteral("Texts"), 3,
+                                    QStringLiteral("text"));
 
         database = MariaDbClient::uniqueDatabase(QStringLiteral("pg_locked"));
         ASSERT_TRUE(psql(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1").arg(database)));

@@ -4,6 +4,7 @@
 // triggers that change values, logins without the right to create
 // databases), or that goes away under the run. Each test changes what it
 // needs and restores it; nothing may change a value in silence.
+#include "FaultSource.h"
 #include "JetDatabaseWriter.h"
 #include "MariaDbClient.h"
 #include "PrivateMariaDb.h"
@@ -371,29 +372,13 @@ TEST_F(ServerFault, ctrlCTakesEffectWhileAStatementWaitsOnTheServer)
     EXPECT_TRUE(out.contains(QLatin1String("Table 'Texts' is incomplete: cancelled after "))) << text(out);
 }
 
-// A file of one large table, "Big", and a small one after it, "After".
-QString writeBigSource(const QString &path, std::int64_t rows)
-{
-    JetDatabaseWriter db(path);
-    TableSchema schema;
-    schema.name = QStringLiteral("Big");
-    schema.columns = {{QStringLiteral("ID"), Jet4::TypeLong}, {QStringLiteral("Note"), Jet4::TypeText, 50}};
-    TableWriter &table = db.beginTable(schema);
-    for (std::int64_t i = 1; i <= rows; ++i)
-        table.addRow({i, QStringLiteral("row %1 of the big table").arg(i)});
-    schema.name = QStringLiteral("After");
-    TableWriter &after = db.beginTable(schema);
-    after.addRow({std::int64_t(1), QStringLiteral("never sent")});
-    db.finish();
-    return path;
-}
-
 // The server stops answering under the run (paused with SIGSTOP, which
 // leaves its connections open): after --timeout the run takes it as lost,
 // as if it had gone, and ends within moments instead of waiting for it.
 TEST_F(ServerFault, aServerThatStopsAnsweringIsTakenAsLostAfterTheTimeout)
 {
-    const QString big = writeBigSource(folder.filePath(QStringLiteral("big.mdb")), 400000);
+    const QString big = FaultSource::write(folder.filePath(QStringLiteral("big.mdb")), QStringLiteral("Big"), 400000,
+                                          QStringLiteral("row of the big table"));
     const QString db = database(QStringLiteral("paused"), QStringLiteral("utf8mb4"));
     const QString count = QStringLiteral("SELECT COUNT(*) FROM %1.big").arg(MariaDbClient::identifier(db));
     const int timeout = 5;
@@ -455,7 +440,8 @@ TEST_F(ServerFault, aServerThatStopsAnsweringIsTakenAsLostAfterTheTimeout)
 // loss is counted as a refusal. Last of the suite: the server is gone after it.
 TEST_F(ServerFault, aServerThatGoesAwayStopsTheRunAtOnceAndSaysHowFarItGot)
 {
-    const QString big = writeBigSource(folder.filePath(QStringLiteral("big.mdb")), 400000);
+    const QString big = FaultSource::write(folder.filePath(QStringLiteral("big.mdb")), QStringLiteral("Big"), 400000,
+                                          QStringLiteral("row of the big table"));
     const QString db = database(QStringLiteral("lost"), QStringLiteral("utf8mb4"));
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -5,7 +5,7 @@
 // as a lost server, whether the server still answers the driver's cancel or
 // has stopped altogether. Either way the log counts exactly the rows that
 // reached the server, as worked out from what the double received.
-#include "JetDatabaseWriter.h"
+#include "FaultSource.h"
 #include "TdsLandedRows.h"
 #include "TdsTestServer.h"
 
@@ -35,18 +35,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        source = folder.filePath(QStringLiteral("readings.mdb"));
-        JetDatabaseWriter db(source);
-        TableSchema schema;
-        schema.name = QStringLiteral("Readings");
-        schema.columns = {{QStringLiteral("ID"), Jet4::TypeLong}, {QStringLiteral("Note"), Jet4::TypeText, 50}};
-        TableWriter &readings = db.beginTable(schema);
-        for (std::int64_t i = 1; i <= readingRows; ++i)
-            readings.addRow({i, QStringLiteral("reading %1").arg(i)});
-        schema.name = QStringLiteral("After");
-        TableWriter &after = db.beginTable(schema);
-        after.addRow({std::int64_t(1), QStringLiteral("never sent")});
-        db.finish();
+        source = FaultSource::write(folder.filePath(QStringLiteral("readings.mdb")), QStringLiteral("Readings"),
+                                    readingRows, QStringLiteral("reading"));
         ASSERT_NE(server.port(), 0);
     }
 
