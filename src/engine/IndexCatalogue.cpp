@@ -32,8 +32,13 @@ QHash<QString, QList<TableIndex>> IndexCatalogue::readAll(Connection &source)
         }
         // A row without a column name stands for an index whose columns the source cannot tell.
         const QString column = fields.item(QStringLiteral("COLUMN_NAME")).value().toString();
-        if (!column.isEmpty())
+        if (!column.isEmpty()) {
             group->columns.append(column);
+            // As ADO gives it: 1 ascending, 2 descending; a provider that
+            // leaves the column out sorts every key ascending.
+            const Field *collation = fields.find(QStringLiteral("COLLATION"));
+            group->descending.append(collation && collation->value().toInt() == 2);
+        }
         rows->moveNext();
     }
     rows->close();

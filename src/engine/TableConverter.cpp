@@ -5,6 +5,8 @@
 // is reported, so the dump file rebuilds what the server got.
 #include "engine/TableConverter.h"
 
+#include "engine/IndexColumns.h"
+
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/Recordset.h"
 #include "connectivity/access/SourceQuery.h"
@@ -611,6 +613,12 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
             }
             const QString columns = table.columnList(index.columns);
             if (kind == TableIndex::Kind::PrimaryKey) {
+                // A key is the same key in either order, and PostgreSQL's
+                // takes none: its order is named, not written.
+                for (qsizetype c = 0; c < index.columns.size(); ++c)
+                    if (index.isDescending(c))
+                        result.designGaps.append(QStringLiteral("the descending order of column '%1' in primary key '%2'")
+                                                         .arg(index.columns[c], index.name));
                 const QString wide = wideKey(fields, types, index, m_dialect);
                 if (!wide.isEmpty())
                     result.warnings.append(wide);
@@ -623,7 +631,8 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
             QString statement = (kind == TableIndex::Kind::Unique ? QStringLiteral("CREATE UNIQUE INDEX ")
                                                                   : QStringLiteral("CREATE INDEX "))
                     + m_dialect.indexName(m_dialect.destinationName(sTableName), index.name) + QStringLiteral(" ON ") + tableName + QLatin1Char('(')
-                    + columns + QLatin1Char(')');
+                    + IndexColumns::list(index, [&](const QString &column) { return table.name(column); })
+                    + QLatin1Char(')');
             if (kind == TableIndex::Kind::Unique && m_dialect.uniqueIndexesNeedNullFilter()) {
                 QStringList filters;
                 for (const QString &column : index.columns) {

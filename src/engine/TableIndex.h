@@ -12,4 +12,9 @@ struct TableIndex
     QString name;
     Kind kind = Kind::Plain;
     QStringList columns;   // empty when the source cannot tell them
+    // Whether each column, in the order of columns, sorts descending; a
+    // column past its end sorts ascending.
+    QList<bool> descending;
+
+    bool isDescending(qsizetype column) const { return column < descending.size() && descending[column]; }
 };

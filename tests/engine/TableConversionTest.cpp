@@ -320,6 +320,25 @@ TEST_P(TableConversion, cancelEndsTheCopyAfterTheCurrentRowAndFinishesTheTable)
     EXPECT_FALSE(result.failed());
 }
 
+// An index keeps a descending column's order; a key, the same key either
+// way (and taking no order on PostgreSQL), names it as not carried over.
+TEST_P(TableConversion, descendingColumnsKeepTheirOrderInIndexes)
+{
+    addNumbers(QStringLiteral("T"), 2);
+    MemoryIndexRow key{QStringLiteral("T"), QStringLiteral("PrimaryKey"), true, true, QStringLiteral("ID")};
+    key.descending = true;
+    MemoryIndexRow index{QStringLiteral("T"), QStringLiteral("Newest"), false, true, QStringLiteral("ID")};
+    index.descending = true;
+    source->indexRows = {key, index};
+    const TableConversionResult result = convert(QStringLiteral("T"));
+    EXPECT_FALSE(result.failed());
+    EXPECT_EQ(recorder.reported().filter(QStringLiteral("ADD PRIMARY KEY")), QStringList{"ALTER TABLE t ADD PRIMARY KEY (id)"});
+    EXPECT_EQ(recorder.reported().filter(QStringLiteral("INDEX")).size(), 1);
+    EXPECT_TRUE(recorder.reported().filter(QStringLiteral("INDEX")).value(0).endsWith(QLatin1String(" ON t(id DESC)")))
+            << recorder.reported().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(result.designGaps, QStringList{"the descending order of column 'ID' in primary key 'PrimaryKey'"});
+}
+
 TEST_P(TableConversion, refusedStatementsAreCountedAndStillReported)
 {
     addCustomers();

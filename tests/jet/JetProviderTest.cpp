@@ -164,7 +164,9 @@ QStringList indexRowsetLines(const QString &file)
         Fields &f = indexes->fields();
         const QString table = f.item(QStringLiteral("TABLE_NAME")).value().toString();
         const QString index = f.item(QStringLiteral("INDEX_NAME")).value().toString();
-        const QString column = f.item(QStringLiteral("COLUMN_NAME")).value().toString();
+        // A descending column as mdb-schema writes it.
+        const QString column = f.item(QStringLiteral("COLUMN_NAME")).value().toString()
+                + (f.item(QStringLiteral("COLLATION")).value().toInt() == 2 ? QStringLiteral(" DESC") : QString());
         EXPECT_EQ(f.item(QStringLiteral("PRIMARY_KEY")).value().typeId(), QMetaType::Bool);
         QString what = f.item(QStringLiteral("PRIMARY_KEY")).value().toBool() ? QStringLiteral("PRIMARY KEY")
                 : index + (f.item(QStringLiteral("Unique")).value().toBool() ? QStringLiteral("|UNIQUE") : QStringLiteral("|INDEX"));
@@ -181,7 +183,8 @@ QStringList indexRowsetLines(const QString &file)
 TEST(JetIndexesRowset, matchesTheIndexesMdbSchemaPrints)
 {
     REQUIRE_FIXTURES();
-    for (const char *name : {"indexTestV2000.mdb", "compIndexTestV2000.mdb", "nwind.mdb", "testV2000.mdb"}) {
+    for (const char *name : {"indexTestV2000.mdb", "compIndexTestV2000.mdb", "nwind.mdb", "testV2000.mdb",
+                             "kinds/binIdxTestV2010.accdb"}) {
         const QString file = fixture(QString::fromLatin1(name));
         const QStringList expected = indexLines(file);
         EXPECT_FALSE(expected.isEmpty() && QLatin1String(name) != QLatin1String("testV2000.mdb")) << name;

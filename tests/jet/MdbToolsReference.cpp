@@ -159,15 +159,17 @@ QStringList MdbToolsReference::indexLines(const QString &file)
     const Output output = run(QStringLiteral("mdb-schema"), {file, QStringLiteral("mysql")});
     static const QRegularExpression line(
             QStringLiteral("^ALTER TABLE `(.*)` ADD (PRIMARY KEY|UNIQUE INDEX `(.*)`|INDEX `(.*)`) \\((.*)\\);$"));
-    static const QRegularExpression column(QStringLiteral("`([^`]*)`"));
+    static const QRegularExpression column(QStringLiteral("`([^`]*)`( DESC)?"));
     QStringList lines;
     for (const QString &text : QString::fromUtf8(output.out).split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch match = line.match(text);
         if (!match.hasMatch())
             continue;
         QStringList columns;
-        for (auto it = column.globalMatch(match.captured(5)); it.hasNext();)
-            columns.append(it.next().captured(1));
+        for (auto it = column.globalMatch(match.captured(5)); it.hasNext();) {
+            const QRegularExpressionMatch named = it.next();
+            columns.append(named.captured(1) + named.captured(2));
+        }
         const QString kind = match.captured(2);
         QString what;
         if (kind == QLatin1String("PRIMARY KEY"))

@@ -43,7 +43,8 @@ using Row = QList<std::optional<QString>>;
 QList<Row> exportRows(const QString &file, const QString &table, QStringList *header = nullptr);
 
 // mdb-schema FILE mysql's index lines, as "table|PRIMARY KEY|cols" or
-// "table|name|UNIQUE or INDEX|cols" with the columns joined by ",".
+// "table|name|UNIQUE or INDEX|cols" with the columns joined by ",", each
+// descending one followed by " DESC".
 QStringList indexLines(const QString &file);
 
 } // namespace MdbToolsReference

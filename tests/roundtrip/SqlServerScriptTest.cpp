@@ -36,7 +36,7 @@ const QRegularExpression createShape =
 const QRegularExpression keyShape =
         anchored(QStringLiteral(R"(ALTER TABLE %1 ADD PRIMARY KEY \(%1(?:,%1)*\))").arg(name));
 const QRegularExpression indexShape = anchored(
-        QStringLiteral(R"(CREATE (?:UNIQUE )?INDEX %1 ON %1\(%1(?:,%1)*\)(?: WHERE %1 IS NOT NULL(?: AND %1 IS NOT NULL)*)?)")
+        QStringLiteral(R"(CREATE (?:UNIQUE )?INDEX %1 ON %1\(%1(?: DESC)?(?:,%1(?: DESC)?)*\)(?: WHERE %1 IS NOT NULL(?: AND %1 IS NOT NULL)*)?)")
                 .arg(name));
 const QRegularExpression insertStart(QStringLiteral(R"(^Insert into %1 values\()").arg(name));
 // Words SQL Server reserves that Access allows as names; none may stand bare.

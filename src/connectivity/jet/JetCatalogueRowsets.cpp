@@ -31,6 +31,12 @@ ColumnInfo booleanColumn(const char *name)
 
 // The rows of an index as its definition gives it; one row without a column
 // when the definition does not name columns that exist.
+// An index column's order as ADO's COLLATION gives it.
+QVariant collation(bool descending)
+{
+    return descending ? 2 : 1;
+}
+
 void appendDefinitionRows(const QString &tableName, const MdbTableDef *table, const QString &indexName,
                           bool primaryKey, const QList<JetIndexDefinition> &definitions, QList<QVariantList> &rows)
 {
@@ -47,11 +53,12 @@ void appendDefinitionRows(const QString &tableName, const MdbTableDef *table, co
         }
         if (columns.isEmpty() || columns.size() != definition.columnNumbers.size())
             break;
-        for (const QString &column : std::as_const(columns))
-            rows.append(QVariantList{tableName, indexName, primaryKey, primaryKey || definition.unique, column});
+        for (qsizetype k = 0; k < columns.size(); ++k)
+            rows.append(QVariantList{tableName, indexName, primaryKey, primaryKey || definition.unique, columns[k],
+                                     collation(definition.descending.value(k))});
         return;
     }
-    rows.append(QVariantList{tableName, indexName, primaryKey, primaryKey, QVariant()});
+    rows.append(QVariantList{tableName, indexName, primaryKey, primaryKey, QVariant(), QVariant()});
 }
 
 ColumnInfo integerColumn(const char *name)
@@ -156,7 +163,8 @@ void appendIndexRows(JetDatabase &database, const JetCatalogueObject &object, QL
                         QStringLiteral("index '%1' of table '%2' names a column that does not exist")
                                 .arg(indexName, object.name)));
             const auto *column = static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, number - 1));
-            rows.append(QVariantList{object.name, indexName, primaryKey, unique, QString::fromUtf8(column->name)});
+            rows.append(QVariantList{object.name, indexName, primaryKey, unique, QString::fromUtf8(column->name),
+                                     collation(index->key_col_order[k] == MDB_DESC)});
         }
     }
 }
@@ -191,12 +199,14 @@ std::unique_ptr<RowCursor> JetCatalogueRowsets::indexes(JetDatabase &database)
     // is found by the parent's key.
     for (const JetComplexColumn &column : database.complexColumns()) {
         if (!column.ownKeyColumn.isEmpty())
-            rows.append(QVariantList{column.childTable, QStringLiteral("PrimaryKey"), true, true, column.ownKeyColumn});
-        rows.append(QVariantList{column.childTable, QStringLiteral("ParentKey"), false, false, column.column});
+            rows.append(QVariantList{column.childTable, QStringLiteral("PrimaryKey"), true, true, column.ownKeyColumn,
+                                     collation(false)});
+        rows.append(QVariantList{column.childTable, QStringLiteral("ParentKey"), false, false, column.column,
+                                 collation(false)});
     }
     return std::make_unique<JetListCursor>(
             QList<ColumnInfo>{textColumn("TABLE_NAME"), textColumn("INDEX_NAME"), booleanColumn("PRIMARY_KEY"),
-                              booleanColumn("UNIQUE"), textColumn("COLUMN_NAME")},
+                              booleanColumn("UNIQUE"), textColumn("COLUMN_NAME"), integerColumn("COLLATION")},
             std::move(rows));
 }
 

@@ -5,7 +5,8 @@
 //   "SYSTEM TABLE" for the engine's (MSys...), "ACCESS TABLE" for Access's own,
 //   "VIEW" for saved select queries and "LINK" for linked tables.
 // - indexes (adSchemaIndexes): TABLE_NAME, INDEX_NAME, PRIMARY_KEY, UNIQUE,
-//   COLUMN_NAME, one row per column of every index of every user table, the
+//   COLUMN_NAME, COLLATION (1 ascending, 2 descending, as ADO has it), one
+//   row per column of every index of every user table, the
 //   rows of one index together in its column order. The indexes Jet keeps
 //   only to enforce relationships are not listed.
 // - columns (adSchemaColumns): TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION,

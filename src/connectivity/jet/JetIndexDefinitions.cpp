@@ -71,6 +71,7 @@ std::optional<QList<JetIndexDefinition>> JetIndexDefinitions::parse(const QByteA
     struct RealIndex
     {
         QList<int> columns;
+        QList<bool> descending;
         bool unique = false;
     };
     QList<RealIndex> real;
@@ -81,8 +82,11 @@ std::optional<QList<JetIndexDefinition>> JetIndexDefinitions::parse(const QByteA
         RealIndex index;
         for (int k = 0; k < realIndexKeys; ++k) {
             const quint16 column = qFromLittleEndian<quint16>(entry + 4 + 3 * k);
-            if (column != noColumn)
+            if (column != noColumn) {
                 index.columns.append(column);
+                // The byte after the number is 1 for a column sorting ascending.
+                index.descending.append(entry[4 + 3 * k + 2] == 0);
+            }
         }
         index.unique = (entry[realIndexFlagsOffset] & uniqueFlag) != 0;
         real.append(index);
@@ -106,6 +110,7 @@ std::optional<QList<JetIndexDefinition>> JetIndexDefinitions::parse(const QByteA
             return std::nullopt;
         result[i].name = *name;
         result[i].columnNumbers = real[realNumbers[i]].columns;
+        result[i].descending = real[realNumbers[i]].descending;
         result[i].unique = real[realNumbers[i]].unique;
     }
     return result;

@@ -17,6 +17,7 @@ struct JetIndexDefinition
     int type = 0;              // 1 primary key, 2 a relationship's, 0 other
     bool unique = false;
     QList<int> columnNumbers;  // the columns' numbers in the definition, in key order
+    QList<bool> descending;    // for each of them, whether it sorts descending
 };
 
 namespace JetIndexDefinitions {

@@ -37,6 +37,7 @@ struct MemoryIndexRow
     bool primaryKey = false;
     bool unique = false;
     QString columnName;
+    bool descending = false;
 };
 
 // The design of one column, as the columns catalogue gives it.

@@ -122,11 +122,12 @@ std::unique_ptr<RowCursor> MemoryProvider::schema(Ado::Schema schema)
         if (!db.indexCatalogueError.isEmpty())
             throw DbError(db.indexCatalogueError);
         for (const MemoryIndexRow &r : db.indexRows)
-            rows.append({r.tableName, r.indexName, r.primaryKey, r.unique, r.columnName});
+            rows.append({r.tableName, r.indexName, r.primaryKey, r.unique, r.columnName, r.descending ? 2 : 1});
         return std::make_unique<MemoryCursor>(
                 QList<ColumnInfo>{textColumn(QStringLiteral("TABLE_NAME")), textColumn(QStringLiteral("INDEX_NAME")),
                                   booleanColumn(QStringLiteral("PRIMARY_KEY")), booleanColumn(QStringLiteral("UNIQUE")),
-                                  textColumn(QStringLiteral("COLUMN_NAME"))},
+                                  textColumn(QStringLiteral("COLUMN_NAME")),
+                                  ColumnInfo{QStringLiteral("COLLATION"), Ado::adInteger, 4, 0, 0, true}},
                 rows);
     case Ado::adSchemaColumns: {
         for (const MemoryColumnDesign &c : db.columnDesign)
