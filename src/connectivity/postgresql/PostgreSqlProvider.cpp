@@ -9,6 +9,7 @@
 #include <libpq-fe.h>
 
 #include <cerrno>
+#include <future>
 #include <thread>
 #include <poll.h>
 #include <sys/socket.h>
@@ -72,13 +73,19 @@ void PostgreSqlProvider::cancelRunning()
     }
     if (!cancel || m_cancelling->exchange(true))
         return;
-    // PQcancel waits until the server has taken the request, which a server
-    // that stopped never does; a cancel of an idle session is ignored by it.
-    std::thread([cancel, cancelling = m_cancelling] {
+    // PQcancel returns once the server has taken the request, so that it
+    // cannot reach a statement sent after this call (a session that is idle
+    // when it comes ignores it). A server that stopped never takes it: the
+    // request waits on a thread of its own, and this call a moment at most.
+    auto taken = std::make_shared<std::promise<void>>();
+    std::future<void> done = taken->get_future();
+    std::thread([cancel, cancelling = m_cancelling, taken] {
         char why[256];
         PQcancel(cancel.get(), why, int(sizeof why));
         cancelling->store(false);
+        taken->set_value();
     }).detach();
+    done.wait_for(std::chrono::seconds(2));
 }
 
 void PostgreSqlProvider::useDatabase(const QString &name)

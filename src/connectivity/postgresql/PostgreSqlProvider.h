@@ -42,8 +42,8 @@ public:
     void startCopy(const QString &copyStatement, const QByteArray &rows) override;
     void useDatabase(const QString &name) override;
     // Asks the server, over a connection of libpq's own, to cancel what
-    // this session runs. Returns at once: the request waits for the server
-    // on a thread of its own.
+    // this session runs; returns when the server has taken the request, or
+    // after two seconds of a server that does not.
     void cancelRunning() override;
 
 protected:
