@@ -3,7 +3,8 @@
 // source can hold; where it would differ (SQL Server's LEN leaves out
 // trailing blanks, SQLite's upper() knows only ASCII letters and its date
 // arithmetic does not keep to the month's last day), the template is
-// written otherwise or left out.
+// written otherwise or left out. Texts compare by the destination's
+// collation (InStr too), as everywhere in a query.
 #include "engine/ExpressionWords.h"
 
 namespace {
@@ -141,8 +142,11 @@ ExpressionWords ExpressionWords::postgreSql()
     w.functions.insert(QStringLiteral("RIGHT"), QStringLiteral("right(%1, %2)"));
     w.functions.insert(QStringLiteral("MID2"), QStringLiteral("substr(%1, %2)"));
     w.functions.insert(QStringLiteral("MID3"), QStringLiteral("substr(%1, %2, %3)"));
-    // Access compares texts without regard to case.
-    w.functions.insert(QStringLiteral("INSTR"), QStringLiteral("strpos(lower(%1), lower(%2))"));
+    // upper() and lower() follow the database's character type, which may
+    // know only ASCII letters (the C locale), and ICU's map "ß" to "SS":
+    // neither is Access's UCase, LCase or InStr without regard to case.
+    w.functions.remove(QStringLiteral("UCASE"));
+    w.functions.remove(QStringLiteral("LCASE"));
     w.functions.insert(QStringLiteral("FIX"), QStringLiteral("trunc(%1)"));
     const QHash<QString, QString> fields = {{QStringLiteral("yyyy"), QStringLiteral("YEAR")},
                                             {QStringLiteral("q"), QStringLiteral("QUARTER")},

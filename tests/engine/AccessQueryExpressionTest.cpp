@@ -138,11 +138,11 @@ const ExpressionCase expressionCases[] = {
         // SQL Server's LEN leaves out trailing blanks, which Access counts.
         {"Len(Trim([Name]))", false, "(LEN(LTRIM(RTRIM(name)) + N'x') - 1)", "CHAR_LENGTH(TRIM(name))",
          "char_length(btrim(name))", "length(trim(name, ' '))"},
-        // SQLite's upper() and lower() know only ASCII letters.
-        {"UCase([Name])", false, "UPPER(name)", "UPPER(name)", "UPPER(name)", nullptr},
-        {"InStr([Name], \"a\")", false, "CHARINDEX(N'a', name)", "LOCATE('a', name)", "strpos(lower(name), lower(E'a'))",
-         nullptr},
-        {"InStr([Name], [City])", false, nullptr, "LOCATE(city, name)", "strpos(lower(name), lower(city))", nullptr},
+        // SQLite's upper() and lower() know only ASCII letters, PostgreSQL's
+        // those of the database's character type.
+        {"UCase([Name])", false, "UPPER(name)", "UPPER(name)", nullptr, nullptr},
+        {"InStr([Name], \"a\")", false, "CHARINDEX(N'a', name)", "LOCATE('a', name)", nullptr, nullptr},
+        {"InStr([Name], [City])", false, nullptr, "LOCATE(city, name)", nullptr, nullptr},
         {"Int([Ratio]) + Abs([Qty])", false, "(CAST(FLOOR(ratio) AS float) + CAST(ABS(qty) AS float))",
          "((FLOOR(ratio) + 0e0) + (ABS(qty) + 0e0))",
          "(CAST(FLOOR(ratio) AS double precision) + CAST(ABS(qty) AS double precision))", nullptr},

@@ -43,8 +43,8 @@ class QueryExpressionViews : public testing::TestWithParam<Server>
 // The queries, over nwind.mdb's tables as Access has them.
 const char *const peopleQuery =
         "SELECT Employees.EmployeeID, [FirstName] & \" \" & [LastName] AS [FullName], [Region] & [Region] AS "
-        "[RegionTwice], \"#\" & [EmployeeID] AS [Code], UCase(Left([FirstName], 3)) AS [Initials], Len([LastName]) "
-        "AS [NameLength], Mid([LastName], 2, 3) AS [Middle], InStr([LastName], \"a\") AS [FirstA], IIf([Region] Is "
+        "[RegionTwice], \"#\" & [EmployeeID] AS [Code], Left([FirstName], 3) AS [Initials], Len([LastName]) "
+        "AS [NameLength], Mid([LastName], 2, 3) AS [Middle], IIf([Region] Is "
         "Null, \"abroad\", [Region]) AS [Where], Nz([Region], \"-\") AS [RegionOrDash], Year([BirthDate]) AS "
         "[BirthYear], DateDiff(\"yyyy\", [BirthDate], [HireDate]) AS [YearsToHire], DateAdd(\"m\", 1, [HireDate]) "
         "AS [MonthAfterHire], Weekday([BirthDate]) AS [BirthWeekday], Weekday([HireDate], 2) AS [HireWeekday] FROM "
@@ -54,6 +54,11 @@ const char *const freightQuery =
         "3) AS [ThirdCurrency], [EmployeeID] \\ 2 AS [HalfEmployee], [EmployeeID] Mod 3 AS [EmployeeRest], "
         "DateDiff(\"d\", [OrderDate], [ShippedDate]) AS [DaysToShip], DatePart(\"q\", [OrderDate]) AS [Quarter] "
         "FROM Orders WHERE [Freight] * 2 > 100 And (IsNull([ShipRegion]) Or [EmployeeID] > 2)";
+// Texts with letters beyond ASCII, where upper case and a search without
+// regard to case are Access's only on some destinations.
+const char *const companiesQuery =
+        "SELECT Customers.CustomerID, UCase([CompanyName]) AS [Shouted], InStr([CompanyName], \"E\") AS [FirstE] FROM "
+        "Customers";
 const char *const grossQuery =
         "SELECT [Order Details].OrderID, Sum([UnitPrice] * [Quantity]) AS [GrossAmount], Count(*) AS [Lines] FROM "
         "[Order Details] GROUP BY [Order Details].OrderID HAVING Sum([UnitPrice] * [Quantity]) > 1000";
@@ -164,7 +169,8 @@ TEST_P(QueryExpressionViews, giveWhatAccessComputesFromTheSource)
     conv.ExecuteSQL(drop);
     conv.createDB(database);
     ASSERT_TRUE(holder.messages.isEmpty()) << holder.messages.join(u'\n').toStdString();
-    const QStringList tables{QStringLiteral("Employees"), QStringLiteral("Orders"), QStringLiteral("Order Details")};
+    const QStringList tables{QStringLiteral("Employees"), QStringLiteral("Customers"), QStringLiteral("Orders"),
+                             QStringLiteral("Order Details")};
     for (const QString &table : tables)
         ASSERT_FALSE(conv.ConvTable(table, VbTrue, VbTrue, VbFalse, QString()).failed()) << table.toStdString();
 
@@ -199,10 +205,9 @@ TEST_P(QueryExpressionViews, giveWhatAccessComputesFromTheSource)
                                       first + u' ' + last,
                                       region.isNull() ? QStringLiteral("Null") : region.toString() + region.toString(),
                                       u'#' + row.value(QStringLiteral("EmployeeID")).toString(),
-                                      first.left(3).toUpper(),
+                                      first.left(3),
                                       QString::number(last.size()),
                                       last.mid(1, 3),
-                                      QString::number(last.indexOf(u'a', 0, Qt::CaseInsensitive) + 1),
                                       region.isNull() ? QStringLiteral("abroad") : region.toString(),
                                       region.isNull() ? QStringLiteral("-") : region.toString(),
                                       QString::number(birth.date().year()),
@@ -214,8 +219,31 @@ TEST_P(QueryExpressionViews, giveWhatAccessComputesFromTheSource)
                                   .join(u'|');
     }
     expectedPeople.sort();
-    EXPECT_EQ(rows(destination, people, "sssssssssssstss"), expectedPeople);
+    EXPECT_EQ(rows(destination, people, "ssssssssssstss"), expectedPeople);
     EXPECT_EQ(expectedPeople.size(), 9);
+
+    // Customers: UCase maps each letter (Ö, É) as Access does, InStr finds
+    // "e" as "E". PostgreSQL's upper() follows the database's character
+    // type, so the query is refused there.
+    const ViewTranslation companies = translator.translate(QString::fromUtf8(companiesQuery));
+    if (server.kind == DestinationKind::PostgreSql) {
+        EXPECT_NE(companies.refusal.indexOf(QLatin1String("UCASE")), -1) << companies.refusal.toStdString();
+    } else {
+        QStringList expectedCompanies;
+        for (const QMap<QString, QVariant> &row : sourceRows(source, QStringLiteral("Customers"))) {
+            QString shouted = row.value(QStringLiteral("CompanyName")).toString();
+            for (QChar &c : shouted)
+                c = c.toUpper();
+            expectedCompanies << QStringList{row.value(QStringLiteral("CustomerID")).toString(), shouted,
+                                             QString::number(row.value(QStringLiteral("CompanyName")).toString().indexOf(
+                                                                     u'e', 0, Qt::CaseInsensitive)
+                                                             + 1)}
+                                         .join(u'|');
+        }
+        expectedCompanies.sort();
+        EXPECT_EQ(rows(destination, createView("Companies", companiesQuery), "sss"), expectedCompanies);
+        EXPECT_TRUE(expectedCompanies.join(u' ').contains(QStringLiteral("KÖNIGLICH")));
+    }
 
     // Orders: exact Currency arithmetic, division as doubles and CCur's
     // rounding of it, \ and Mod, days between dates (Null where not shipped).
@@ -276,12 +304,13 @@ TEST(QueryExpressionViewsScript, passesTheStrictSqlServerChecker)
     conv.setEventListener(&holder);
     QString sourcePath = fixture.path, sourcePassword;
     ASSERT_TRUE(isTrue(conv.OpenSourceDB(sourcePath, sourcePassword)));
-    for (const QString &table : {QStringLiteral("Employees"), QStringLiteral("Orders"), QStringLiteral("Order Details")})
+    for (const QString &table : {QStringLiteral("Employees"), QStringLiteral("Customers"), QStringLiteral("Orders"),
+                                 QStringLiteral("Order Details")})
         ASSERT_FALSE(conv.ConvTable(table, VbFalse, VbTrue, VbTrue, QString()).failed()) << table.toStdString();
     DesignCatalogue design;
     const AccessQueryTranslator translator(conv.dialect(), columnTypes(*conv.SourceDB(), design));
     const std::pair<const char *, const char *> views[] = {
-            {"People", peopleQuery}, {"Freight", freightQuery}, {"Gross", grossQuery}};
+            {"People", peopleQuery}, {"Companies", companiesQuery}, {"Freight", freightQuery}, {"Gross", grossQuery}};
     for (const auto &[name, query] : views) {
         const ViewTranslation view = translator.translate(QString::fromUtf8(query));
         EXPECT_EQ(view.refusal.toStdString(), "") << name;
