@@ -10,6 +10,18 @@ bool AccessSqlScanner::Piece::isSymbol(const char *symbol) const
     return kind == Symbol && text == QLatin1String(symbol);
 }
 
+bool AccessSqlScanner::Piece::isReservedWord() const
+{
+    static const char *const words[] = {"AND",   "OR",     "NOT",   "IS",    "NULL",  "LIKE",  "BETWEEN", "IN",
+                                        "TRUE",  "FALSE",  "YES",   "NO",    "AS",    "DISTINCT", "SELECT", "FROM",
+                                        "WHERE", "EXISTS", "MOD",   "XOR",   "EQV",   "TOP",   "PERCENT", "ALL",
+                                        "ASC",   "DESC",   "INNER", "LEFT",  "RIGHT", "JOIN",  "OUTER",   "ON"};
+    for (const char *word : words)
+        if (isWord(word))
+            return true;
+    return false;
+}
+
 QString AccessSqlScanner::Piece::spelling() const
 {
     switch (kind) {

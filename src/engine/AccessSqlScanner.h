@@ -20,6 +20,8 @@ public:
 
         bool isWord(const char *word) const;
         bool isSymbol(const char *symbol) const;
+        // A word of Access SQL's own (AND, AS, SELECT, ...), never a name.
+        bool isReservedWord() const;
         // The piece as Access SQL again.
         QString spelling() const;
     };

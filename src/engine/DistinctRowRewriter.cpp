@@ -1,5 +1,6 @@
 #include "engine/DistinctRowRewriter.h"
 
+#include "engine/AccessFromClause.h"
 #include "engine/AccessSqlScanner.h"
 
 #include <QSet>
@@ -9,125 +10,7 @@ namespace {
 using Piece = AccessSqlScanner::Piece;
 using Pieces = QList<Piece>;
 
-// A table or query of the FROM clause and the name its columns go by.
-struct Source
-{
-    Pieces spelling; // "name", "name AS alias"
-    QString name;
-    QString reference;
-};
-
-// Words that end a source's alias or a join condition, or are no column.
-bool isJoinWord(const Piece &piece)
-{
-    return piece.isWord("INNER") || piece.isWord("LEFT") || piece.isWord("RIGHT") || piece.isWord("JOIN")
-            || piece.isWord("OUTER") || piece.isWord("ON");
-}
-
-bool isOperatorWord(const Piece &piece)
-{
-    static const char *const words[] = {"AND",  "OR",   "NOT",   "IS",  "NULL", "LIKE",     "BETWEEN", "IN",
-                                        "TRUE", "FALSE", "YES",  "NO",  "AS",   "DISTINCT", "SELECT",  "FROM",
-                                        "WHERE", "EXISTS", "MOD", "XOR", "EQV", "TOP",      "PERCENT", "ALL",
-                                        "ASC",  "DESC"};
-    for (const char *word : words)
-        if (piece.isWord(word))
-            return true;
-    return false;
-}
-
-// The FROM clause as its sources and the conditions that join them.
-class FromClause
-{
-public:
-    explicit FromClause(const Pieces &pieces) : m_pieces(pieces) {}
-
-    bool parse()
-    {
-        if (!join())
-            return false;
-        while (m_at < m_pieces.size() && m_pieces[m_at].isSymbol(",")) {
-            ++m_at;
-            if (!join())
-                return false;
-        }
-        return m_at == m_pieces.size();
-    }
-
-    QList<Source> sources;
-    QList<Pieces> conditions;
-    bool outerJoin = false;
-    QString failure;
-
-private:
-    bool join()
-    {
-        if (!primary())
-            return false;
-        while (m_at < m_pieces.size() && isJoinWord(m_pieces[m_at])) {
-            if (m_pieces[m_at].isWord("LEFT") || m_pieces[m_at].isWord("RIGHT"))
-                outerJoin = true;
-            while (m_at < m_pieces.size() && !m_pieces[m_at].isWord("JOIN"))
-                ++m_at;
-            ++m_at;
-            if (!primary())
-                return false;
-            if (m_at >= m_pieces.size() || !m_pieces[m_at].isWord("ON"))
-                return fail(QStringLiteral("a join of it has no ON"));
-            ++m_at;
-            Pieces condition;
-            for (int depth = 0; m_at < m_pieces.size(); ++m_at) {
-                const Piece &piece = m_pieces[m_at];
-                if (depth == 0 && (isJoinWord(piece) || piece.isSymbol(",") || piece.isSymbol(")")))
-                    break;
-                depth += piece.isSymbol("(") ? 1 : piece.isSymbol(")") ? -1 : 0;
-                condition.append(piece);
-            }
-            conditions.append(condition);
-        }
-        return true;
-    }
-
-    bool primary()
-    {
-        if (m_at >= m_pieces.size())
-            return fail(QStringLiteral("its FROM clause ends early"));
-        if (m_pieces[m_at].isSymbol("(")) {
-            if (m_at + 1 < m_pieces.size() && m_pieces[m_at + 1].isWord("SELECT"))
-                return fail(QStringLiteral("it reads from a subquery"));
-            ++m_at;
-            if (!join())
-                return false;
-            if (m_at >= m_pieces.size() || !m_pieces[m_at].isSymbol(")"))
-                return fail(QStringLiteral("a parenthesis of its FROM clause is not closed"));
-            ++m_at;
-            return true;
-        }
-        if (m_pieces[m_at].kind != Piece::Word)
-            return fail(QStringLiteral("its FROM clause names no table"));
-        Source source;
-        source.name = source.reference = m_pieces[m_at].text;
-        source.spelling.append(m_pieces[m_at++]);
-        if (m_at < m_pieces.size() && m_pieces[m_at].isWord("AS"))
-            source.spelling.append(m_pieces[m_at++]);
-        if (m_at < m_pieces.size() && m_pieces[m_at].kind == Piece::Word && !isJoinWord(m_pieces[m_at])
-            && (m_pieces[m_at].bracketed || !isOperatorWord(m_pieces[m_at]))) {
-            source.reference = m_pieces[m_at].text;
-            source.spelling.append(m_pieces[m_at++]);
-        }
-        sources.append(source);
-        return true;
-    }
-
-    bool fail(const QString &why)
-    {
-        failure = why;
-        return false;
-    }
-
-    const Pieces m_pieces;
-    qsizetype m_at = 0;
-};
+using Source = AccessFromClause::Source;
 
 // The tables (by the name their columns go by) that the pieces name as
 // qualifiers; unqualified is set when a column stands without one, star
@@ -157,7 +40,7 @@ References referencesOf(const Pieces &pieces)
         }
         const bool function = !piece.bracketed && i + 1 < pieces.size() && pieces[i + 1].isSymbol("(");
         const bool alias = i > 0 && pieces[i - 1].isWord("AS");
-        if (!function && !alias && (piece.bracketed || !isOperatorWord(piece)))
+        if (!function && !alias && (piece.bracketed || !piece.isReservedWord()))
             found.unqualified = true;
     }
     return found;
@@ -216,7 +99,7 @@ DistinctRowRewriter::Result DistinctRowRewriter::rewrite(const QString &accessSq
         return result;
     }
     const Pieces selectList = pieces.mid(listStart, from - listStart);
-    FromClause clause(pieces.mid(from + 1, tail - from - 1));
+    AccessFromClause clause(pieces.mid(from + 1, tail - from - 1));
     if (!clause.parse()) {
         result.refusal = QStringLiteral("DISTINCTROW over a join is not translated: ") + clause.failure;
         return result;

@@ -23,7 +23,8 @@ ViewTranslation QueryViewTranslator::translateSelect(const QString &accessSql, b
         refused.refusal = QStringLiteral("it reads no table (it has no FROM)");
         return refused;
     }
-    const DistinctRowRewriter::Result rewritten = DistinctRowRewriter::rewrite(accessSql, m_savedQueries);
+    const DistinctRowRewriter::Result rewritten =
+            DistinctRowRewriter::rewrite(StarExpander::expand(accessSql, m_columnsOf), m_savedQueries);
     if (!rewritten.refusal.isEmpty()) {
         ViewTranslation refused;
         refused.refusal = rewritten.refusal;

@@ -7,6 +7,7 @@
 
 #include "engine/AccessQueryTranslator.h"
 #include "engine/SavedQuery.h"
+#include "engine/StarExpander.h"
 #include "engine/ViewTranslation.h"
 
 #include <QStringList>
@@ -18,9 +19,11 @@ class QueryViewTranslator
 public:
     // savedQueries: the names of the source's saved queries; columnTypes:
     // the types of the columns of the tables they read.
+    // columnsOf: the columns of a table, for a * beside other columns.
     QueryViewTranslator(const SqlDialect &dialect, const QStringList &savedQueries,
-                        AccessQueryTranslator::ColumnTypes columnTypes = {})
-        : m_dialect(dialect), m_savedQueries(savedQueries), m_columnTypes(std::move(columnTypes)) {}
+                        AccessQueryTranslator::ColumnTypes columnTypes = {}, StarExpander::Columns columnsOf = {})
+        : m_dialect(dialect), m_savedQueries(savedQueries), m_columnTypes(std::move(columnTypes)),
+          m_columnsOf(std::move(columnsOf)) {}
 
     // Whether a query of this kind can become a view at all.
     static bool viewKind(const QString &kind);
@@ -32,4 +35,5 @@ private:
     const SqlDialect &m_dialect;
     QStringList m_savedQueries;
     AccessQueryTranslator::ColumnTypes m_columnTypes;
+    StarExpander::Columns m_columnsOf;
 };

@@ -166,6 +166,16 @@ QList<ViewTranslation> RelationshipConverter::translations(QList<SavedQuery> &qu
                 type = AccessQueryExpression::typeOf(found->type);
         });
         return type;
+    }, [&](const QString &table) -> std::optional<QStringList> {
+        // Only a table's columns are known; a saved query's are not listed.
+        if (queryNames.contains(table, Qt::CaseInsensitive))
+            return std::nullopt;
+        QStringList columns;
+        StepRunner().run([&] {
+            for (const ColumnDesign &column : design.designOf(m_source, table).columns)
+                columns.append(column.name);
+        });
+        return columns;
     });
     QList<ViewTranslation> translated(queries.size());
     for (qsizetype i = 0; i < queries.size(); ++i) {

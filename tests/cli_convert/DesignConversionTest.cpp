@@ -246,14 +246,14 @@ TEST_F(DesignConversion, selectQueriesBecomeViews)
     const char *const views[][2] = {{"Current Product List", "select"}, {"Ten Most Expensive Products", "select"},
                                     {"Products Above Average Price", "select"}, {"Catalog", "select"},
                                     {"Products by Category", "select"}, {"Orders Qry", "select"},
-                                    {"Customers and Suppliers by City", "union"}};
+                                    {"Customers and Suppliers by City", "union"}, {"Alphabetical List of Products", "select"}};
     for (const auto &view : views)
         EXPECT_TRUE(run.out.contains(QStringLiteral("] Saved query '%1' (%2 query) created as a view\r\n")
                                              .arg(QLatin1String(view[0]), QLatin1String(view[1]))))
                 << view[0];
-    EXPECT_TRUE(run.out.contains(QLatin1String("] Saved queries: 7 of 22 created as views\r\n"))) << text(run.out);
-    EXPECT_EQ(run.out.count(QLatin1String("] Not carried over: saved query '")), 15);
-    EXPECT_EQ(run.out.count(QLatin1String("] SQL of saved query '")), 15);
+    EXPECT_TRUE(run.out.contains(QLatin1String("] Saved queries: 8 of 22 created as views\r\n"))) << text(run.out);
+    EXPECT_EQ(run.out.count(QLatin1String("] Not carried over: saved query '")), 14);
+    EXPECT_EQ(run.out.count(QLatin1String("] SQL of saved query '")), 14);
     // A view reading a query that is no view is named with what it lacks.
     EXPECT_TRUE(run.out.contains(QLatin1String("] Not carried over: saved query 'Category Sales for 1995' (select "
                                                "query): it reads 'Product Sales for 1995', which this run did not "
@@ -283,7 +283,7 @@ TEST_F(DesignConversion, selectQueriesBecomeViews)
     const QString db = MariaDbClient::identifier(database);
     EXPECT_EQ(server->query(QStringLiteral("SELECT table_name FROM information_schema.views WHERE table_schema = '%1' "
                                            "ORDER BY table_name").arg(database), &error),
-              (QStringList{"catalog", "current product list", "customers and suppliers by city", "orders qry",
+              (QStringList{"alphabetical list of products", "catalog", "current product list", "customers and suppliers by city", "orders qry",
                            "products above average price", "products by category", "ten most expensive products"}));
     EXPECT_TRUE(error.isEmpty()) << text(error);
     // The views give what the queries give in Access.
@@ -322,6 +322,24 @@ TEST_F(DesignConversion, selectQueriesBecomeViews)
     QStringList ordersQry = server->query(QStringLiteral("SELECT orderid FROM %1.`orders qry`").arg(db));
     ordersQry.sort();
     EXPECT_EQ(ordersQry, ordersOfCustomers);
+    // Products.* beside a column of Categories: every column of Products, in its order, then the category.
+    EXPECT_EQ(server->query(QStringLiteral("SELECT GROUP_CONCAT(column_name ORDER BY ordinal_position) FROM "
+                                           "information_schema.columns WHERE table_schema = '%1' AND table_name = "
+                                           "'alphabetical list of products'").arg(database)),
+              QStringList{"productid,productname,supplierid,categoryid,quantityperunit,unitprice,unitsinstock,"
+                          "unitsonorder,reorderlevel,discontinued,categoryname"});
+    QSet<QString> categories;
+    for (const QString &id : exported(file, QStringLiteral("Categories"), {QStringLiteral("CategoryID")}))
+        categories.insert(id);
+    QStringList current;
+    for (const QString &row : exported(file, QStringLiteral("Products"),
+                                       {QStringLiteral("ProductID"), QStringLiteral("CategoryID"), QStringLiteral("Discontinued")}))
+        if (categories.contains(row.section(QLatin1Char('\t'), 1, 1)) && row.section(QLatin1Char('\t'), 2, 2) == QLatin1String("0"))
+            current.append(row.section(QLatin1Char('\t'), 0, 0));
+    current.sort();
+    QStringList alphabetical = server->query(QStringLiteral("SELECT productid FROM %1.`alphabetical list of products`").arg(db));
+    alphabetical.sort();
+    EXPECT_EQ(alphabetical, current);
 
     // With the names' case kept, the views name the tables as they were created.
     const QString kept = MariaDbClient::uniqueDatabase(QStringLiteral("nwind_views_case"));
@@ -329,7 +347,7 @@ TEST_F(DesignConversion, selectQueriesBecomeViews)
                                                          QStringLiteral("--server"), server->serverArgument(kept)},
                                                         environment);
     ASSERT_EQ(keptRun.exitCode, 0) << text(keptRun.err) << text(keptRun.out);
-    EXPECT_TRUE(keptRun.out.contains(QLatin1String("] Saved queries: 7 of 22 created as views\r\n"))) << text(keptRun.out);
+    EXPECT_TRUE(keptRun.out.contains(QLatin1String("] Saved queries: 8 of 22 created as views\r\n"))) << text(keptRun.out);
     EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM %1.`Ten Most Expensive Products`")
                                     .arg(MariaDbClient::identifier(kept))),
               QStringList{"10"});
@@ -338,7 +356,7 @@ TEST_F(DesignConversion, selectQueriesBecomeViews)
     const TabvaultResult dumped = dump({}, QStringLiteral("views.sql"));
     ASSERT_EQ(dumped.exitCode, 0) << text(dumped.err);
     const QString script = readText(folder.filePath(QStringLiteral("views.sql")));
-    EXPECT_EQ(script.count(QLatin1String("\r\nGO\r\nCREATE VIEW ")), 7);
+    EXPECT_EQ(script.count(QLatin1String("\r\nGO\r\nCREATE VIEW ")), 8);
     EXPECT_TRUE(script.contains(QLatin1String(
             "GO\r\nCREATE VIEW [ten most expensive products] AS SELECT TOP 10 products.productname AS "
             "tenmostexpensiveproducts, products.unitprice FROM products ORDER BY products.unitprice DESC;\r\n")));
@@ -384,7 +402,7 @@ TEST_F(DesignConversion, aSecondRunRemakesOrKeepsTheViews)
             EXPECT_EQ(run.exitCode, 0) << text(run.err) << text(run.out);
             EXPECT_FALSE(run.out.contains(QLatin1String("failed"))) << text(run.out);
             EXPECT_FALSE(run.out.contains(QLatin1String("refused"))) << text(run.out);
-            EXPECT_TRUE(run.out.contains(QLatin1String("] Saved queries: 7 of 22 created as views\r\n"))) << text(run.out);
+            EXPECT_TRUE(run.out.contains(QLatin1String("] Saved queries: 8 of 22 created as views\r\n"))) << text(run.out);
         }
         const TabvaultResult kept = TabvaultProcess::run(
                 {QStringLiteral("convert"), file, QStringLiteral("--keep-tables"), QStringLiteral("--structure-only"),
@@ -395,7 +413,7 @@ TEST_F(DesignConversion, aSecondRunRemakesOrKeepsTheViews)
                 "] Saved query 'Orders Qry' (select query): the destination's 'orders qry' is there already and was "
                 "kept\r\n")))
                 << text(kept.out);
-        EXPECT_TRUE(kept.out.contains(QLatin1String("] Saved queries: 0 of 22 created as views, 7 kept as they were\r\n")))
+        EXPECT_TRUE(kept.out.contains(QLatin1String("] Saved queries: 0 of 22 created as views, 8 kept as they were\r\n")))
                 << text(kept.out);
         // The views still read the tables: what Access gives for them.
         QProcess reader;
@@ -427,7 +445,7 @@ TEST_F(DesignConversion, aSecondRunRemakesOrKeepsTheViews)
     const TabvaultResult dumped = dump({QStringLiteral("--dialect"), QStringLiteral("mysql")}, QStringLiteral("again.sql"));
     ASSERT_EQ(dumped.exitCode, 0) << text(dumped.err);
     const QString script = readText(folder.filePath(QStringLiteral("again.sql")));
-    EXPECT_EQ(script.count(QLatin1String("DROP VIEW IF EXISTS ")), 7);
+    EXPECT_EQ(script.count(QLatin1String("DROP VIEW IF EXISTS ")), 8);
     EXPECT_LT(script.lastIndexOf(QLatin1String("DROP VIEW IF EXISTS ")), script.indexOf(QLatin1String("Create table ")));
     const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("reload_views"));
     QString error;
@@ -436,7 +454,7 @@ TEST_F(DesignConversion, aSecondRunRemakesOrKeepsTheViews)
         EXPECT_TRUE(server->load(database, folder.filePath(QStringLiteral("again.sql")), &error)) << round << text(error);
     EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM information_schema.views WHERE table_schema = '%1'")
                                     .arg(database)),
-              QStringList{"7"});
+              QStringList{"8"});
     server->query(QStringLiteral("DROP DATABASE %1").arg(MariaDbClient::identifier(database)));
 }
 
@@ -505,7 +523,7 @@ TEST(SavedQueries, everyKindIsNamedInTheLog)
                                                      folder.filePath(QStringLiteral("q.sql"))});
     ASSERT_EQ(run.exitCode, 0) << text(run.err);
     const char *const queries[][3] = {
-            {"SelectQuery", "select", "not translated: its * beside other columns may give two columns one name"},
+            {"SelectQuery", "select", "not translated: two of its columns are named 'col1'"},
             {"UpdateQuery", "update", "update queries are not converted to views"},
             {"AppendQuery", "append", "append queries are not converted to views"},
             {"DeleteQuery", "delete", "delete queries are not converted to views"},

@@ -4,6 +4,7 @@
 #include "engine/DistinctRowRewriter.h"
 #include "engine/QueryViewTranslator.h"
 #include "engine/SqlDialect.h"
+#include "engine/StarExpander.h"
 
 #include <gtest/gtest.h>
 
@@ -149,5 +150,45 @@ TEST_P(UnionQuery, becomesAViewPartByPart)
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnionQuery, testing::ValuesIn(unionCases),
                          [](const testing::TestParamInfo<UnionCase> &info) { return std::string(info.param.name); });
+
+struct StarCase
+{
+    const char *name;
+    const char *access;
+    const char *expanded;
+};
+
+const StarCase starCases[] = {
+    {"besideAnotherColumn", "SELECT DISTINCTROW Products.*, Categories.Name FROM Categories INNER JOIN Products ON "
+                            "Categories.ID = Products.CategoryID",
+     "SELECT DISTINCTROW [Products].[ID], [Products].[Name], [Products].[CategoryID], Categories.Name FROM Categories "
+     "INNER JOIN Products ON Categories.ID = Products.CategoryID"},
+    {"byItsAlias", "SELECT p.*, 1 AS x FROM Products AS p", "SELECT [p].[ID], [p].[Name], [p].[CategoryID], 1 AS x FROM Products AS p"},
+    {"aloneOverAJoin", "SELECT * FROM Categories, Products",
+     "SELECT [Categories].[ID], [Categories].[Name], [Products].[ID], [Products].[Name], [Products].[CategoryID] FROM "
+     "Categories, Products"},
+    {"aloneOverOneTableStays", "SELECT * FROM Products", "SELECT * FROM Products"},
+    {"overASavedQueryStays", "SELECT [Some Query].*, Products.ID FROM [Some Query], Products",
+     "SELECT [Some Query].*, Products.ID FROM [Some Query], Products"},
+};
+
+class StarColumns : public testing::TestWithParam<StarCase>
+{
+};
+
+TEST_P(StarColumns, areWrittenOutWhereTheTableIsKnown)
+{
+    const auto columnsOf = [](const QString &table) -> std::optional<QStringList> {
+        if (table == QLatin1String("Products"))
+            return QStringList{"ID", "Name", "CategoryID"};
+        if (table == QLatin1String("Categories"))
+            return QStringList{"ID", "Name"};
+        return std::nullopt;
+    };
+    EXPECT_EQ(StarExpander::expand(QString::fromUtf8(GetParam().access), columnsOf).toStdString(), GetParam().expanded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StarColumns, testing::ValuesIn(starCases),
+                         [](const testing::TestParamInfo<StarCase> &info) { return std::string(info.param.name); });
 
 } // namespace
