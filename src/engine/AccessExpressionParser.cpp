@@ -365,6 +365,9 @@ std::optional<QDateTime> AccessExpressionParser::date(const QString &text)
         for (const char *timeFormat : timeFormats) {
             const QString format = QLatin1String(dateFormat) + QLatin1String(timeFormat);
             const QDateTime value = QDateTime::fromString(text, format);
+            // Access reads a two-digit year from 00 to 29 as 2000 to 2029.
+            if (value.isValid() && dateFormat == dateFormats[1] && value.date().year() < 1930)
+                return value.addYears(100);
             if (value.isValid())
                 return value;
         }

@@ -1,5 +1,6 @@
 #include "engine/AccessQueryTranslator.h"
 
+#include "engine/AccessExpressionParser.h"
 #include "engine/SqlDialect.h"
 
 #include <QDate>
@@ -123,23 +124,6 @@ bool isWord(const Token &token, const char *word)
 bool isSymbol(const Token &token, const char *symbol)
 {
     return token.kind == Token::Symbol && token.text == QLatin1String(symbol);
-}
-
-// A date as Access writes it between # (month/day/year), or nothing.
-std::optional<QDate> accessDate(const QString &text)
-{
-    const QStringList parts = text.trimmed().split(u'/');
-    if (parts.size() != 3)
-        return std::nullopt;
-    bool ok1 = false, ok2 = false, ok3 = false;
-    const int month = parts[0].toInt(&ok1), day = parts[1].toInt(&ok2);
-    int year = parts[2].toInt(&ok3);
-    if (!ok1 || !ok2 || !ok3)
-        return std::nullopt;
-    if (parts[2].size() <= 2)
-        year += year < 30 ? 2000 : 1900;
-    const QDate date(year, month, day);
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
 // Where an expression of the query stands: a column of its select list or a
@@ -433,12 +417,13 @@ ViewTranslation AccessQueryTranslator::translate(const QString &accessSql, bool 
             continue;
         }
         if (token.kind == Token::Date) {
-            const std::optional<QDate> date = accessDate(token.text);
+            const std::optional<QDateTime> date = AccessExpressionParser::date(token.text);
             if (!date) {
                 result.refusal = QStringLiteral("the date #%1# is not translated").arg(token.text);
                 return result;
             }
-            out.append(m_dialect.textLiteral(date->toString(QStringLiteral("yyyy-MM-dd"))));
+            out.append(m_dialect.textLiteral(date->toString(date->time() == QTime(0, 0) ? QStringLiteral("yyyy-MM-dd")
+                                                                                        : QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
             continue;
         }
         if (token.kind == Token::Number) {

@@ -36,6 +36,9 @@ const DefaultCase defaultCases[] = {
     {"Now()", Kind::Date, 0, "CURRENT_TIMESTAMP", "GETDATE()"},
     {"#3/5/2009#", Kind::Date, 0, "'2009-03-05 00:00:00'", "'2009-03-05 00:00:00'"},
     {"#2009-03-05 14:30:00#", Kind::Date, 0, "'2009-03-05 14:30:00'", "'2009-03-05 14:30:00'"},
+    // Access reads the years 00 to 29 as 2000 to 2029, 30 to 99 as 1930 to 1999.
+    {"#3/5/09#", Kind::Date, 0, "'2009-03-05 00:00:00'", "'2009-03-05 00:00:00'"},
+    {"#3/5/30#", Kind::Date, 0, "'1930-03-05 00:00:00'", "'1930-03-05 00:00:00'"},
     {"GenGUID()", Kind::Guid, 0, "(UUID())", "NEWID()"},
     {"Null", Kind::Number, 0, "", ""},
     // What has no meaning on the destination, or no kind the column takes.

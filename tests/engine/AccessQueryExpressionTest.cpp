@@ -300,6 +300,12 @@ TEST(AccessQueryExpressions, aQueryGetsItsExpressionsWithTheTablesColumnTypes)
     EXPECT_EQ(unordered.select.toStdString(), "SELECT firstname FROM employees");
     EXPECT_FALSE(unordered.leftOut.isEmpty());
 
+    // Dates with a time of day, and two-digit years as Access reads them.
+    const ViewTranslation dated = translator.translate(QStringLiteral(
+            "SELECT [FirstName] FROM Employees WHERE [HireDate] > #1/1/05# And [HireDate] < #12/31/2024 10:30:00 PM#"));
+    EXPECT_EQ(dated.select.toStdString(),
+              "SELECT firstname FROM employees WHERE hiredate > '2005-01-01' AND hiredate < '2024-12-31 22:30:00'");
+
     const ViewTranslation unknown = translator.translate(
             QStringLiteral("SELECT [Title] & \"!\" AS [Shout] FROM [Employees]"));
     EXPECT_EQ(unknown.refusal.toStdString(),
