@@ -19,6 +19,7 @@ struct References
 {
     QStringList qualifiers;
     bool unqualified = false;
+    QStringList unqualifiedNames;
     bool star = false;
 };
 
@@ -40,8 +41,10 @@ References referencesOf(const Pieces &pieces)
         }
         const bool function = !piece.bracketed && i + 1 < pieces.size() && pieces[i + 1].isSymbol("(");
         const bool alias = i > 0 && pieces[i - 1].isWord("AS");
-        if (!function && !alias && (piece.bracketed || !piece.isReservedWord()))
+        if (!function && !alias && (piece.bracketed || !piece.isReservedWord())) {
             found.unqualified = true;
+            found.unqualifiedNames.append(piece.text);
+        }
     }
     return found;
 }
@@ -56,7 +59,8 @@ bool allIn(const QStringList &names, const QStringList &set)
 
 } // namespace
 
-DistinctRowRewriter::Result DistinctRowRewriter::rewrite(const QString &accessSql, const QStringList &savedQueries)
+DistinctRowRewriter::Result DistinctRowRewriter::rewrite(const QString &accessSql, const QStringList &savedQueries,
+                                                         const StarExpander::Columns &columnsOf)
 {
     Result result;
     result.sql = accessSql;
@@ -107,7 +111,33 @@ DistinctRowRewriter::Result DistinctRowRewriter::rewrite(const QString &accessSq
     QStringList allReferences;
     for (const Source &source : std::as_const(clause.sources))
         allReferences.append(source.reference);
-    const References output = referencesOf(selectList);
+    References output = referencesOf(selectList);
+    // A column without its table belongs to the one source that has it (a
+    // query that Access saved names no column two of its sources have); a
+    // source whose columns are not known may be it only when no known one is.
+    const auto resolve = [&](const QString &column) {
+        QStringList having, unknown;
+        for (const Source &source : std::as_const(clause.sources)) {
+            const std::optional<QStringList> columns = columnsOf ? columnsOf(source.name) : std::nullopt;
+            if (!columns || columns->isEmpty())
+                unknown.append(source.reference);
+            else if (columns->contains(column, Qt::CaseInsensitive))
+                having.append(source.reference);
+        }
+        return having.size() == 1 ? having.first() : having.isEmpty() && unknown.size() == 1 ? unknown.first() : QString();
+    };
+    const auto resolveAll = [&](References &references) {
+        bool unresolved = false;
+        for (const QString &column : std::as_const(references.unqualifiedNames)) {
+            const QString reference = resolve(column);
+            if (reference.isEmpty())
+                unresolved = true;
+            else if (!references.qualifiers.contains(reference, Qt::CaseInsensitive))
+                references.qualifiers.append(reference);
+        }
+        references.unqualified = unresolved;
+    };
+    resolveAll(output);
     for (const QString &qualifier : output.qualifiers)
         if (!allReferences.contains(qualifier, Qt::CaseInsensitive)) {
             result.refusal = QStringLiteral("DISTINCTROW is not translated: its column's table '%1' is not in its FROM")
@@ -143,7 +173,8 @@ DistinctRowRewriter::Result DistinctRowRewriter::rewrite(const QString &accessSq
         outputReferences.append(source.reference);
     const Pieces ordering = orderBy >= 0 ? pieces.mid(orderBy) : Pieces();
     if (head.size() > 1 && orderBy >= 0) {
-        const References ordered = referencesOf(ordering.mid(2));
+        References ordered = referencesOf(ordering.mid(2));
+        resolveAll(ordered);
         if (ordered.unqualified || !allIn(ordered.qualifiers, outputReferences))
             return refuse(QStringLiteral("its TOP is ordered by a table it does not output"));
     }

@@ -10,6 +10,8 @@
 // side) the query is refused with the reason.
 #pragma once
 
+#include "engine/StarExpander.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,8 @@ public:
     };
 
     // savedQueries: the names of the source's saved queries, which a query
-    // may read like tables.
-    static Result rewrite(const QString &accessSql, const QStringList &savedQueries);
+    // may read like tables; columnsOf: the columns of a table, which tell
+    // where a column without its table's name belongs.
+    static Result rewrite(const QString &accessSql, const QStringList &savedQueries,
+                          const StarExpander::Columns &columnsOf = {});
 };

@@ -24,7 +24,7 @@ ViewTranslation QueryViewTranslator::translateSelect(const QString &accessSql, b
         return refused;
     }
     const DistinctRowRewriter::Result rewritten =
-            DistinctRowRewriter::rewrite(StarExpander::expand(accessSql, m_columnsOf), m_savedQueries);
+            DistinctRowRewriter::rewrite(StarExpander::expand(accessSql, m_columnsOf), m_savedQueries, m_columnsOf);
     if (!rewritten.refusal.isEmpty()) {
         ViewTranslation refused;
         refused.refusal = rewritten.refusal;

@@ -258,9 +258,10 @@ TEST_F(DesignConversion, selectQueriesBecomeViews)
     EXPECT_TRUE(run.out.contains(QLatin1String("] Not carried over: saved query 'Category Sales for 1995' (select "
                                                "query): it reads 'Product Sales for 1995', which this run did not "
                                                "create\r\n")));
+    // Its [FirstName] is found in Employees, so every table gives a field and DISTINCTROW goes; Access
+    // names the two CompanyName columns after their tables, which a view cannot follow.
     EXPECT_TRUE(run.out.contains(QLatin1String("] Not carried over: saved query 'Invoices' (select query): not "
-                                               "translated: DISTINCTROW over a join whose output leaves out a table is "
-                                               "not translated: a column of its select list does not name its table\r\n")))
+                                               "translated: two of its columns are named 'CompanyName'\r\n")))
             << text(run.out);
     // Where the output leaves a table out, DISTINCTROW keeps each of its records once, which only a semi-join
     // does; over an outer join that is not shown to be the same, so the query is named.

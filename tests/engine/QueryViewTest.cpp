@@ -58,6 +58,19 @@ const DistinctRowCase distinctRowCases[] = {
      "it groups its rows"},
     {"columnWithoutItsTable", "SELECT DISTINCTROW A.x, [y] FROM A INNER JOIN B ON A.k = B.k", nullptr,
      "does not name its table"},
+    {"aColumnWithoutItsTableFoundInTheOneTableThatHasIt",
+     "SELECT DISTINCTROW Orders.OrderID, [FirstName] FROM Employees INNER JOIN Orders ON Employees.EmployeeID = "
+     "Orders.EmployeeID",
+     "SELECT Orders.OrderID, [FirstName] FROM Employees INNER JOIN Orders ON Employees.EmployeeID = Orders.EmployeeID",
+     nullptr},
+    {"semiJoinOverAColumnWithoutItsTable",
+     "SELECT DISTINCTROW [CompanyName] FROM Customers INNER JOIN Orders ON Customers.CustomerID = Orders.CustomerID",
+     "SELECT [CompanyName] FROM Customers WHERE ( EXISTS ( SELECT * FROM Orders WHERE ( Customers.CustomerID = "
+     "Orders.CustomerID ) ) )",
+     nullptr},
+    {"aColumnTwoTablesHave",
+     "SELECT DISTINCTROW [CustomerID] FROM Customers INNER JOIN Orders ON Customers.CustomerID = Orders.CustomerID",
+     nullptr, "does not name its table"},
     {"savedQueryOnTheOutputSide",
      "SELECT DISTINCTROW [Order Subtotals].Subtotal FROM [Orders] INNER JOIN [Order Subtotals] ON Orders.OrderID = "
      "[Order Subtotals].OrderID",
@@ -81,11 +94,23 @@ class DistinctRow : public testing::TestWithParam<DistinctRowCase>
 {
 };
 
+// The columns of the tables the cases read; none for the others.
+std::optional<QStringList> caseColumns(const QString &table)
+{
+    if (table == QLatin1String("Employees"))
+        return QStringList{"EmployeeID", "FirstName", "LastName"};
+    if (table == QLatin1String("Orders"))
+        return QStringList{"OrderID", "EmployeeID", "CustomerID", "Freight"};
+    if (table == QLatin1String("Customers"))
+        return QStringList{"CustomerID", "CompanyName"};
+    return std::nullopt;
+}
+
 TEST_P(DistinctRow, isDroppedOrMadeASemiJoinOrRefused)
 {
     const DistinctRowCase &c = GetParam();
     const DistinctRowRewriter::Result result =
-            DistinctRowRewriter::rewrite(QString::fromUtf8(c.access), {QStringLiteral("Order Subtotals")});
+            DistinctRowRewriter::rewrite(QString::fromUtf8(c.access), {QStringLiteral("Order Subtotals")}, caseColumns);
     if (c.rewritten) {
         EXPECT_EQ(result.refusal.toStdString(), "");
         EXPECT_EQ(result.sql.toStdString(), c.rewritten);
