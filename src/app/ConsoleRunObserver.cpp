@@ -42,6 +42,14 @@ void ConsoleRunObserver::ExecuteInfo(QString &StrSQL)
         redraw();
 }
 
+void ConsoleRunObserver::rowStatementReported(const RowStatementSink::Text &)
+{
+    // Counted without its text, which nothing here reads.
+    ++m_rowsDone;
+    if (m_bar && (!m_sinceDraw.isValid() || m_sinceDraw.elapsed() >= redrawMilliseconds))
+        redraw();
+}
+
 void ConsoleRunObserver::dumpFileFailed(const QString &message)
 {
     if (m_bar)

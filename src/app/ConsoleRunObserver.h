@@ -22,6 +22,7 @@ public:
     void tableStarting(const QString &name) override;
     void Progress(qint32 &ProgressStatus) override;
     void ExecuteInfo(QString &StrSQL) override;
+    void rowStatementReported(const RowStatementSink::Text &statement) override;
     void dumpFileFailed(const QString &message) override;
     void sourceDamaged(const QString &message) override;
     void logAppended(const QString &text) override;

@@ -53,6 +53,7 @@ TableConversionResult Cls_Convertion::ConvTable(QString sTableName, const VbBool
 {
     TableConverter converter(*m_sourceConn, *this, m_listener, m_pump, EndProgress, dialect(), &m_indexCatalogue);
     converter.setRefusedRows(m_refusedRows);
+    converter.setRowStatementSink(m_rowSink);
     converter.setConvertDesign(m_convertDesign, &m_designCatalogue);
     converter.setTablesOfRun(m_tablesOfRun);
     return converter.ConvTable(sTableName, WithData, DropTable, DumpSQLonly, TableSource);

@@ -28,6 +28,7 @@ class EventPump;
 class Field;
 class MessagePresenter;
 class RefusedRows;
+class RowStatementSink;
 class RowSessions;
 class SqlDialect;
 
@@ -46,6 +47,9 @@ public:
     void setEventListener(ConversionEvents *listener) { m_listener = listener; }
     // Where ConvTable sends the rows the server refuses; null for nowhere. Not owned.
     void setRefusedRows(RefusedRows *refused) { m_refusedRows = refused; }
+    // Where ConvTable reports the rows of a script-only table as UTF-8, in
+    // place of ExecuteInfo; null for the event. Not owned.
+    void setRowStatementSink(RowStatementSink *sink) { m_rowSink = sink; }
 
     // How many connections a table's rows may use at once where the server
     // runs statements started on each at the same time (MariaDB); 1 keeps
@@ -176,6 +180,7 @@ private:
     // The source's index catalogue, read once for all the tables of the open source.
     IndexCatalogue m_indexCatalogue;
     RefusedRows *m_refusedRows = nullptr;
+    RowStatementSink *m_rowSink = nullptr;
     // The source's design, likewise read once.
     DesignCatalogue m_designCatalogue;
     DestinationKind m_destinationKind = DestinationKind::SqlServer;

@@ -5,6 +5,7 @@
 
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Fields.h"
+#include "engine/LiteralOutput.h"
 #include "engine/SqlDialect.h"
 
 #include <QDateTime>
@@ -384,26 +385,11 @@ qsizetype loneSurrogate(QStringView text)
     return -1;
 }
 
-// ASCII text written straight into the statement's room: for the few
-// characters of a number, a date or NULL, the general appends cost more than
-// the characters.
-void appendAscii(QString &out, QLatin1String text, char16_t before = 0, char16_t after = 0)
-{
-    const qsizetype start = out.size();
-    out.resize(start + text.size() + (before ? 1 : 0) + (after ? 1 : 0));
-    char16_t *to = reinterpret_cast<char16_t *>(out.data()) + start;
-    if (before)
-        *to++ = before;
-    for (const char c : text)
-        *to++ = char16_t(uchar(c));
-    if (after)
-        *to = after;
-}
-
 // A literal that needs no escapes (digits, signs, points, dates) between quotes.
-void appendQuoted(QString &out, QLatin1String text)
+template<typename Output>
+void appendQuoted(Output &out, QLatin1String text)
 {
-    appendAscii(out, text, u'\'', u'\'');
+    out.appendAscii(text, '\'', '\'');
 }
 
 } // namespace
@@ -437,35 +423,71 @@ QString InsertStatementWriter::GetInsertSQL(const Fields &fields, const QString 
     if (m_prefixTable != tableName || m_prefix.isEmpty()) {
         m_prefixTable = tableName;
         m_prefix = insertPrefix(tableName) + QLatin1Char('(');
+        m_utf8Prefix = m_prefix.toUtf8();
     }
     statement += m_prefix;
+    Utf16Output output(statement);
+    appendValues(output, fields, problem, true);
+    return statement;
+}
+
+QString InsertStatementWriter::insertText(const Fields &fields, const QString &tableName) const
+{
+    QString statement = insertPrefix(tableName) + QLatin1Char('(');
+    Utf16Output output(statement);
+    appendValues(output, fields, nullptr, false);
+    return statement;
+}
+
+QByteArrayView InsertStatementWriter::insertUtf8(const Fields &fields, const QString &tableName,
+                                                 QString *problem) const
+{
+    if (m_prefixTable != tableName || m_prefix.isEmpty()) {
+        m_prefixTable = tableName;
+        m_prefix = insertPrefix(tableName) + QLatin1Char('(');
+        m_utf8Prefix = m_prefix.toUtf8();
+    }
+    // The bytes keep their room from row to row: nobody keeps them past it.
+    m_utf8.resize(0);
+    m_utf8 += m_utf8Prefix;
+    {
+        Utf8Output output(m_utf8);
+        appendValues(output, fields, problem, true);
+    }
+    return m_utf8;
+}
+
+template<typename Output>
+void InsertStatementWriter::appendValues(Output &out, const Fields &fields, QString *problem, bool noting) const
+{
     for (int i = 0; i < fields.count(); ++i) {
         if (i > 0)
-            statement += QLatin1Char(',');
+            out.put(',');
         QString valueProblem;
-        if (!appendFieldValue(statement, fields.item(i), &valueProblem)) {
-            statement += QStringLiteral("''");
+        if (!appendFieldValue(out, fields.item(i), &valueProblem, noting)) {
+            out.appendAscii(QLatin1String("''"));
             if (problem && problem->isEmpty())
                 *problem = valueProblem;
         }
     }
-    statement += QStringLiteral(");");
-    return statement;
+    out.appendAscii(QLatin1String(");"));
 }
 
 QString InsertStatementWriter::ConvFieldValue(const Field &iField, QString *problem) const
 {
     QString literal;
-    if (!appendFieldValue(literal, iField, problem))
+    Utf16Output output(literal);
+    if (!appendFieldValue(output, iField, problem, true))
         return QString();
     return literal;
 }
 
-bool InsertStatementWriter::appendFieldValue(QString &out, const Field &iField, QString *problem) const
+template<typename Output>
+bool InsertStatementWriter::appendFieldValue(Output &out, const Field &iField, QString *problem, bool noting) const
 {
     const QVariant &value = iField.value();
     if (value.isNull()) {
-        appendAscii(out, QLatin1String("NULL"));
+        out.appendAscii(QLatin1String("NULL"));
         return true;
     }
 
@@ -500,7 +522,7 @@ bool InsertStatementWriter::appendFieldValue(QString &out, const Field &iField, 
                     fractionalTimestamp(value.toString(), m_dialect.fractionalSecondDigits(), rounded);
             if (!text)
                 return unwritable(QStringLiteral("'%1' is not a date").arg(value.toString()));
-            if (rounded)
+            if (rounded && noting)
                 noteRounding(iField.name(), value.toString(), *text,
                              QStringLiteral("fractional digits of a second than the destination keeps (%1)")
                                      .arg(m_dialect.fractionalSecondDigits()));
@@ -588,8 +610,9 @@ bool InsertStatementWriter::appendFieldValue(QString &out, const Field &iField, 
                                               .arg(iField.precision())
                                               .arg(scale));
                 if (kept != string) {
-                    noteRounding(iField.name(), string, kept,
-                                 QStringLiteral("decimals than the destination keeps (%1)").arg(scale));
+                    if (noting)
+                        noteRounding(iField.name(), string, kept,
+                                     QStringLiteral("decimals than the destination keeps (%1)").arg(scale));
                     m_dialect.appendQuotedLiteral(out, kept);
                     return true;
                 }

@@ -4,6 +4,8 @@
 // regional settings, dates keep their time of day, binaries every byte.
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,13 @@ public:
     // tableName stands as given. A value that has no literal is written ''
     // and, when problem is given, the first one's description goes there.
     QString GetInsertSQL(const Fields &fields, const QString &tableName, QString *problem = nullptr) const;
+    // The same statement as UTF-8 bytes, built without its text: valid until
+    // the next row is written. Values are refused and roundings noted as
+    // GetInsertSQL does.
+    QByteArrayView insertUtf8(const Fields &fields, const QString &tableName, QString *problem = nullptr) const;
+    // The text of the statement insertUtf8 gave for the same row, for
+    // whoever reads it; it notes nothing again.
+    QString insertText(const Fields &fields, const QString &tableName) const;
 
     // The literal of one value. Returns an empty text and fills problem when
     // the value has none (a date column holding text that is no date).
@@ -56,7 +65,12 @@ private:
     // Appends the literal to out; false, with nothing appended, when the
     // value has none. Statements are built in place: they are written once
     // per row, and temporary strings per value were most of their cost.
-    bool appendFieldValue(QString &out, const Field &iField, QString *problem) const;
+    // noting: whether roundings are noted (not when a row is written again).
+    template<typename Output>
+    bool appendFieldValue(Output &out, const Field &iField, QString *problem, bool noting) const;
+    // The row's literals joined by "," and the closing ");".
+    template<typename Output>
+    void appendValues(Output &out, const Fields &fields, QString *problem, bool noting) const;
 
     const SqlDialect &m_dialect;
     // The row being built: never handed out itself, so its room stays.
@@ -64,5 +78,8 @@ private:
     // insertPrefix() of the table last written and its opening parenthesis.
     mutable QString m_prefixTable;
     mutable QString m_prefix;
+    mutable QByteArray m_utf8Prefix;
+    // The row being built as UTF-8.
+    mutable QByteArray m_utf8;
     mutable QList<Rounding> m_roundings;
 };

@@ -58,6 +58,12 @@ void RowStatementRunner::add(const QString &rowStatement)
         startBatch();
 }
 
+void RowStatementRunner::addUnsent()
+{
+    finish();
+    ++m_result.rowsWritten;
+}
+
 void RowStatementRunner::finish()
 {
     if (m_copy)

@@ -66,6 +66,9 @@ public:
 
     // Runs the row statement now, or keeps it for the current batch.
     void add(const QString &rowStatement);
+    // A row that only the script gets: nothing runs, and it counts as
+    // written, as a row that add() runs into a destination that runs nothing.
+    void addUnsent();
     // Runs the rows kept so far; before the table's keys and indexes.
     void finish();
 

@@ -8,6 +8,7 @@
 #include "connectivity/access/Fields.h"
 #include "engine/DialectTables.h"
 #include "engine/ExactDoubleText.h"
+#include "engine/LiteralOutput.h"
 
 #include <algorithm>
 #include <charconv>
@@ -531,53 +532,77 @@ qsizetype plainRun(QStringView text, qsizetype from)
 
 void SqlDialect::appendTextLiteral(QString &out, QStringView text) const
 {
+    Utf16Output output(out);
+    appendTextLiteral(output, text);
+}
+
+void SqlDialect::appendQuotedLiteral(QString &out, QStringView text) const
+{
+    Utf16Output output(out);
+    appendQuotedLiteral(output, text);
+}
+
+void SqlDialect::appendBinaryLiteral(QString &out, const QByteArray &bytes) const
+{
+    Utf16Output output(out);
+    appendBinaryLiteral(output, bytes);
+}
+
+bool SqlDialect::appendExactDouble(QString &out, double value) const
+{
+    Utf16Output output(out);
+    return appendExactDouble(output, value);
+}
+
+template<typename Output>
+void SqlDialect::appendTextLiteral(Output &out, QStringView text) const
+{
     const qsizetype first = m_characterFunction.isEmpty() ? text.size() : plainRun(text, 0);
     if (first == text.size()) {
-        out += m_nationalPrefix;
+        out.append(m_nationalPrefix);
         appendQuotedLiteral(out, text);
         return;
     }
     // Raw line breaks would split the statement's line in the dump file, and
     // a script client need not hand a carriage return inside a literal on:
     // CAST(N'a' AS nvarchar(max))+NCHAR(13)+NCHAR(10)+N'b'
-    out += QStringLiteral("CAST(") + m_nationalPrefix;
+    out.append(QStringLiteral("CAST(") + m_nationalPrefix);
     appendQuotedLiteral(out, text.first(first));
-    out += QStringLiteral(" AS ") + m_longTextType + QLatin1Char(')');
+    out.append(QStringLiteral(" AS ") + m_longTextType + QLatin1Char(')'));
     for (qsizetype from = first; from < text.size();) {
         if (isLineBreakOrNul(text[from])) {
-            out += m_concatenation + m_characterFunction + QLatin1Char('(')
-                    + QString::number(text[from].unicode()) + QLatin1Char(')');
+            out.append(m_concatenation + m_characterFunction + QLatin1Char('(')
+                       + QString::number(text[from].unicode()) + QLatin1Char(')'));
             ++from;
             continue;
         }
         const qsizetype run = plainRun(text, from);
-        out += m_concatenation + m_nationalPrefix;
+        out.append(m_concatenation + m_nationalPrefix);
         appendQuotedLiteral(out, text.sliced(from, run));
         from += run;
     }
 }
 
-void SqlDialect::appendQuotedLiteral(QString &out, QStringView text) const
+template<typename Output>
+void SqlDialect::appendQuotedLiteral(Output &out, QStringView text) const
 {
     // Written through a pointer into room for the worst case (every
-    // character escaped as two) and cut to what was written: this runs for
-    // every text value of every row, and appending run by run cost more
-    // than the characters themselves.
-    const qsizetype start = out.size();
-    out.resize(start + 2 * text.size() + 2);
-    char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
-    char16_t *to = begin + start;
-    *to++ = u'\'';
+    // character escaped as two, or its UTF-8 bytes) and cut to what was
+    // written: this runs for every text value of every row, and appending
+    // run by run cost more than the characters themselves.
+    using Unit = typename Output::Unit;
+    Unit *to = out.room(std::max(2, Output::unitsPerTextUnit) * text.size() + 2);
+    *to++ = Unit('\'');
     const bool escapes = m_doublesBackslashes;
     // The characters that need care, all below 64 but the backslash.
     constexpr quint64 low = 1ull << '\0' | 1ull << '\n' | 1ull << '\r' | 1ull << '\'';
     constexpr quint64 high = 1ull << ('\\' - 64);
     const char16_t *from = text.utf16();
     const char16_t *const end = from + text.size();
-    // Most text has none of them: eight characters that hold none are
-    // copied at once, told by a few vector compares, and of other eight the
-    // characters before the first that needs care; that one is written on
-    // its own.
+    // Most text has none of them: eight characters that hold none (and that
+    // the output copies as they are) are copied at once, told by a few
+    // vector compares, and of other eight the characters before the first
+    // that needs care; that one is written on its own.
     constexpr qsizetype block = 8;
     while (from != end) {
         const char16_t *stop = end;
@@ -587,8 +612,8 @@ void SqlDialect::appendQuotedLiteral(QString &out, QStringView text) const
             const auto is = [&](char16_t c) { return _mm_cmpeq_epi16(units, _mm_set1_epi16(short(c))); };
             const __m128i care = _mm_or_si128(_mm_or_si128(_mm_or_si128(is(u'\0'), is(u'\n')), is(u'\r')),
                                               _mm_or_si128(is(u'\''), is(u'\\')));
-            const unsigned found = unsigned(_mm_movemask_epi8(care));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(to), units);
+            const unsigned found = unsigned(_mm_movemask_epi8(care)) | Output::notPlain(units);
+            Output::putEight(to, units);
             if (found == 0) {
                 to += block;
                 from += block;
@@ -600,42 +625,73 @@ void SqlDialect::appendQuotedLiteral(QString &out, QStringView text) const
             stop = from + 1;
         }
 #endif
-        for (; from != stop; ++from) {
+        while (from < stop) {
             const char16_t c = *from;
             if (c >= 128 || !((c < 64 ? low >> c : high >> (c - 64)) & 1)) {
-                *to++ = c;
-            } else if (c == u'\'' || (c == u'\\' && escapes)) {
-                *to++ = c;
-                *to++ = c;
+                to = Output::putText(to, from, end);
+                continue;
+            }
+            ++from;
+            if (c == u'\'' || (c == u'\\' && escapes)) {
+                *to++ = Unit(c);
+                *to++ = Unit(c);
             } else if (escapes) {
                 // Where backslashes escape, line breaks and NUL are written as
                 // escapes: a script client drops a raw carriage return before a
                 // line feed and refuses a raw NUL, and a raw line feed would split
                 // the statement's line in the dump file.
-                *to++ = u'\\';
-                *to++ = c == u'\r' ? u'r' : c == u'\n' ? u'n' : u'0';
+                *to++ = Unit('\\');
+                *to++ = Unit(c == u'\r' ? 'r' : c == u'\n' ? 'n' : '0');
             } else {
-                *to++ = c;
+                *to++ = Unit(c);
             }
         }
     }
-    *to++ = u'\'';
-    out.resize(to - begin);
+    *to++ = Unit('\'');
+    out.close(to);
 }
 
-void SqlDialect::appendBinaryLiteral(QString &out, const QByteArray &bytes) const
+template<typename Output>
+void SqlDialect::appendBinaryLiteral(Output &out, const QByteArray &bytes) const
 {
-    static constexpr char16_t hexDigits[] = u"0123456789ABCDEF";
-    out += m_binaryPrefix;
-    const qsizetype start = out.size();
-    out.resize(start + 2 * bytes.size());
-    char16_t *hex = reinterpret_cast<char16_t *>(out.data()) + start;
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    out.append(m_binaryPrefix);
+    using Unit = typename Output::Unit;
+    Unit *hex = out.room(2 * bytes.size());
     for (const char byte : bytes) {
-        *hex++ = hexDigits[uchar(byte) >> 4];
-        *hex++ = hexDigits[uchar(byte) & 0xF];
+        *hex++ = Unit(hexDigits[uchar(byte) >> 4]);
+        *hex++ = Unit(hexDigits[uchar(byte) & 0xF]);
     }
-    out += m_binarySuffix;
+    out.close(hex);
+    out.append(m_binarySuffix);
 }
+
+template<typename Output>
+bool SqlDialect::appendExactDouble(Output &out, double value) const
+{
+    if (!m_doublesAsExpressions || !std::isfinite(value))
+        return false;
+    // The shortest text where the server reads it back exactly, which is
+    // nearly always; the exact expression where it would not.
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    if (written.ec == std::errc() && ExactDoubleText::readsBackInSqlite(text, int(written.ptr - text), value))
+        return false;
+    QString expression;
+    if (!ExactDoubleText::append(expression, value))
+        return false;
+    out.append(expression);
+    return true;
+}
+
+template void SqlDialect::appendTextLiteral(Utf16Output &, QStringView) const;
+template void SqlDialect::appendTextLiteral(Utf8Output &, QStringView) const;
+template void SqlDialect::appendQuotedLiteral(Utf16Output &, QStringView) const;
+template void SqlDialect::appendQuotedLiteral(Utf8Output &, QStringView) const;
+template void SqlDialect::appendBinaryLiteral(Utf16Output &, const QByteArray &) const;
+template void SqlDialect::appendBinaryLiteral(Utf8Output &, const QByteArray &) const;
+template bool SqlDialect::appendExactDouble(Utf16Output &, double) const;
+template bool SqlDialect::appendExactDouble(Utf8Output &, double) const;
 
 QString SqlDialect::exactReadExpression(const QString &quotedColumn, int adoType) const
 {
@@ -680,19 +736,6 @@ QString SqlDialect::selectDatabaseStatement(const QString &name) const
 QString SqlDialect::databaseExistsQuery(const QString &name) const
 {
     return databaseStatement(m_databaseExistsTemplate, name);
-}
-
-bool SqlDialect::appendExactDouble(QString &out, double value) const
-{
-    if (!m_doublesAsExpressions || !std::isfinite(value))
-        return false;
-    // The shortest text where the server reads it back exactly, which is
-    // nearly always; the exact expression where it would not.
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    if (written.ec == std::errc() && ExactDoubleText::readsBackInSqlite(text, int(written.ptr - text), value))
-        return false;
-    return ExactDoubleText::append(out, value);
 }
 
 QString SqlDialect::copyStatement(const QString &tableName) const

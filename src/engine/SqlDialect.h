@@ -240,6 +240,16 @@ public:
     // double, appends an expression that gives its exact bits and returns
     // true; else false, and the value is written as its shortest text.
     bool appendExactDouble(QString &out, double value) const;
+    // The same four into a statement's text or its UTF-8 bytes
+    // (engine/LiteralOutput.h: Utf16Output, Utf8Output).
+    template<typename Output>
+    void appendTextLiteral(Output &out, QStringView text) const;
+    template<typename Output>
+    void appendQuotedLiteral(Output &out, QStringView text) const;
+    template<typename Output>
+    void appendBinaryLiteral(Output &out, const QByteArray &bytes) const;
+    template<typename Output>
+    bool appendExactDouble(Output &out, double value) const;
 
     // The statements that create the target database if it is missing and
     // make it the connection's current database.

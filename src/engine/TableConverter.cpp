@@ -17,6 +17,7 @@
 #include "engine/InsertStatementWriter.h"
 #include "engine/RefusedRows.h"
 #include "engine/RowStatementRunner.h"
+#include "engine/RowStatementSink.h"
 #include "engine/SqlDialect.h"
 #include "engine/StatementTarget.h"
 #include "engine/StepRunner.h"
@@ -66,6 +67,15 @@ public:
         else
             rows.add(m_columnPrefix + sql.mid(m_rowPrefix.size()));
         report(sql);
+    }
+
+    // A row statement of a table that goes to no server, reported to the
+    // sink as the bytes it was built as.
+    void sendUnsentRow(RowStatementSink &sink, QByteArrayView utf8, const RowStatementSink::Text &text,
+                       RowStatementRunner &rows)
+    {
+        rows.addUnsent();
+        m_handlers.run([&] { sink.rowStatement(utf8, text); });
     }
 
     // Nothing more of the table goes to the destination; its statements are
@@ -542,15 +552,35 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
         qint32 rowsDone = 0;
         qint32 lastPercentage = 0;
         StepRunner moving;
+        // The text of the row in hand, built only for a listener that reads it.
+        struct RowText final : RowStatementSink::Text
+        {
+            RowText(const InsertStatementWriter &w, const Fields &f, const QString &t) : writer(w), fields(f), target(t) {}
+            QString text() const override { return writer.insertText(fields, target); }
+            const InsertStatementWriter &writer;
+            const Fields &fields;
+            const QString &target;
+        } const rowText(writer, fields, insertTarget);
         while (!rows.eof() && !isTrue(m_endProgress) && result.connectionLost.isEmpty()) {
             ++result.rowsRead;
             QString problem;
-            const QString insert = writer.GetInsertSQL(fields, insertTarget, &problem);
+            // Rows that go to no server are written as UTF-8 straight away:
+            // the script is all that reads them.
+            const bool unsent = m_rowSink && !table.executing();
+            QString insert;
+            QByteArrayView insertUtf8;
+            if (unsent)
+                insertUtf8 = writer.insertUtf8(fields, insertTarget, &problem);
+            else
+                insert = writer.GetInsertSQL(fields, insertTarget, &problem);
             if (!problem.isEmpty()) {
                 if (result.unwritableValues++ == 0)
                     result.firstUnwritableValue = QStringLiteral("row %1, %2").arg(result.rowsRead).arg(problem);
             }
-            table.sendRow(insert, rowRunner);
+            if (unsent)
+                table.sendUnsentRow(*m_rowSink, insertUtf8, rowText, rowRunner);
+            else
+                table.sendRow(insert, rowRunner);
             ++rowsDone;
             const qint32 now = percentage(rowsDone, rowCount);
             if (now != lastPercentage) {

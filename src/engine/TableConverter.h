@@ -16,6 +16,7 @@ class ConversionEvents;
 class IndexCatalogue;
 class EventPump;
 class RefusedRows;
+class RowStatementSink;
 class SqlDialect;
 class StatementTarget;
 
@@ -30,6 +31,9 @@ public:
 
     // Where refused rows go; none by default. Not owned.
     void setRefusedRows(RefusedRows *refused) { m_refusedRows = refused; }
+    // Where the rows of a table that goes to no server are reported as
+    // UTF-8 instead of by ExecuteInfo; none by default. Not owned.
+    void setRowStatementSink(RowStatementSink *sink) { m_rowSink = sink; }
     // With the design on, the create statement carries identity, NOT NULL
     // and DEFAULT clauses, and counters and CHECK constraints follow the
     // keys. Off, the statements are those of the table's columns and keys alone.
@@ -59,6 +63,7 @@ private:
     const SqlDialect &m_dialect;
     IndexCatalogue *m_indexes;
     RefusedRows *m_refusedRows = nullptr;
+    RowStatementSink *m_rowSink = nullptr;
     bool m_withDesign = false;
     DesignCatalogue *m_design = nullptr;
     QStringList m_tablesOfRun;

@@ -234,6 +234,7 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
 
     if (!stopped) {
         m_converter.setEventListener(this);
+        m_converter.setRowStatementSink(this);
         m_converter.setRefusedRows(rejects.get());
         m_converter.setConvertDesign(settings.ChkDesign != 0);
         m_converter.setKeepNameCase(settings.ChkKeepCase != 0);
@@ -438,6 +439,7 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                                      + queries.join(QStringLiteral(", ")) + lineEnd + lineEnd);
         }
         m_converter.setEventListener(nullptr);
+        m_converter.setRowStatementSink(nullptr);
         m_converter.setRefusedRows(nullptr);
     }
 
@@ -498,4 +500,13 @@ void ConversionRun::ExecuteInfo(QString &StrSQL)
         return;
     m_state->write(StrSQL);
     m_state->observer.ExecuteInfo(StrSQL);
+}
+
+void ConversionRun::rowStatement(QByteArrayView utf8, const Text &text)
+{
+    if (!m_state)
+        return;
+    static const QByteArray lineEnd = ConversionRun::lineEnd.toLatin1();
+    m_state->dump.write(utf8, lineEnd);
+    m_state->observer.rowStatementReported(text);
 }

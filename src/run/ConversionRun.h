@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/ConversionEvents.h"
+#include "engine/RowStatementSink.h"
 #include "run/RunReport.h"
 #include "run/RunSettings.h"
 
@@ -48,7 +49,7 @@ struct RunOutcome
                 && sourceDamage.isEmpty(); }
 };
 
-class ConversionRun : private ConversionEvents
+class ConversionRun : private ConversionEvents, private RowStatementSink
 {
 public:
     ConversionRun(Cls_Convertion &converter, RunClock &clock);
@@ -68,6 +69,7 @@ public:
 private:
     void Progress(qint32 &ProgressStatus) override;
     void ExecuteInfo(QString &StrSQL) override;
+    void rowStatement(QByteArrayView utf8, const Text &text) override;
 
     Cls_Convertion &m_converter;
     RunClock &m_clock;

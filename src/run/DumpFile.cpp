@@ -1,18 +1,15 @@
 #include "run/DumpFile.h"
 
+#include "engine/Utf8Text.h"
+
 #include <QFile>
 
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -113,63 +110,18 @@ void DumpFile::write(QStringView text, QByteArrayView tail)
 {
     if (m_fd < 0 || !m_writeError.isEmpty())
         return;
-    // Room for the worst case, three bytes a UTF-16 unit, cut to what was
-    // written. A lone surrogate becomes '?', as QString::toUtf8 has it (the
-    // library's encoder would write U+FFFD instead).
-    const qsizetype start = m_buffer.size();
-    m_buffer.resize(start + 3 * text.size() + tail.size());
-    auto *const begin = reinterpret_cast<uchar *>(m_buffer.data());
-    uchar *out = begin + start;
-    const char16_t *from = text.utf16();
-    const char16_t *const end = from + text.size();
-    constexpr qsizetype block = 8;
-    while (from != end) {
-        const char16_t *stop = end;
-#if defined(__SSE2__)
-        // Statements are mostly ASCII: eight units at a time where they are,
-        // else the ASCII units before the first other one at once, and that
-        // one on its own.
-        if (end - from >= block) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
-            const __m128i high = _mm_and_si128(units, _mm_set1_epi16(short(0xFF80)));
-            const unsigned ascii = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())));
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
-            if (ascii == 0xFFFF) {
-                out += block;
-                from += block;
-                continue;
-            }
-            const int leading = std::countr_zero(~ascii) / 2;
-            out += leading;
-            from += leading;
-            stop = from + 1;
-        }
-#endif
-        while (from < stop) {
-            const char16_t c = *from++;
-            if (c < 0x80) {
-                *out++ = uchar(c);
-            } else if (c < 0x800) {
-                *out++ = uchar(0xC0 | (c >> 6));
-                *out++ = uchar(0x80 | (c & 0x3F));
-            } else if ((c & 0xF800) != 0xD800) {
-                *out++ = uchar(0xE0 | (c >> 12));
-                *out++ = uchar(0x80 | ((c >> 6) & 0x3F));
-                *out++ = uchar(0x80 | (c & 0x3F));
-            } else if (c < 0xDC00 && from != end && (*from & 0xFC00) == 0xDC00) {
-                const char32_t u = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(*from++) - 0xDC00);
-                *out++ = uchar(0xF0 | (u >> 18));
-                *out++ = uchar(0x80 | ((u >> 12) & 0x3F));
-                *out++ = uchar(0x80 | ((u >> 6) & 0x3F));
-                *out++ = uchar(0x80 | (u & 0x3F));
-            } else {
-                *out++ = '?';
-            }
-        }
-    }
-    std::memcpy(out, tail.data(), size_t(tail.size()));
-    out += tail.size();
-    m_buffer.truncate(out - reinterpret_cast<uchar *>(m_buffer.data()));
+    Utf8Text::append(m_buffer, text);
+    m_buffer += tail;
+    if (m_buffer.size() >= bufferBytes)
+        flush();
+}
+
+void DumpFile::write(QByteArrayView utf8, QByteArrayView tail)
+{
+    if (m_fd < 0 || !m_writeError.isEmpty())
+        return;
+    m_buffer += utf8;
+    m_buffer += tail;
     if (m_buffer.size() >= bufferBytes)
         flush();
 }

@@ -41,6 +41,8 @@ public:
     // as QString::toUtf8 encodes it) and followed by tail: a row's statement
     // needs no encoded copy of its own on its way to the file.
     void write(QStringView text, QByteArrayView tail);
+    // The same for a statement already in UTF-8.
+    void write(QByteArrayView utf8, QByteArrayView tail);
     // Pushes the buffer to the file, so a full disk shows at the table it
     // happened in.
     void flush();

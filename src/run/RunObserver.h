@@ -2,6 +2,8 @@
 // answers while the run goes on. Calls arrive synchronously on the run's thread.
 #pragma once
 
+#include "engine/RowStatementSink.h"
+
 #include <QString>
 
 class RunObserver
@@ -17,6 +19,14 @@ public:
     // The converter's ExecuteInfo event, passed on after the run wrote the
     // statement to the dump file.
     virtual void ExecuteInfo(QString &StrSQL) { Q_UNUSED(StrSQL); }
+    // The same for the insert statement of a row that went to the script
+    // alone, which the run builds as UTF-8: its text is built only when
+    // asked for. By default ExecuteInfo gets it, as for any statement.
+    virtual void rowStatementReported(const RowStatementSink::Text &statement)
+    {
+        QString sql = statement.text();
+        ExecuteInfo(sql);
+    }
     // The source is damaged but opened: what can be read is converted. The
     // message is also in the log.
     virtual void sourceDamaged(const QString &message) { Q_UNUSED(message); }

@@ -18,6 +18,8 @@ public:
     void startTable(qint64 rowTotal, bool withRows, qint64 nowMs);
     // A statement of the table, as the run reports it; each row has one.
     void statementReported(const QString &sql);
+    // A row's insert statement, reported without its text.
+    void rowReported() { ++m_rowStatements; }
     // The share of the table's rows done, in percent, as the converter reports it.
     void percentageDone(qint32 percentage);
 

@@ -623,6 +623,12 @@ void Frm_Conversion::ExecuteInfo(QString &StrSQL)
     showTableProgress(false);
 }
 
+void Frm_Conversion::rowStatementReported(const RowStatementSink::Text &)
+{
+    m_tableProgress.rowReported();
+    showTableProgress(false);
+}
+
 void Frm_Conversion::showTableProgress(bool now)
 {
     // Looked at once per statement: the clock is cheap, the label is not.

@@ -112,6 +112,7 @@ private:
     void tableStarting(const QString &name) override;
     void tableVerifying(const QString &name) override;
     void ExecuteInfo(QString &StrSQL) override;
+    void rowStatementReported(const RowStatementSink::Text &statement) override;
     void Progress(qint32 &ProgressStatus) override;
     void dumpFileFailed(const QString &message) override;
     bool exitConfirmed() override;

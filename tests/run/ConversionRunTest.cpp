@@ -427,6 +427,49 @@ TEST_F(ConversionRunTest, dumpFileIsUtf8WithCrLfAndEmptiedAtStart)
     EXPECT_TRUE(bytes.contains(create->toUtf8() + ";\r\n"));
 }
 
+// A run with no server builds its rows as UTF-8 for the script alone; one
+// with a server builds them as text for both. Both scripts are the same
+// bytes, and the holder hears the same statements, whatever the values.
+TEST_F(ConversionRunTest, aScriptWithoutAServerIsTheScriptOfARunWithOne)
+{
+    MemoryTable values;
+    values.name = QStringLiteral("Values");
+    values.columns = {ColumnInfo{QStringLiteral("ID"), Ado::adInteger, 4},
+                      ColumnInfo{QStringLiteral("Text"), Ado::adLongVarWChar, 0},
+                      ColumnInfo{QStringLiteral("Amount"), Ado::adDouble, 8},
+                      ColumnInfo{QStringLiteral("At"), Ado::adDate, 8},
+                      ColumnInfo{QStringLiteral("Bytes"), Ado::adLongVarBinary, 0},
+                      ColumnInfo{QStringLiteral("Ratio"), Ado::adNumeric, 19, 38, 2}};
+    values.rows = {{1, QString::fromUtf8("Zo\xC3\xAB's \\ \xF0\x9F\x98\x80 \xE6\x9D\xB1 \r\n"), 0.1,
+                    QDateTime(QDate(1899, 12, 30), QTime(23, 59, 59), Qt::UTC), QByteArray::fromHex("00ff"),
+                    QStringLiteral("1.005")},
+                   {2, QString::fromUtf16(u"a\r\nb\0c\xD83D", 7), std::nan(""), QStringLiteral("no date"),
+                    QVariant(), QVariant()},
+                   {3, QVariant(), -0.0, QVariant(), QByteArray(), QStringLiteral("-0.001")}};
+    source->tables = {values};
+    settings.tables = {{QStringLiteral("Values"), true}};
+
+    settings.scenario = 2;
+    const RunOutcome withServer = runNow();
+    const QByteArray scriptWithServer = dumpBytes();
+    const QStringList heardWithServer = observer.reported;
+    ASSERT_FALSE(destination->executed.isEmpty());
+
+    observer.reported.clear();
+    settings.scenario = 1;
+    const RunOutcome withoutServer = runNow();
+
+    EXPECT_EQ(dumpBytes(), scriptWithServer);
+    EXPECT_EQ(observer.reported, heardWithServer);
+    EXPECT_EQ(dumpBytes(), asDumpFile(observer.reported));
+    EXPECT_EQ(observer.reported.filter(QStringLiteral("Insert into ")).size(), 3);
+    // The values without a literal are named alike.
+    EXPECT_EQ(withoutServer.tablesFailed, withServer.tablesFailed);
+    EXPECT_EQ(logLines(withoutServer.log).filter(QStringLiteral("Values")).size(),
+              logLines(withServer.log).filter(QStringLiteral("Values")).size());
+    EXPECT_TRUE(withoutServer.log.contains(QStringLiteral("lone UTF-16 surrogate"))) << withoutServer.log.toStdString();
+}
+
 TEST_F(ConversionRunTest, dumpFileThatCannotBeCreatedIsLoggedAndShown)
 {
     settings.TxtDestDumpFile = folder.filePath(QStringLiteral("no such folder/dump.sql"));
