@@ -1,10 +1,11 @@
-// Saved queries as views on the live MariaDB and PostgreSQL of the test run,
-// read back and compared with what Access gives for them: DISTINCTROW over a
-// join that outputs one table keeps each of its records once (a table
-// without a key may hold two equal records, which DISTINCT would merge, and
-// a record matched twice stays one row); over a join that outputs every
-// table it changes nothing; UNION leaves equal rows out and UNION ALL keeps
-// them; a view reading a view comes after it.
+// Saved queries as views on the live MariaDB and PostgreSQL of the test run
+// and in a SQLite file, read back and compared with what Access gives for
+// them: DISTINCTROW over a join that outputs one table keeps each of its
+// records once (a table without a key may hold two equal records, which
+// DISTINCT would merge, and a record matched twice stays one row); over a
+// join that outputs every table it changes nothing; UNION leaves equal rows
+// out and UNION ALL keeps them; a view reading a view comes after it, and is
+// dropped before it when the run comes again.
 #include "Fixtures.h"
 #include "ReadBack.h"
 
@@ -74,6 +75,8 @@ std::shared_ptr<MemoryDatabase> customersAndOrders()
 TEST_P(SavedQueryViews, giveTheRowsAccessGives)
 {
     const Server &server = GetParam();
+    // SQLite needs no server: its database is a file.
+    const bool file = server.prefix == nullptr;
     const QString prefix = QLatin1String(server.prefix);
     const QByteArray host = (prefix + QStringLiteral("_HOST")).toLatin1(), port = (prefix + QStringLiteral("_PORT")).toLatin1(),
                      user = (prefix + QStringLiteral("_USER")).toLatin1(),
@@ -81,7 +84,8 @@ TEST_P(SavedQueryViews, giveTheRowsAccessGives)
     const char *const variables[] = {host.constData(), port.constData(), user.constData(), password.constData(),
                                      nullptr};
     std::string why;
-    READBACK_REQUIRE(ReadBack::environmentIsSet(variables, &why), why);
+    READBACK_REQUIRE(file || ReadBack::environmentIsSet(variables, &why), why);
+    QTemporaryDir folder;
 
     const QString sourceName = QStringLiteral("views-%1-%2").arg(QLatin1String(server.name)).arg(QCoreApplication::applicationPid());
     MemoryDatabase::publish(sourceName, customersAndOrders());
@@ -94,10 +98,14 @@ TEST_P(SavedQueryViews, giveTheRowsAccessGives)
     QString userName = qEnvironmentVariable(user.constData());
     QString secret = qEnvironmentVariable(password.constData());
     qint32 portNumber = qEnvironmentVariable(port.constData()).toInt();
-    QString database = QStringLiteral("tv_views_%1").arg(QCoreApplication::applicationPid());
+    QString database = file ? folder.filePath(QStringLiteral("views.db"))
+                            : QStringLiteral("tv_views_%1").arg(QCoreApplication::applicationPid());
+    if (file)
+        hostName = database;
     ASSERT_TRUE(isTrue(conv.OpenDestinationDB(hostName, userName, secret, portNumber, database)));
     QString drop = QStringLiteral("DROP DATABASE IF EXISTS ") + database;
-    conv.ExecuteSQL(drop);
+    if (!file)
+        conv.ExecuteSQL(drop);
     conv.createDB(database);
     ASSERT_TRUE(holder.messages.isEmpty()) << holder.messages.join(QLatin1Char('\n')).toStdString();
 
@@ -141,8 +149,14 @@ TEST_P(SavedQueryViews, giveTheRowsAccessGives)
         ASSERT_FALSE(conv.ConvTable(table, VbTrue, VbTrue, VbFalse, QString()).failed()) << table.toStdString();
     EXPECT_EQ(conv.ConvRelationships(tables, VbFalse).viewsCreated, 5);
     EXPECT_EQ(rows("Big Customers", "name"), bigCustomers);
+    // A run that keeps the destination's tables keeps its views as well.
+    const RelationshipsResult kept = conv.ConvRelationships({}, VbFalse, VbFalse, tables);
+    EXPECT_EQ(kept.viewsCreated, 0);
+    EXPECT_EQ(kept.viewsKept, 5);
+    EXPECT_EQ(rows("Big Customers", "name"), bigCustomers);
     conv.setEventListener(nullptr);
-    conv.ExecuteSQL(drop);
+    if (!file)
+        conv.ExecuteSQL(drop);
     MemoryDatabase::withdraw(sourceName);
 }
 
@@ -175,7 +189,8 @@ TEST(SavedQueryViewsScript, passesTheStrictSqlServerChecker)
 }
 
 const Server servers[] = {{"MariaDb", DestinationKind::MySql, "TABVAULT_TEST_MYSQL"},
-                          {"PostgreSql", DestinationKind::PostgreSql, "TABVAULT_TEST_PG"}};
+                          {"PostgreSql", DestinationKind::PostgreSql, "TABVAULT_TEST_PG"},
+                          {"Sqlite", DestinationKind::Sqlite, nullptr}};
 
 INSTANTIATE_TEST_SUITE_P(Servers, SavedQueryViews, testing::ValuesIn(servers),
                          [](const testing::TestParamInfo<Server> &info) { return std::string(info.param.name); });
