@@ -449,9 +449,9 @@ QByteArrayView InsertStatementWriter::insertUtf8(const Fields &fields, const QSt
     }
     // The bytes keep their room from row to row: nobody keeps them past it.
     m_utf8.resize(0);
-    m_utf8 += m_utf8Prefix;
     {
         Utf8Output output(m_utf8);
+        output.append(QLatin1String(m_utf8Prefix));
         appendValues(output, fields, problem, true);
     }
     return m_utf8;

@@ -93,7 +93,8 @@ public:
     void finish() { m_bytes.truncate(m_size); }
 
     void append(QStringView text) { close(Utf8Text::put(room(3 * text.size()), text)); }
-    void append(QLatin1String ascii) { appendAscii(ascii); }
+    // Bytes as they are: ASCII, or UTF-8 already.
+    void append(QLatin1String bytes) { appendAscii(bytes); }
     void appendAscii(QLatin1String ascii, char before = 0, char after = 0)
     {
         Unit *to = room(ascii.size() + 2);

@@ -120,8 +120,12 @@ void DumpFile::write(QByteArrayView utf8, QByteArrayView tail)
 {
     if (m_fd < 0 || !m_writeError.isEmpty())
         return;
-    m_buffer += utf8;
-    m_buffer += tail;
+    // Copied in place: the array's general append costs more than a row's bytes.
+    const qsizetype start = m_buffer.size();
+    m_buffer.resize(start + utf8.size() + tail.size());
+    char *to = m_buffer.data() + start;
+    std::memcpy(to, utf8.data(), size_t(utf8.size()));
+    std::memcpy(to + utf8.size(), tail.data(), size_t(tail.size()));
     if (m_buffer.size() >= bufferBytes)
         flush();
 }

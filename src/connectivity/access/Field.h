@@ -24,6 +24,8 @@ public:
     bool isNull() const { return m_value.isNull(); }
 
     void setValue(QVariant value) { m_value = std::move(value); }
+    // Takes the value over; value is left Null.
+    void takeValue(QVariant &value) { m_value = std::move(value); }
 
 private:
     ColumnInfo m_info;

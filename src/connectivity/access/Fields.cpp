@@ -2,6 +2,8 @@
 
 #include "connectivity/access/DbError.h"
 
+#include <algorithm>
+
 Fields::Fields(const QList<ColumnInfo> &columns)
 {
     m_fields.reserve(columns.size());
@@ -53,8 +55,14 @@ void Fields::setValues(const QVariantList &values)
 
 void Fields::setValues(QVariantList &&values)
 {
-    for (int i = 0; i < m_fields.size(); ++i)
-        m_fields[i].setValue(i < values.size() ? std::move(values[i]) : QVariant());
+    // Each value moved once into its field, without temporaries: this runs
+    // for every value of every row.
+    const qsizetype given = std::min<qsizetype>(values.size(), m_fields.size());
+    QVariant *const moved = values.data();
+    for (qsizetype i = 0; i < given; ++i)
+        m_fields[i].takeValue(moved[i]);
+    for (qsizetype i = given; i < m_fields.size(); ++i)
+        m_fields[i].setValue(QVariant());
 }
 
 void Fields::clearValues()
