@@ -138,12 +138,6 @@ DistinctRowRewriter::Result DistinctRowRewriter::rewrite(const QString &accessSq
         references.unqualified = unresolved;
     };
     resolveAll(output);
-    for (const QString &qualifier : output.qualifiers)
-        if (!allReferences.contains(qualifier, Qt::CaseInsensitive)) {
-            result.refusal = QStringLiteral("DISTINCTROW is not translated: its column's table '%1' is not in its FROM")
-                                     .arg(qualifier);
-            return result;
-        }
     // Every row of the join is its own combination of records already.
     if (clause.sources.size() <= 1 || output.star || allIn(allReferences, output.qualifiers)) {
         result.sql = AccessSqlScanner::join(withoutWord);
@@ -155,6 +149,10 @@ DistinctRowRewriter::Result DistinctRowRewriter::rewrite(const QString &accessSq
                 + why;
         return result;
     };
+    // A name of another FROM (a subquery's) leaves the output tables unknown.
+    for (const QString &qualifier : output.qualifiers)
+        if (!allReferences.contains(qualifier, Qt::CaseInsensitive))
+            return refuse(QStringLiteral("its select list names '%1', which is not a table of its FROM").arg(qualifier));
     if (output.unqualified)
         return refuse(QStringLiteral("a column of its select list does not name its table"));
     if (clause.outerJoin)
