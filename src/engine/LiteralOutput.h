@@ -100,8 +100,10 @@ public:
         Unit *to = room(ascii.size() + 2);
         if (before)
             *to++ = before;
-        std::memcpy(to, ascii.data(), size_t(ascii.size()));
-        to += ascii.size();
+        // A loop rather than the library's copy: a call costs more than
+        // these few bytes (measured).
+        for (const char c : ascii)
+            *to++ = c;
         if (after)
             *to++ = after;
         close(to);
