@@ -142,6 +142,43 @@ TEST(Jet3Text, decodesAnotherRecordedCodePageOrSaysItCannot)
     EXPECT_EQ(cyrillic.text(stored.constData(), stored.size()), QString::fromUtf8("Мир"));
 }
 
+// A cursor decodes each row's text into the strings of an earlier row: the
+// text is the same as decoded afresh whatever the string held, longer or
+// shorter, and a copy someone kept of the earlier text keeps it.
+TEST(TextIntoAString, isTheTextDecodedAfreshAndLeavesKeptCopiesAlone)
+{
+    const QList<QByteArray> jet4 = {QByteArray("A\0b\0", 4), QByteArray("\xFF\xFE" "abc", 5),
+                                    QByteArray("\xFF\xFE" "ab\0\x1C\x04\0c", 9), QByteArray("\xFF\xFE", 2),
+                                    QByteArray("A\0b\0c", 5), QByteArray()};
+    const QList<QString> earlier = {QString(), QStringLiteral("x"), QString(300, QLatin1Char('y'))};
+    const JetValueDecoder western(true, 1252);
+    const JetValueDecoder unicode(false, 0);
+    for (const QString &before : earlier) {
+        for (const QByteArray &stored : jet4) {
+            QString into = before;
+            into.detach();
+            const QString kept = into;
+            unicode.text(into, stored.constData(), stored.size());
+            EXPECT_EQ(into, JetValueDecoder::jet4Text(stored.constData(), stored.size()));
+            EXPECT_EQ(kept, before);
+            QString unshared = before;
+            unshared.detach();
+            JetValueDecoder::jet4Text(unshared, stored.constData(), stored.size());
+            EXPECT_EQ(unshared, into);
+        }
+        const QByteArray stored("\x80 \xE4 \x9F", 5);
+        QString into = before;
+        western.text(into, stored.constData(), stored.size());
+        EXPECT_EQ(into, JetValueDecoder::windows1252(stored.constData(), stored.size()));
+        for (const qint64 currency : {qint64(0), qint64(-123400), std::numeric_limits<qint64>::min()}) {
+            QString amount = before;
+            amount.detach();
+            JetValueDecoder::currency(amount, currency);
+            EXPECT_EQ(amount, JetValueDecoder::currency(currency));
+        }
+    }
+}
+
 TEST(FileHeader, refusesWhatIsNoAccessHeader)
 {
     QString whyNot;

@@ -24,8 +24,8 @@ public:
     bool isNull() const { return m_value.isNull(); }
 
     void setValue(QVariant value) { m_value = std::move(value); }
-    // Takes the value over; value is left Null.
-    void takeValue(QVariant &value) { m_value = std::move(value); }
+    // Takes the value over and gives the last one back in its place.
+    void swapValue(QVariant &value) { m_value.swap(value); }
 
 private:
     ColumnInfo m_info;

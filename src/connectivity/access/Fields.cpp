@@ -55,12 +55,13 @@ void Fields::setValues(const QVariantList &values)
 
 void Fields::setValues(QVariantList &&values)
 {
-    // Each value moved once into its field, without temporaries: this runs
-    // for every value of every row.
+    // Each value exchanged with the field's last one, without temporaries:
+    // this runs for every value of every row, and the cursor that gets the
+    // list back may decode the next row into the room of the last.
     const qsizetype given = std::min<qsizetype>(values.size(), m_fields.size());
-    QVariant *const moved = values.data();
+    QVariant *const exchanged = values.data();
     for (qsizetype i = 0; i < given; ++i)
-        m_fields[i].takeValue(moved[i]);
+        m_fields[i].swapValue(exchanged[i]);
     for (qsizetype i = given; i < m_fields.size(); ++i)
         m_fields[i].setValue(QVariant());
 }

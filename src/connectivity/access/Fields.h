@@ -25,6 +25,7 @@ public:
     // leaves the remaining fields Null.
     void setValues(const QVariantList &values);
     // The same, taking the values over: the row's texts are not copied.
+    // values gets the last row's values back, for whoever fills it next.
     void setValues(QVariantList &&values);
     void clearValues();
 

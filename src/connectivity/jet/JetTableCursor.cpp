@@ -82,6 +82,29 @@ namespace {
 // long-value bytes that rows of large memos stay a handful.
 constexpr std::size_t rowsAhead = 64;
 constexpr qsizetype longValueBytesAhead = 1 << 20;
+// The room of a text kept in a spare list for the next row's text: a
+// memo's more is let go, so that the spare lists hold little.
+constexpr qsizetype reusedTextRoom = 1024;
+
+// The slot's text, for a value to be decoded into: where the slot held a
+// text of an earlier row that nobody else holds, its room serves again
+// and the value costs no allocation.
+QString &textSlot(QVariant &slot)
+{
+    if (slot.metaType().id() != QMetaType::QString)
+        slot = QVariant(QString());
+    return *static_cast<QString *>(slot.data());
+}
+
+// Lets go of the large texts of a list given back, and keeps the rest.
+void dropLargeTexts(QVariantList &values)
+{
+    for (QVariant &value : values) {
+        if (value.metaType().id() == QMetaType::QString
+            && static_cast<const QString *>(value.constData())->capacity() > reusedTextRoom)
+            value = QVariant();
+    }
+}
 
 } // namespace
 
@@ -96,8 +119,10 @@ bool JetTableCursor::fetch(QVariantList &values)
     if (row.failure)
         std::rethrow_exception(row.failure);
     values.swap(row.values);
-    if (m_spareLists.size() < rowsAhead)
+    if (m_spareLists.size() < rowsAhead) {
+        dropLargeTexts(row.values);
         m_spareLists.push_back(std::move(row.values));
+    }
     return true;
 }
 
@@ -213,7 +238,7 @@ void JetTableCursor::decodeCurrentRow(QVariantList &values)
         case MDB_BYTE: need(1); values[i] = int(data[0]); break;
         case MDB_INT: need(2); values[i] = int(qFromLittleEndian<qint16>(data)); break;
         case MDB_LONGINT: need(4); values[i] = int(qFromLittleEndian<qint32>(data)); break;
-        case MDB_MONEY: need(8); values[i] = JetValueDecoder::currency(qFromLittleEndian<qint64>(data)); break;
+        case MDB_MONEY: need(8); JetValueDecoder::currency(textSlot(values[i]), qFromLittleEndian<qint64>(data)); break;
         case MDB_FLOAT: {
             need(4);
             const quint32 bits = qFromLittleEndian<quint32>(data);
@@ -242,11 +267,11 @@ void JetTableCursor::decodeCurrentRow(QVariantList &values)
             values[i] = *when;
             break;
         }
-        case MDB_TEXT: values[i] = decodedText(decoder, chars, size, i); break;
+        case MDB_TEXT: decodeText(textSlot(values[i]), decoder, chars, size, i); break;
         case MDB_MEMO: {
             const QByteArray bytes = m_database->readLongValue(data, size);
             m_longValueBytes += bytes.size();
-            values[i] = decodedText(decoder, bytes.constData(), bytes.size(), i);
+            decodeText(textSlot(values[i]), decoder, bytes.constData(), bytes.size(), i);
             break;
         }
         case MDB_OLE: {
@@ -277,10 +302,10 @@ void JetTableCursor::decodeCurrentRow(QVariantList &values)
     }
 }
 
-QString JetTableCursor::decodedText(const JetValueDecoder &decoder, const char *data, qsizetype size,
-                                    qsizetype column) const
+void JetTableCursor::decodeText(QString &text, const JetValueDecoder &decoder, const char *data, qsizetype size,
+                                qsizetype column) const
 {
-    QString text = decoder.text(data, size);
+    decoder.text(text, data, size);
     // Bytes the code page has no character for would become replacement
     // characters: the row is refused rather than garbled in silence.
     if (decoder.lastTextInvalid())
@@ -288,7 +313,6 @@ QString JetTableCursor::decodedText(const JetValueDecoder &decoder, const char *
                                      "character for: the file's text is in another code page")
                               .arg(m_columns[column].name, m_name)
                               .arg(decoder.codePage()));
-    return text;
 }
 
 QVariant JetTableCursor::calculatedValue(qsizetype column, const uchar *data, int size)

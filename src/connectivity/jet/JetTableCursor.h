@@ -45,8 +45,10 @@ private:
     void readAhead();
     bool fetchFromFile(QVariantList &values);
     void decodeCurrentRow(QVariantList &values);
-    // A text value in the file's code page; throws DbError for bytes it cannot hold.
-    QString decodedText(const JetValueDecoder &decoder, const char *data, qsizetype size, qsizetype column) const;
+    // A text value in the file's code page, decoded into out; throws
+    // DbError for bytes it cannot hold.
+    void decodeText(QString &out, const JetValueDecoder &decoder, const char *data, qsizetype size,
+                    qsizetype column) const;
     // The value of a calculated column from its stored bytes in the row.
     QVariant calculatedValue(qsizetype column, const uchar *data, int size);
     QString damaged(const QString &what) const;

@@ -32,10 +32,10 @@ QByteArray codePageName(quint16 codePage)
 
 // digits (ASCII, most significant first) with a point before the last scale
 // of them, zeros in front where there are fewer, and the sign.
-QString withDecimalPoint(const char *digits, int count, int scale, bool negative)
+void withDecimalPoint(QString &text, const char *digits, int count, int scale, bool negative)
 {
     const int whole = std::max(count - scale, 1);
-    QString text(qsizetype(negative) + whole + (scale > 0 ? 1 + scale : 0), Qt::Uninitialized);
+    text.resize(qsizetype(negative) + whole + (scale > 0 ? 1 + scale : 0));
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     if (negative)
         *out++ = u'-';
@@ -47,6 +47,12 @@ QString withDecimalPoint(const char *digits, int count, int scale, bool negative
         const int d = p - (padded - count);
         *out++ = d >= 0 ? char16_t(digits[d]) : u'0';
     }
+}
+
+QString withDecimalPoint(const char *digits, int count, int scale, bool negative)
+{
+    QString text;
+    withDecimalPoint(text, digits, count, scale, negative);
     return text;
 }
 } // namespace
@@ -60,33 +66,55 @@ JetValueDecoder::JetValueDecoder(bool jet3, quint16 codePage)
 
 QString JetValueDecoder::text(const char *data, qsizetype size) const
 {
-    if (!m_jet3)
-        return jet4Text(data, size);
-    if (m_codePage == 1252)
-        return windows1252(data, size);
+    QString decoded;
+    text(decoded, data, size);
+    return decoded;
+}
+
+void JetValueDecoder::text(QString &out, const char *data, qsizetype size) const
+{
+    if (!m_jet3) {
+        jet4Text(out, data, size);
+        return;
+    }
+    if (m_codePage == 1252) {
+        windows1252(out, data, size);
+        return;
+    }
     m_decoder.resetState();
-    QString decoded = m_decoder.decode(QByteArrayView(data, size));
+    out = m_decoder.decode(QByteArrayView(data, size));
     // No byte of a Windows code page stands for the replacement character:
     // one in the text marks bytes the code page has no character for.
-    m_lastTextInvalid = m_decoder.hasError() || decoded.contains(QChar::ReplacementCharacter);
-    return decoded;
+    m_lastTextInvalid = m_decoder.hasError() || out.contains(QChar::ReplacementCharacter);
 }
 
 QString JetValueDecoder::windows1252(const char *data, qsizetype size)
 {
-    QString text(size, Qt::Uninitialized);
+    QString text;
+    windows1252(text, data, size);
+    return text;
+}
+
+void JetValueDecoder::windows1252(QString &text, const char *data, qsizetype size)
+{
+    text.resize(size);
     QChar *out = text.data();
     for (qsizetype i = 0; i < size; ++i) {
         const uchar byte = uchar(data[i]);
         out[i] = (byte >= 0x80 && byte < 0xA0) ? QChar(cp1252High[byte - 0x80]) : QChar(byte);
     }
-    return text;
 }
 
 QString JetValueDecoder::jet4Text(const char *data, qsizetype size)
 {
-    const auto *bytes = reinterpret_cast<const uchar *>(data);
     QString text;
+    jet4Text(text, data, size);
+    return text;
+}
+
+void JetValueDecoder::jet4Text(QString &text, const char *data, qsizetype size)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(data);
     if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
         // Every byte after the marker gives at most one character: written
         // through a pointer into that much room, then cut to what was written.
@@ -114,7 +142,7 @@ QString JetValueDecoder::jet4Text(const char *data, qsizetype size)
             }
         }
         text.truncate(out - begin);
-        return text;
+        return;
     }
     text.resize(size / 2);
     if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
@@ -124,17 +152,23 @@ QString JetValueDecoder::jet4Text(const char *data, qsizetype size)
         for (qsizetype i = 0; i + 1 < size; i += 2)
             out[i / 2] = QChar(char16_t(bytes[i] | (bytes[i + 1] << 8)));
     }
-    return text;
 }
 
 QString JetValueDecoder::currency(qint64 tenThousandths)
+{
+    QString text;
+    currency(text, tenThousandths);
+    return text;
+}
+
+void JetValueDecoder::currency(QString &out, qint64 tenThousandths)
 {
     const bool negative = tenThousandths < 0;
     // The magnitude as unsigned so that the most negative value has one too.
     const quint64 magnitude = negative ? quint64(0) - quint64(tenThousandths) : quint64(tenThousandths);
     char digits[24];
     const int count = int(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
-    return withDecimalPoint(digits, count, 4, negative);
+    withDecimalPoint(out, digits, count, 4, negative);
 }
 
 QString JetValueDecoder::decimal(const uchar *stored17, int scale)

@@ -20,6 +20,9 @@ public:
     bool isValid() const { return !m_jet3 || m_codePage == 1252 || m_decoder.isValid(); }
 
     QString text(const char *data, qsizetype size) const;
+    // The same into out, in the room it has where nobody else holds it:
+    // a cursor decodes each row's text into the strings of an earlier row.
+    void text(QString &out, const char *data, qsizetype size) const;
     // True when the last text() met bytes that its code page has no
     // character for (a file read in another code page than its own).
     bool lastTextInvalid() const { return m_lastTextInvalid; }
@@ -28,11 +31,14 @@ public:
     // Jet 4 text: UTF-16LE, or, after the marker FF FE, runs of one-byte
     // characters and UTF-16 characters separated by zero bytes.
     static QString jet4Text(const char *data, qsizetype size);
+    static void jet4Text(QString &out, const char *data, qsizetype size);
     // Code page 1252, decoded without a conversion library.
     static QString windows1252(const char *data, qsizetype size);
+    static void windows1252(QString &out, const char *data, qsizetype size);
 
     // Currency: a 64-bit count of ten-thousandths, written with four decimals.
     static QString currency(qint64 tenThousandths);
+    static void currency(QString &out, qint64 tenThousandths);
     // Decimal: a sign byte and a 96-bit magnitude in four 32-bit words, the
     // most significant word first; written with exactly scale decimals.
     static QString decimal(const uchar *stored17, int scale);
