@@ -8,6 +8,7 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/ConnectionText.h"
 #include "connectivity/access/DbError.h"
+#include "connectivity/access/Provider.h"
 #include "connectivity/access/Recordset.h"
 #include "converter/Cls_Convertion.h"
 #include "connectivity/sqlserver/SqlServerOdbcDriver.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <functional>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -203,6 +205,99 @@ TEST_F(SqlServerOffline, theLoginArrivesAsGiven)
             EXPECT_FALSE(messages.shown.first().contains(c.password)) << messages.shown.first().toStdString();
         }
     }
+}
+
+// The server's reason for a refused login reaches the user, before the
+// driver's own summary, each record once; the login is made once only, since
+// a lock-out policy counts every failure. A login the server takes opens.
+TEST_F(SqlServerOffline, aRefusedLoginGivesTheServersReasonAndIsTriedOnce)
+{
+    if (!SqlServerOdbcDriver::find().isFreeTds())
+        TABVAULT_SKIP_UNLESS_CI() << "the records are FreeTDS's reading of the double's answer";
+    TdsTestServer server;
+    ASSERT_NE(server.port(), 0);
+    server.refuseLogins();
+    EXPECT_EQ(open(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("sa"), QStringLiteral("Wrong-pw-7")),
+              VbFalse);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.first(), QStringLiteral("[FreeTDS][SQL Server]Login failed for user 'sa'.\n"
+                                                     "[FreeTDS][SQL Server]Unable to connect to data source"));
+    EXPECT_FALSE(destinationOpen());
+    ASSERT_TRUE(server.waitForClients(10000));
+    EXPECT_EQ(server.logins(), 1);
+
+    TdsTestServer taking;
+    ASSERT_NE(taking.port(), 0);
+    messages.shown.clear();
+    EXPECT_EQ(open(QStringLiteral("127.0.0.1"), taking.port(), QStringLiteral("sa"), QStringLiteral("Right-pw-7")),
+              VbTrue) << messages.shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(destinationOpen());
+    EXPECT_TRUE(messages.shown.isEmpty());
+    converter.DestinationDB()->close();
+    EXPECT_TRUE(taking.waitForClients(10000));
+}
+
+// Where no server answers, the driver's own records, all of them, in order.
+TEST_F(SqlServerOffline, noServerGivesEveryRecordOfTheDriver)
+{
+    if (!SqlServerOdbcDriver::find().isFreeTds())
+        TABVAULT_SKIP_UNLESS_CI() << "the texts are FreeTDS's";
+    const int port = closedLoopbackPort();
+    ASSERT_NE(port, 0);
+    struct Case
+    {
+        QString host;
+        qint32 port;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("127.0.0.1"), port,
+         QStringLiteral("[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not exist\n"
+                        "[FreeTDS][SQL Server]Unable to connect to data source")},
+        {QStringLiteral("no-such-host.invalid"), 1433,
+         QStringLiteral("[FreeTDS][SQL Server]Unable to connect to data source\n"
+                        "[FreeTDS][SQL Server]Unknown host machine name.")},
+    };
+    for (const Case &c : cases) {
+        messages.shown.clear();
+        EXPECT_EQ(open(c.host, c.port, QStringLiteral("sa"), QStringLiteral("pw")), VbFalse);
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown.first(), c.text) << c.host.toStdString();
+    }
+}
+
+// A refused statement gives the server's every error, in order, through our
+// own statements and through the reads of Qt's driver alike.
+TEST_F(SqlServerOffline, aRefusedStatementGivesEveryErrorOfTheServerInOrder)
+{
+    if (!SqlServerOdbcDriver::find().isFreeTds())
+        TABVAULT_SKIP_UNLESS_CI() << "the records are FreeTDS's reading of the double's answer";
+    TdsTestServer server;
+    ASSERT_NE(server.port(), 0);
+    server.setRefusal([](const QString &statement) -> std::optional<QString> {
+        if (!statement.contains(QLatin1String("refuse me")))
+            return std::nullopt;
+        return QStringLiteral("The INSERT statement conflicted with the CHECK constraint \"ck\".\n"
+                              "The statement has been terminated.");
+    });
+    ASSERT_EQ(open(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("sa"), QStringLiteral("pw")), VbTrue)
+            << messages.shown.join(QLatin1Char('\n')).toStdString();
+    const QString expected = QStringLiteral("[FreeTDS][SQL Server]The INSERT statement conflicted with the CHECK "
+                                            "constraint \"ck\".\n"
+                                            "[FreeTDS][SQL Server]The statement has been terminated.");
+    const auto refusalOf = [](const std::function<void()> &run) {
+        try {
+            run();
+        } catch (const DbError &error) {
+            return error.description();
+        }
+        return QStringLiteral("not refused");
+    };
+    Connection &destination = *converter.DestinationDB();
+    EXPECT_EQ(refusalOf([&] { destination.execute(QStringLiteral("Insert into t values ('refuse me')")); }), expected);
+    EXPECT_EQ(refusalOf([&] { destination.stream(QStringLiteral("Select 'refuse me'")); }), expected);
+    destination.close();
+    EXPECT_TRUE(server.waitForClients(10000));
 }
 
 // A value FreeTDS cannot be handed safely is refused before anything is sent.

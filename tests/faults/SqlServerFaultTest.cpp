@@ -159,6 +159,21 @@ TEST_F(SqlServerFault, theCommitAfterACancelIsNotCancelled)
     EXPECT_TRUE(out.contains(QLatin1String("; 1000 rows reached the server"))) << text(out);
 }
 
+// A login the server refuses stops the command before its first table with
+// the server's reason, and it is made once only.
+TEST_F(SqlServerFault, aRefusedLoginStopsTheCommandWithTheServersReason)
+{
+    server.refuseLogins();
+    start();
+    ASSERT_TRUE(ended(30000));
+
+    EXPECT_EQ(run.exitCode(), 2) << text(err);
+    EXPECT_TRUE(err.contains(QLatin1String("Login failed for user 'loader'."))) << text(err);
+    EXPECT_FALSE((out + err).contains(QLatin1String("not-a-secret"))) << text(out + err);
+    EXPECT_FALSE(out.contains(QLatin1String("Start processing table"))) << text(out);
+    EXPECT_EQ(server.logins(), 1);
+}
+
 struct SilentCase
 {
     const char *name;

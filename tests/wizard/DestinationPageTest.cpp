@@ -1,7 +1,10 @@
 // The destination page: its defaults, the server type, the dump file Browse,
 // the port text, and the checks of Next in each scenario, against a closed
-// port and against the live MariaDB server.
+// port, against the live MariaDB server, and against the TDS test double
+// refusing a SQL Server login.
 #include "support/WizardHarness.h"
+
+#include "TdsTestServer.h"
 
 #include "converter/Cls_Convertion.h"
 #include "wizard/DestinationPage.h"
@@ -52,6 +55,7 @@ private slots:
     void nextOpensTheLiveServer_data();
     void nextOpensTheLiveServer();
     void aMissingDatabaseDoesNotStopNext();
+    void aRefusedSqlServerLoginShowsTheServersReason();
 
 private:
     // Leaves the source page for the destination page in the scenario.
@@ -275,6 +279,34 @@ void DestinationPageTest::aMissingDatabaseDoesNotStopNext()
     h.click(h.w().CmdNext);
     QCOMPARE(h.w().currentPage(), qint16(2));
     QVERIFY(h.dialogs.calls.isEmpty());
+}
+
+// Through Qt's ODBC driver, unixODBC and FreeTDS: the message names the
+// server's own reason, and the login was tried once.
+void DestinationPageTest::aRefusedSqlServerLoginShowsTheServersReason()
+{
+    if (m_source.isEmpty())
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
+    TdsTestServer server;
+    QVERIFY(server.port() != 0);
+    server.refuseLogins();
+    WizardHarness h;
+    reachDestination(h, 0);
+    DestinationPage *page = h.w().destinationPage();
+    page->setDestinationKind(DestinationKind::SqlServer);
+    const QString texts[5] = {QStringLiteral("127.0.0.1"), QString::number(server.port()), QStringLiteral("sa"),
+                              QStringLiteral("wrong-password"), QStringLiteral("shop")};
+    for (int i = 0; i < 5; ++i)
+        page->TxtMySQLInfo[i]->setText(texts[i]);
+    h.click(h.w().CmdNext);
+    QCOMPARE(h.w().currentPage(), qint16(1));
+    const QStringList transcript = h.dialogs.transcript();
+    QCOMPARE(transcript.size(), 1);
+    QVERIFY2(transcript.first().startsWith(QLatin1String("critical: ")), qPrintable(transcript.first()));
+    QVERIFY2(transcript.first().contains(QLatin1String("Login failed for user 'sa'.")), qPrintable(transcript.first()));
+    QVERIFY2(!transcript.first().contains(QLatin1String("wrong-password")), qPrintable(transcript.first()));
+    QVERIFY(server.waitForClients(10000));
+    QCOMPARE(server.logins(), 1);
 }
 
 QTEST_MAIN(DestinationPageTest)

@@ -41,30 +41,11 @@ bool OdbcStatement::run(const QString &text)
         outcome = SQLMoreResults(handle);
     if (outcome == SQL_NO_DATA)
         return true;
-    readDiagnostics();
+    m_diagnostics = OdbcDiagnostic::readAll(SQL_HANDLE_STMT, handle);
     return false;
 }
 
 void OdbcStatement::cancel()
 {
     SQLCancel(static_cast<SQLHSTMT>(m_handle));
-}
-
-void OdbcStatement::readDiagnostics()
-{
-    const auto handle = static_cast<SQLHSTMT>(m_handle);
-    for (SQLSMALLINT record = 1;; ++record) {
-        SQLWCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, handle, record, state, &native, nullptr, 0, &length)))
-            return;
-        QList<SQLWCHAR> message(length + 1);
-        if (!SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, handle, record, state, &native, message.data(),
-                                          SQLSMALLINT(message.size()), &length)))
-            return;
-        m_diagnostics.append({QString::fromUtf16(reinterpret_cast<const char16_t *>(state), SQL_SQLSTATE_SIZE),
-                              QString::fromUtf16(reinterpret_cast<const char16_t *>(message.data()),
-                                                 qMin<qsizetype>(length, message.size() - 1))});
-    }
 }

@@ -9,18 +9,15 @@
 // cancel() and destruction apart (SqlServerProvider does it under a lock).
 #pragma once
 
+#include "connectivity/sqlserver/OdbcDiagnostic.h"
+
 #include <QString>
 #include <QStringList>
 
 class OdbcStatement
 {
 public:
-    // A diagnostic record of the driver: its SQLSTATE and its text.
-    struct Diagnostic
-    {
-        QString state;
-        QString text;
-    };
+    using Diagnostic = OdbcDiagnostic;
 
     // Allocates a statement handle on connection (an SQLHDBC); throws DbError.
     explicit OdbcStatement(void *connection);
@@ -40,8 +37,6 @@ public:
     const QList<Diagnostic> &diagnostics() const { return m_diagnostics; }
 
 private:
-    void readDiagnostics();
-
     void *m_handle = nullptr;
     QList<Diagnostic> m_diagnostics;
 };

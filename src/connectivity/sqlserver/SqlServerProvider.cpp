@@ -1,6 +1,7 @@
 #include "connectivity/sqlserver/SqlServerProvider.h"
 
 #include "connectivity/qtsql/ServerAddress.h"
+#include "connectivity/sqlserver/OdbcLogin.h"
 #include "connectivity/sqlserver/OdbcStatement.h"
 #include "connectivity/sqlserver/SqlServerOdbcDriver.h"
 
@@ -14,6 +15,9 @@ namespace {
 // older SQLSTATEs (S1T00 where ODBC 3 says HYT00); both forms are read.
 const QStringList timeoutStates{QStringLiteral("HYT00"), QStringLiteral("HYT01"), QStringLiteral("S1T00")};
 const QStringList cancelStates{QStringLiteral("HY008"), QStringLiteral("S1008")};
+// A server that takes the connection and then says nothing must not hold
+// the window for ever.
+constexpr int loginTimeoutSeconds = 30;
 
 } // namespace
 
@@ -40,10 +44,13 @@ void SqlServerProvider::configure(QSqlDatabase &database, const ConnectionText &
     // The credentials travel inside the connection string, quoted there:
     // Qt's driver would append a user name and password given to it apart
     // without any quoting.
-    database.setDatabaseName(odbcConnectionString(text));
-    // A server that takes the connection and then says nothing must not hold
-    // the window for ever.
-    database.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=30"));
+    const QString connectionString = odbcConnectionString(text);
+    // The login is tried on our own handles first, so that a refusal reaches
+    // the user with the server's reason, and Qt's driver never repeats it.
+    if (const std::optional<QString> refusal = OdbcLogin::attempt(connectionString, loginTimeoutSeconds))
+        throw DbError(withoutSecret(*refusal));
+    database.setDatabaseName(connectionString);
+    database.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds));
 }
 
 void *SqlServerProvider::connectionHandle()

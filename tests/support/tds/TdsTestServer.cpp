@@ -339,6 +339,12 @@ std::optional<TdsTestServer::Login> TdsTestServer::lastLogin() const
     return m_login;
 }
 
+int TdsTestServer::logins() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_logins;
+}
+
 bool TdsTestServer::waitForClients(int timeoutMs) const
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -380,6 +386,7 @@ void TdsTestServer::serve(int client)
             if (message->size() >= 48) {
                 std::lock_guard lock(m_mutex);
                 // OptionFlags2 (byte 25): fODBC is its second bit.
+                ++m_logins;
                 m_login = Login{loginField(*message, 40, false), loginField(*message, 44, true),
                                 (quint8(message->at(25)) & 0x02) != 0};
                 if (m_refuseLogins)
@@ -520,7 +527,8 @@ TdsTestServer::Answer TdsTestServer::answer(const QString &statement)
     }
     Tokens reply;
     if (refusal) {
-        reply.error(547, *refusal);
+        for (const QString &line : refusal->split(QLatin1Char('\n')))
+            reply.error(547, line);
         reply.done(doneError, 0);
     } else {
         reply.done(doneCount, statement.startsWith(QLatin1String("Insert"), Qt::CaseInsensitive) ? 1 : 0);

@@ -55,7 +55,9 @@ public:
         Stopped,   // answers nothing, ATTENTION included, until released
     };
 
-    // The server's text for a statement it refuses, or nothing to accept it.
+    // The server's text for a statement it refuses, or nothing to accept it;
+    // each line of it is an error of its own, as SQL Server follows a
+    // refused row's reason with "The statement has been terminated.".
     using Refusal = std::function<std::optional<QString>(const QString &statement)>;
 
     // Listens on a free loopback port for any number of clients, each served
@@ -100,6 +102,8 @@ public:
     // opening, commit and rollback of a transaction.
     qint64 rowBatches() const;
     std::optional<Login> lastLogin() const;
+    // The logins received so far, taken or refused.
+    int logins() const;
     // Waits until every client has hung up, or at most timeoutMs.
     bool waitForClients(int timeoutMs) const;
 
@@ -137,6 +141,7 @@ private:
     qint64 m_rowBatches = 0;
     int m_clientsActive = 0;
     std::optional<Login> m_login;
+    int m_logins = 0;
     std::thread m_acceptor;
     std::list<std::thread> m_clients;
 };
