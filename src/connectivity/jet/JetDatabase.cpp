@@ -445,21 +445,24 @@ QByteArray JetDatabase::readRowOfPage(quint32 pageRow)
     const quint32 page = pageRow >> 8;
     const int row = int(pageRow & 0xFF);
     const int pageSize = int(handle->fmt->pg_size);
-    const QString what = QStringLiteral("a memo or OLE value points to page %1, row %2, which does not hold one")
-                                 .arg(page)
-                                 .arg(row);
+    // Written only when it is needed: this runs for every memo of every row.
+    const auto what = [&] {
+        return QStringLiteral("a memo or OLE value points to page %1, row %2, which does not hold one")
+                .arg(page)
+                .arg(row);
+    };
     if (page == 0 || qint64(page) >= m_pageCount)
-        throw DbError(damaged(what));
+        throw DbError(damaged(what()));
     const uchar *buffer = longValuePage(page);
     if (!buffer)
-        throw DbError(damaged(what));
+        throw DbError(damaged(what()));
     const int rowCountOffset = handle->fmt->row_count_offset;
     const int rows = qFromLittleEndian<quint16>(buffer + rowCountOffset);
     if (buffer[0] != dataPage || row >= rows || rowCountOffset + 2 + 2 * rows > pageSize)
-        throw DbError(damaged(what));
+        throw DbError(damaged(what()));
     const auto [start, end] = JetRowSpan::of(buffer, rowCountOffset, row, pageSize);
     if (start < rowCountOffset + 2 + 2 * rows || start > end || end > pageSize)
-        throw DbError(damaged(what));
+        throw DbError(damaged(what()));
     return QByteArray(reinterpret_cast<const char *>(buffer + start), end - start);
 }
 
