@@ -1,5 +1,6 @@
 #include "engine/AccessQueryTranslator.h"
 
+#include "engine/AccessColumnNames.h"
 #include "engine/AccessExpressionParser.h"
 #include "engine/SqlDialect.h"
 
@@ -288,6 +289,7 @@ ViewTranslation AccessQueryTranslator::translate(const QString &accessSql, bool 
     bool expectSource = false, inFrom = false;
     bool inSelectList = false, selectListDone = false;
     QList<QList<Token>> selectItems;
+    QList<qsizetype> selectItemEnds;   // where each item ends among the written pieces
     qsizetype orderStart = -1;
     static const QSet<QString> clauseWords = {QStringLiteral("SELECT"), QStringLiteral("FROM"),
                                               QStringLiteral("WHERE"),  QStringLiteral("GROUP"),
@@ -301,8 +303,10 @@ ViewTranslation AccessQueryTranslator::translate(const QString &accessSql, bool 
             if (isWord(token, "FROM")) {
                 inSelectList = false;
                 selectListDone = true;
+                selectItemEnds.append(out.size());
             } else if (isSymbol(token, ",")) {
                 selectItems.append(QList<Token>());
+                selectItemEnds.append(out.size());
             } else if (!isWord(token, "DISTINCT") && !isWord(token, "DISTINCTROW") && !isWord(token, "TOP")
                        && !(token.kind == Token::Number && i > 0 && isWord(tokens[i - 1], "TOP"))) {
                 selectItems.last().append(token);
@@ -456,16 +460,18 @@ ViewTranslation AccessQueryTranslator::translate(const QString &accessSql, bool 
     // The view's columns need names, each once.
     if (!namesItsColumns)
         selectItems.clear();
-    QSet<QString> names;
-    for (const QList<Token> &item : std::as_const(selectItems)) {
-        QString name;
+    QList<AccessColumnNames::Column> columns;
+    QList<qsizetype> columnEnds;
+    for (qsizetype k = 0; k < selectItems.size(); ++k) {
+        const QList<Token> &item = selectItems[k];
+        AccessColumnNames::Column column;
         const qsizetype n = item.size();
         if (n >= 2 && isWord(item[n - 2], "AS") && item[n - 1].kind == Token::Name)
-            name = item[n - 1].text;
+            column.alias = item[n - 1].text;
         else if (n == 1 && item[0].kind == Token::Name)
-            name = item[0].text;
+            column.column = item[0].text;
         else if (n == 3 && item[0].kind == Token::Name && isSymbol(item[1], ".") && item[2].kind == Token::Name)
-            name = item[2].text;
+            column = {QString(), item[0].text, item[2].text};
         else if ((n == 1 && isSymbol(item[0], "*")) || (n == 3 && isSymbol(item[2], "*"))) {
             if (selectItems.size() > 1 || result.sources.size() > 1) {
                 result.refusal = QStringLiteral("its * beside other columns may give two columns one name");
@@ -476,11 +482,13 @@ ViewTranslation AccessQueryTranslator::translate(const QString &accessSql, bool 
             result.refusal = QStringLiteral("a column of it has no name (an expression without AS)");
             return result;
         }
-        if (names.contains(name.toLower())) {
-            result.refusal = QStringLiteral("two of its columns are named '%1'").arg(name);
-            return result;
-        }
-        names.insert(name.toLower());
+        columns.append(column);
+        columnEnds.append(k < selectItemEnds.size() ? selectItemEnds[k] : -1);
+    }
+    const AccessColumnNames::Result named = AccessColumnNames::of(columns, m_dialect);
+    if (!named.refusal.isEmpty()) {
+        result.refusal = named.refusal;
+        return result;
     }
     if (distinctRow && result.sources.size() > 1) {
         result.refusal = QStringLiteral("DISTINCTROW over more than one table is not translated");
@@ -530,6 +538,18 @@ ViewTranslation AccessQueryTranslator::translate(const QString &accessSql, bool 
             }
             out[expression.piece] = *sql;
         }
+    }
+    // The names Access gives clashing columns, each after its column; from
+    // the last, so that the places of the earlier ones stay.
+    for (qsizetype k = columns.size() - 1; k >= 0; --k) {
+        if (named.names[k].isEmpty())
+            continue;
+        if (columnEnds[k] < 0) {
+            result.refusal = QStringLiteral("it reads no table (it has no FROM)");
+            return result;
+        }
+        out.insert(columnEnds[k], QStringLiteral("AS"));
+        out.insert(columnEnds[k] + 1, m_dialect.destinationIdentifier(named.names[k]));
     }
     QString select;
     for (const QString &piece : std::as_const(out)) {

@@ -66,6 +66,9 @@ SqlDialect SqlDialect::postgreSql()
     });
     d.m_otherType = {QStringLiteral("text")};
     d.m_serverName = QStringLiteral("PostgreSQL");
+    // Its names hold 63 bytes; a longer one is cut with no more than a notice.
+    d.m_nameLimit = 63;
+    d.m_nameLimitInBytes = true;
     // A real read back widened, so that no text of it stands between.
     d.m_exactSingleTemplate = QStringLiteral("CAST(%1 AS double precision)");
     d.m_tableColumnsQuery = QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "

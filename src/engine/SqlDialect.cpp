@@ -167,6 +167,7 @@ SqlDialect SqlDialect::sqlServer()
                         QStringLiteral("SELECT CASE WHEN APPLOCK_MODE('public', %1, 'Session') = 'Exclusive' "
                                        "THEN 1 ELSE 0 END;")};
     d.m_serverName = QStringLiteral("SQL Server");
+    d.m_nameLimit = 128;
     // SQL Server creates a clustered key declared wider than 900 bytes with
     // a warning, and refuses each row whose key is longer.
     d.m_maxKeyBytes = 900;
@@ -285,6 +286,7 @@ SqlDialect SqlDialect::mySql()
     // A database made in latin1 would turn every other character into '?'.
     d.m_tableOptions = QStringLiteral("CHARACTER SET utf8mb4");
     d.m_serverName = QStringLiteral("MySQL");
+    d.m_nameLimit = 64;
     // These need a prefix length in an index, which would index only part of each value.
     d.m_unindexableTypes = {QStringLiteral("tinytext"), QStringLiteral("text"), QStringLiteral("mediumtext"),
                             QStringLiteral("longtext"), QStringLiteral("tinyblob"), QStringLiteral("blob"),
@@ -481,6 +483,18 @@ QString SqlDialect::indexRefusal(const QString &columnType) const
     if (!m_unindexableTypes.contains(columnType.toLower()))
         return QString();
     return QStringLiteral("%1 cannot index a column of type %2").arg(m_serverName, columnType);
+}
+
+QString SqlDialect::nameRefusal(const QString &name) const
+{
+    if (m_nameLimit == 0)
+        return QString();
+    if (m_nameLimitInBytes ? name.toUtf8().size() > m_nameLimit : name.size() > m_nameLimit)
+        return QStringLiteral("%1 takes names of at most %2 %3")
+                .arg(m_serverName)
+                .arg(m_nameLimit)
+                .arg(m_nameLimitInBytes ? QStringLiteral("bytes") : QStringLiteral("characters"));
+    return QString();
 }
 
 bool SqlDialect::isReservedWord(const QString &name) const

@@ -219,6 +219,10 @@ public:
     // Why the server cannot index a column of this type (as columnTypes
     // writes it), or nothing when it can.
     QString indexRefusal(const QString &columnType) const;
+    // Why the server would not keep this name (unquoted, as destinationName
+    // gives it) whole, or empty when it would: a longer one is refused or,
+    // by PostgreSQL, cut without an error.
+    QString nameRefusal(const QString &name) const;
 
     bool isReservedWord(const QString &name) const;
     // A name as it stands in a statement: a plain identifier that is not a
@@ -368,6 +372,8 @@ private:
     QString m_filteredIndexSetting;
     QString m_serverName;
     QSet<QString> m_unindexableTypes;   // lower case, as columnTypes writes them
+    int m_nameLimit = 0;                // the longest name the server keeps, 0: no limit
+    bool m_nameLimitInBytes = false;    // counted in UTF-8 bytes, not characters
     bool m_indexNamesPerTable = true;
     bool m_primaryKeyInCreate = false;
     // %1 a single-precision column, where the server's own text of it would

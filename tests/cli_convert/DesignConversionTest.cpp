@@ -258,10 +258,12 @@ TEST_F(DesignConversion, selectQueriesBecomeViews)
     EXPECT_TRUE(run.out.contains(QLatin1String("] Not carried over: saved query 'Category Sales for 1995' (select "
                                                "query): it reads 'Product Sales for 1995', which this run did not "
                                                "create\r\n")));
-    // Its [FirstName] is found in Employees, so every table gives a field and DISTINCTROW goes; Access
-    // names the two CompanyName columns after their tables, which a view cannot follow.
+    // Its [FirstName] is found in Employees, so every table gives a field and DISTINCTROW goes; its two
+    // CompanyName columns take the names Access gives them; its extended price is Access's own arithmetic.
     EXPECT_TRUE(run.out.contains(QLatin1String("] Not carried over: saved query 'Invoices' (select query): not "
-                                               "translated: two of its columns are named 'CompanyName'\r\n")))
+                                               "translated: its expression CCur([Order Details].[UnitPrice] * "
+                                               "[Quantity] * (1 - [Discount]) / 100) * 100 uses the operator - on a "
+                                               "Single, which Access computes in single precision\r\n")))
             << text(run.out);
     // Where the output leaves a table out, DISTINCTROW keeps each of its records once, which only a semi-join
     // does; over an outer join that is not shown to be the same, so the query is named.
@@ -524,7 +526,6 @@ TEST(SavedQueries, everyKindIsNamedInTheLog)
                                                      folder.filePath(QStringLiteral("q.sql"))});
     ASSERT_EQ(run.exitCode, 0) << text(run.err);
     const char *const queries[][3] = {
-            {"SelectQuery", "select", "not translated: two of its columns are named 'col1'"},
             {"UpdateQuery", "update", "update queries are not converted to views"},
             {"AppendQuery", "append", "append queries are not converted to views"},
             {"DeleteQuery", "delete", "delete queries are not converted to views"},
@@ -538,8 +539,10 @@ TEST(SavedQueries, everyKindIsNamedInTheLog)
                                              .arg(QLatin1String(query[0]), QLatin1String(query[1]),
                                                   QLatin1String(query[2]))))
                 << query[0] << "\n" << text(run.out);
-    EXPECT_TRUE(run.out.contains(QLatin1String("] Saved queries: 0 of 9 created as views\r\n")));
-    EXPECT_EQ(run.out.count(QLatin1String("Not carried over: saved query '")), 9);
+    EXPECT_TRUE(run.out.contains(QLatin1String("] Saved query 'SelectQuery' (select query) created as a view\r\n")))
+            << text(run.out);
+    EXPECT_TRUE(run.out.contains(QLatin1String("] Saved queries: 1 of 9 created as views\r\n")));
+    EXPECT_EQ(run.out.count(QLatin1String("Not carried over: saved query '")), 8);
     // Each with its SQL on one line, so that none has to be rebuilt from memory.
     for (const auto &query : queries)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("\\] SQL of saved query '%1': \\S[^\r\n]*\r\n")
@@ -553,6 +556,104 @@ TEST(SavedQueries, everyKindIsNamedInTheLog)
             << text(run.out);
     EXPECT_TRUE(run.out.contains(QLatin1String(
             "] SQL of saved query 'DataDefinitionQuery': CREATE TABLE Table5 (col1 CHAR, col2 CHAR);\r\n")));
+}
+
+// SelectQuery outputs Table1.* beside columns of Table2 and Table3 of the
+// same names: on MariaDB and PostgreSQL its view names each of those as
+// Access does, by table and column, and gives the rows mdb-export finds in
+// the tables (Table1 has three columns, each of a name another table's
+// column has too); the SQL Server script passes the strict checker.
+TEST(SavedQueries, clashingColumnsTakeTheNamesAccessGivesThem)
+{
+    const QString file = TabvaultProcess::fixture(QStringLiteral("kinds/queryTestV2000.mdb"));
+    if (!QFile::exists(file)) {
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << "kinds/queryTestV2000.mdb is missing from " << text(TabvaultProcess::fixturesDir());
+        GTEST_SKIP() << "the Access fixtures are absent";
+    }
+    // The rows Access gives: the tables' rows as mdb-export reads them, through the query's joins (the
+    // inner join after the outer one leaves out its Null-extended rows) and its filter, each once.
+    const QStringList columns{QStringLiteral("col1"), QStringLiteral("col2"), QStringLiteral("col3")};
+    const QStringList table1 = exported(file, QStringLiteral("Table1"), columns);
+    const QStringList table2 = exported(file, QStringLiteral("Table2"), columns);
+    const QStringList table3 = exported(file, QStringLiteral("Table3"), columns);
+    QSet<QString> expected;
+    for (const QString &one : table1)
+        for (const QString &three : table3)
+            for (const QString &two : table2) {
+                const QStringList a = one.split(u'\t'), b = two.split(u'\t'), c = three.split(u'\t');
+                if (a[0] == c[0] && c[0] == b[0] && c[0] == b[1]
+                    && (b[1] == QLatin1String("foo") || b[1] == QLatin1String("buzz") || b[1] == QLatin1String("bazz")))
+                    expected.insert(QStringList{a[0], a[1], a[2], b[0], b[1], c[2]}.join(u'\t'));
+            }
+    QTemporaryDir folder;
+    for (const char *kind : {"mysql", "postgresql"}) {
+        for (const bool keepCase : {false, true}) {
+            SCOPED_TRACE(std::string(kind) + (keepCase ? " keeping case" : ""));
+            const bool postgreSql = QLatin1String(kind) == QLatin1String("postgresql");
+            const QString prefix = postgreSql ? QStringLiteral("TABVAULT_TEST_PG_") : QStringLiteral("TABVAULT_TEST_MYSQL_");
+            const auto variable = [&](const char *name) { return qEnvironmentVariable(qPrintable(prefix + QLatin1String(name))); };
+            if (variable("HOST").isEmpty()) {
+                if (qEnvironmentVariableIsSet("CI"))
+                    FAIL() << text(prefix) << "HOST is not set: run scripts/test.sh";
+                GTEST_SKIP() << text(prefix) << "HOST is not set";
+            }
+            const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("clashing_names"));
+            QProcessEnvironment environment;
+            environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), variable("PASSWORD"));
+            QStringList arguments{QStringLiteral("convert"), file, QStringLiteral("--server"),
+                                  QStringLiteral("%1://%2@%3:%4/%5").arg(QLatin1String(kind), variable("USER"),
+                                                                         variable("HOST"), variable("PORT"), database)};
+            if (keepCase)
+                arguments << QStringLiteral("--keep-case");
+            const TabvaultResult run = TabvaultProcess::run(arguments, environment);
+            ASSERT_EQ(run.exitCode, 0) << text(run.err) << text(run.out);
+            EXPECT_TRUE(run.out.contains(QLatin1String("] Saved query 'SelectQuery' (select query) created as a view\r\n")))
+                    << text(run.out);
+
+            const QString view = keepCase ? QStringLiteral("SelectQuery") : QStringLiteral("selectquery");
+            const auto query = [&](const QString &sql) {
+                QProcess reader;
+                QProcessEnvironment readerEnvironment = QProcessEnvironment::systemEnvironment();
+                readerEnvironment.insert(postgreSql ? QStringLiteral("PGPASSWORD") : QStringLiteral("MYSQL_PWD"), variable("PASSWORD"));
+                reader.setProcessEnvironment(readerEnvironment);
+                if (postgreSql)
+                    reader.start(QStringLiteral("psql"), {QStringLiteral("-h"), variable("HOST"), QStringLiteral("-p"), variable("PORT"),
+                                                          QStringLiteral("-U"), variable("USER"), QStringLiteral("-d"), database,
+                                                          QStringLiteral("-At"), QStringLiteral("-F"), QStringLiteral("\t"),
+                                                          QStringLiteral("-c"), sql});
+                else
+                    reader.start(QStringLiteral("mariadb"), {QStringLiteral("-h"), variable("HOST"), QStringLiteral("-P"), variable("PORT"),
+                                                             QStringLiteral("-u"), variable("USER"), QStringLiteral("-N"),
+                                                             QStringLiteral("-e"), sql, database});
+                EXPECT_TRUE(reader.waitForFinished(60000));
+                EXPECT_EQ(QString::fromUtf8(reader.readAllStandardError()), QString());
+                return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+            };
+            const QString names = postgreSql
+                    ? QStringLiteral("SELECT string_agg(column_name, ',' ORDER BY ordinal_position) FROM "
+                                     "information_schema.columns WHERE table_schema = current_schema() AND table_name = '%1'")
+                    : QStringLiteral("SELECT GROUP_CONCAT(column_name ORDER BY ordinal_position) FROM "
+                                     "information_schema.columns WHERE table_schema = DATABASE() AND table_name = '%1'");
+            const QString access = QStringLiteral("Table1.col1,Table1.col2,Table1.col3,Table2.col1,Table2.col2,Table3.col3");
+            EXPECT_EQ(query(names.arg(view)), QStringList{keepCase ? access : access.toLower()});
+            const QStringList read = query(QStringLiteral("SELECT * FROM %1").arg(postgreSql ? u'"' + view + u'"' : view));
+            EXPECT_EQ(text(QSet<QString>(read.begin(), read.end())), text(expected));
+            if (!postgreSql)
+                query(QStringLiteral("DROP DATABASE ") + MariaDbClient::identifier(database));
+        }
+    }
+
+    const TabvaultResult dumped = TabvaultProcess::run({QStringLiteral("convert"), file, QStringLiteral("--dump"),
+                                                        folder.filePath(QStringLiteral("q.sql"))});
+    ASSERT_EQ(dumped.exitCode, 0) << text(dumped.err);
+    EXPECT_TRUE(readText(folder.filePath(QStringLiteral("q.sql")))
+                        .contains(QLatin1String("CREATE VIEW selectquery AS SELECT DISTINCT table1.col1 AS [table1.col1], "
+                                                "table1.col2 AS [table1.col2], table1.col3 AS [table1.col3], table2.col1 "
+                                                "AS [table2.col1], table2.col2 AS [table2.col2], table3.col3 AS "
+                                                "[table3.col3] FROM ")));
+    const TsqlCheckResult check = TsqlCheck::checkFile(folder.filePath(QStringLiteral("q.sql")));
+    EXPECT_TRUE(check.passed()) << text(check.output);
 }
 
 } // namespace

@@ -153,6 +153,9 @@ const UnionCase unionCases[] = {
     {"aPartWithTop", "SELECT a FROM t UNION SELECT TOP 3 b FROM u", nullptr, nullptr,
      "part 2 of its union has a TOP"},
     {"theFirstPartNamesTheColumns", "SELECT a + 1 FROM t UNION SELECT b FROM u", nullptr, nullptr, "part 1 of its union"},
+    {"theFirstPartNamesItsClashingColumnsByTheirTables", "SELECT t.a, u.a FROM t, u UNION SELECT v.a, v.b FROM v",
+     "SELECT t.a AS `t.a`, u.a AS `u.a` FROM t, u UNION SELECT v.a, v.b FROM v",
+     "SELECT t.a AS [t.a], u.a AS [u.a] FROM t, u UNION SELECT v.a, v.b FROM v", nullptr},
 };
 
 class UnionQuery : public testing::TestWithParam<UnionCase>
@@ -218,5 +221,161 @@ TEST_P(StarColumns, areWrittenOutWhereTheTableIsKnown)
 
 INSTANTIATE_TEST_SUITE_P(Cases, StarColumns, testing::ValuesIn(starCases),
                          [](const testing::TestParamInfo<StarCase> &info) { return std::string(info.param.name); });
+
+// Two columns of one name are called as Access calls them, by their tables
+// and a dot; a column whose name is its own keeps it. Where Access's names
+// are not known for certain the query is refused.
+struct OutputNameCase
+{
+    const char *name;
+    const char *access;
+    // The view's query in each dialect; nullptr: refused, with the reason.
+    const char *sqlServer;
+    const char *mySql;
+    const char *postgreSql;
+    const char *sqlite;
+    const char *postgreSqlKeepingCase;
+    const char *refusal;
+};
+
+const OutputNameCase outputNameCases[] = {
+    {"twoTablesColumnsOfOneName", "SELECT Orders.ID, Customers.Name, Shippers.Name FROM Customers, Orders, Shippers",
+     "SELECT orders.id, customers.name AS [customers.name], shippers.name AS [shippers.name] FROM customers, orders, "
+     "shippers",
+     "SELECT orders.id, customers.name AS `customers.name`, shippers.name AS `shippers.name` FROM customers, orders, "
+     "shippers",
+     "SELECT orders.id, customers.name AS \"customers.name\", shippers.name AS \"shippers.name\" FROM customers, "
+     "orders, shippers",
+     "SELECT orders.id, customers.name AS \"customers.name\", shippers.name AS \"shippers.name\" FROM customers, "
+     "orders, shippers",
+     "SELECT \"Orders\".\"ID\", \"Customers\".\"Name\" AS \"Customers.Name\", \"Shippers\".\"Name\" AS "
+     "\"Shippers.Name\" FROM \"Customers\", \"Orders\", \"Shippers\"",
+     nullptr},
+    {"aStarBesideAColumnOfItsName", "SELECT Products.*, Categories.Name FROM Categories, Products",
+     "SELECT products.id, products.name AS [products.name], products.categoryid, categories.name AS [categories.name] "
+     "FROM categories, products",
+     "SELECT products.id, products.name AS `products.name`, products.categoryid, categories.name AS `categories.name` "
+     "FROM categories, products",
+     "SELECT products.id, products.name AS \"products.name\", products.categoryid, categories.name AS "
+     "\"categories.name\" FROM categories, products",
+     "SELECT products.id, products.name AS \"products.name\", products.categoryid, categories.name AS "
+     "\"categories.name\" FROM categories, products",
+     "SELECT \"Products\".\"ID\", \"Products\".\"Name\" AS \"Products.Name\", \"Products\".\"CategoryID\", "
+     "\"Categories\".\"Name\" AS \"Categories.Name\" FROM \"Categories\", \"Products\"",
+     nullptr},
+    {"aTableTwiceByItsAliases", "SELECT p.Name, [Boss Of].Name FROM Products AS p, Products AS [Boss Of]",
+     "SELECT p.name AS [p.name], [boss of].name AS [boss of.name] FROM products AS p, products AS [boss of]",
+     "SELECT p.name AS `p.name`, `boss of`.name AS `boss of.name` FROM products AS p, products AS `boss of`",
+     "SELECT p.name AS \"p.name\", \"boss of\".name AS \"boss of.name\" FROM products AS p, products AS \"boss of\"",
+     "SELECT p.name AS \"p.name\", \"boss of\".name AS \"boss of.name\" FROM products AS p, products AS \"boss of\"",
+     "SELECT p.\"Name\" AS \"p.Name\", \"Boss Of\".\"Name\" AS \"Boss Of.Name\" FROM \"Products\" AS p, "
+     "\"Products\" AS \"Boss Of\"",
+     nullptr},
+    {"namesThatDifferInCaseAlone", "SELECT a.ID, b.id FROM a, b", "SELECT a.id AS [a.id], b.id AS [b.id] FROM a, b",
+     "SELECT a.id AS `a.id`, b.id AS `b.id` FROM a, b", "SELECT a.id AS \"a.id\", b.id AS \"b.id\" FROM a, b",
+     "SELECT a.id AS \"a.id\", b.id AS \"b.id\" FROM a, b",
+     "SELECT a.\"ID\" AS \"a.ID\", b.id AS \"b.id\" FROM a, b", nullptr},
+    {"oneOfThemByAnAs", "SELECT Customers.Name AS Name, Shippers.Name FROM Customers, Shippers", nullptr, nullptr,
+     nullptr, nullptr, nullptr,
+     "two of its columns are named 'Name', one of them by an AS, and the names Access gives such columns are not known"},
+    {"twoAses", "SELECT Customers.Name AS Who, Shippers.Name AS Who FROM Customers, Shippers", nullptr, nullptr,
+     nullptr, nullptr, nullptr, "two of its columns are named 'Who', one of them by an AS"},
+    {"oneOfThemWithoutItsTable", "SELECT Name, Shippers.Name FROM Customers, Shippers", nullptr, nullptr, nullptr,
+     nullptr, nullptr,
+     "two of its columns are named 'Name', one of them without its table, and the names Access gives such columns "
+     "are not known"},
+    {"oneColumnTwice", "SELECT Customers.Name, Customers.Name FROM Customers", nullptr, nullptr, nullptr, nullptr,
+     nullptr, "it outputs Customers.Name twice"},
+    {"aGivenNameMeetsAnotherColumns",
+     "SELECT Customers.Name, Shippers.Name, Orders.ID AS [Customers.Name] FROM Customers, Orders, Shippers", nullptr,
+     nullptr, nullptr, nullptr, nullptr, "two of its columns are named 'Customers.Name'"},
+};
+
+class OutputNames : public testing::TestWithParam<OutputNameCase>
+{
+};
+
+SavedQuery selectQuery(const QString &sql)
+{
+    SavedQuery query;
+    query.name = QStringLiteral("q");
+    query.kind = QStringLiteral("select");
+    query.sql = sql;
+    return query;
+}
+
+std::optional<QStringList> productColumns(const QString &table)
+{
+    if (table == QLatin1String("Products"))
+        return QStringList{"ID", "Name", "CategoryID"};
+    if (table == QLatin1String("Categories"))
+        return QStringList{"ID", "Name"};
+    return std::nullopt;
+}
+
+TEST_P(OutputNames, areThoseAccessGivesOrRefused)
+{
+    const OutputNameCase &c = GetParam();
+    const SavedQuery query = selectQuery(QString::fromUtf8(c.access));
+    const std::pair<const SqlDialect *, const char *> dialects[] = {
+            {&SqlDialect::of(DestinationKind::SqlServer), c.sqlServer},
+            {&SqlDialect::of(DestinationKind::MySql), c.mySql},
+            {&SqlDialect::of(DestinationKind::PostgreSql), c.postgreSql},
+            {&SqlDialect::of(DestinationKind::Sqlite), c.sqlite},
+            {&SqlDialect::of(DestinationKind::PostgreSql, SqlDialect::NameCase::AsInSource), c.postgreSqlKeepingCase}};
+    for (const auto &[dialect, expected] : dialects) {
+        const ViewTranslation view = QueryViewTranslator(*dialect, {}, {}, productColumns).translate(query);
+        if (expected) {
+            EXPECT_EQ(view.refusal.toStdString(), "");
+            EXPECT_EQ(view.select.toStdString(), expected);
+        } else {
+            EXPECT_EQ(view.select.toStdString(), "");
+            EXPECT_NE(view.refusal.indexOf(QString::fromUtf8(c.refusal)), -1) << view.refusal.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutputNames, testing::ValuesIn(outputNameCases),
+                         [](const testing::TestParamInfo<OutputNameCase> &info) { return std::string(info.param.name); });
+
+// A name Access gives is refused where the destination would not keep it
+// whole: SQL Server keeps 128 characters, MySQL 64, PostgreSQL 63 bytes (and
+// cuts a longer name without an error); SQLite has no limit.
+TEST(OutputNames, longerThanTheDestinationKeepsAreRefused)
+{
+    const struct
+    {
+        QString table;   // its columns' names with the dot: the table, "." and "x"
+        bool sqlServer, mySql, postgreSql;
+    } cases[] = {
+            {QString(61, u'a'), true, true, true},                 // 63 characters
+            {QString(62, u'a'), true, true, false},                // 64
+            {QString(31, QChar(0xe4)), true, true, false},         // 33 characters, 64 bytes
+            {QString(63, u'a'), true, false, false},               // 65
+            {QString(126, u'a'), true, false, false},              // 128
+            {QString(127, u'a'), false, false, false},             // 129
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table.size());
+        const SavedQuery query = selectQuery(QStringLiteral("SELECT [%1].x, b.x FROM [%1], b").arg(c.table));
+        const std::pair<DestinationKind, bool> dialects[] = {{DestinationKind::SqlServer, c.sqlServer},
+                                                             {DestinationKind::MySql, c.mySql},
+                                                             {DestinationKind::PostgreSql, c.postgreSql},
+                                                             {DestinationKind::Sqlite, true}};
+        for (const auto &[kind, fits] : dialects) {
+            const ViewTranslation view = QueryViewTranslator(SqlDialect::of(kind), {}).translate(query);
+            if (fits) {
+                EXPECT_EQ(view.refusal.toStdString(), "");
+            } else {
+                EXPECT_NE(view.refusal.indexOf(QStringLiteral("its column named '%1.x' needs a shorter name: ").arg(c.table)), -1)
+                        << view.refusal.toStdString();
+            }
+        }
+    }
+    const SavedQuery query = selectQuery(QStringLiteral("SELECT [%1].x, b.x FROM [%1], b").arg(QString(62, u'a')));
+    EXPECT_EQ(QueryViewTranslator(SqlDialect::of(DestinationKind::PostgreSql), {}).translate(query).refusal.toStdString(),
+              "its column named '" + std::string(62, 'a') + ".x' needs a shorter name: PostgreSQL takes names of at "
+              "most 63 bytes");
+}
 
 } // namespace

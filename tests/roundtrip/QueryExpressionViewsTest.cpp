@@ -4,7 +4,7 @@
 // from the source's values (& with Null, a whole number as text, texts'
 // functions, IIf, Nz, IsNull, date parts, weekdays and differences, exact
 // Currency arithmetic, division as doubles, CCur's rounding, \ and Mod, sums
-// in a HAVING).
+// in a HAVING), and two columns of one name under the names Access gives them.
 #include "Fixtures.h"
 #include "ReadBack.h"
 
@@ -59,6 +59,11 @@ const char *const freightQuery =
 const char *const companiesQuery =
         "SELECT Customers.CustomerID, UCase([CompanyName]) AS [Shouted], InStr([CompanyName], \"E\") AS [FirstE] FROM "
         "Customers";
+// Invoices' two CompanyName columns, which Access names by their tables.
+const char *const shipmentsQuery =
+        "SELECT Orders.OrderID, Customers.CompanyName, Shippers.CompanyName, Orders.ShipName FROM Shippers INNER JOIN "
+        "(Customers INNER JOIN Orders ON Customers.CustomerID = Orders.CustomerID) ON Shippers.ShipperID = "
+        "Orders.ShipVia";
 const char *const grossQuery =
         "SELECT [Order Details].OrderID, Sum([UnitPrice] * [Quantity]) AS [GrossAmount], Count(*) AS [Lines] FROM "
         "[Order Details] GROUP BY [Order Details].OrderID HAVING Sum([UnitPrice] * [Quantity]) > 1000";
@@ -170,7 +175,7 @@ TEST_P(QueryExpressionViews, giveWhatAccessComputesFromTheSource)
     conv.createDB(database);
     ASSERT_TRUE(holder.messages.isEmpty()) << holder.messages.join(u'\n').toStdString();
     const QStringList tables{QStringLiteral("Employees"), QStringLiteral("Customers"), QStringLiteral("Orders"),
-                             QStringLiteral("Order Details")};
+                             QStringLiteral("Order Details"), QStringLiteral("Shippers")};
     for (const QString &table : tables)
         ASSERT_FALSE(conv.ConvTable(table, VbTrue, VbTrue, VbFalse, QString()).failed()) << table.toStdString();
 
@@ -272,6 +277,36 @@ TEST_P(QueryExpressionViews, giveWhatAccessComputesFromTheSource)
     EXPECT_EQ(rows(destination, freight, "scdcssss"), expectedFreight);
     EXPECT_GT(expectedFreight.size(), 100);
 
+    // Orders with their customer's and their shipper's names, each column
+    // under the name Access gives it.
+    const QString shipments = createView("Shipments", shipmentsQuery);
+    QMap<QString, QString> customerNames, shipperNames;
+    for (const QMap<QString, QVariant> &row : sourceRows(source, QStringLiteral("Customers")))
+        customerNames.insert(row.value(QStringLiteral("CustomerID")).toString(), row.value(QStringLiteral("CompanyName")).toString());
+    for (const QMap<QString, QVariant> &row : sourceRows(source, QStringLiteral("Shippers")))
+        shipperNames.insert(row.value(QStringLiteral("ShipperID")).toString(), row.value(QStringLiteral("CompanyName")).toString());
+    QStringList expectedShipments;
+    for (const QMap<QString, QVariant> &row : sourceRows(source, QStringLiteral("Orders"))) {
+        const QString customer = row.value(QStringLiteral("CustomerID")).toString();
+        const QString shipper = row.value(QStringLiteral("ShipVia")).toString();
+        if (customerNames.contains(customer) && shipperNames.contains(shipper))
+            expectedShipments << QStringList{row.value(QStringLiteral("OrderID")).toString(), customerNames.value(customer),
+                                             shipperNames.value(shipper), row.value(QStringLiteral("ShipName")).toString()}
+                                         .join(u'|');
+    }
+    expectedShipments.sort();
+    EXPECT_EQ(rows(destination, shipments, "ssss"), expectedShipments);
+    EXPECT_GT(expectedShipments.size(), 800);
+    {
+        Recordset set;
+        set.open(shipments, destination);
+        QStringList names;
+        for (int i = 0; i < set.fields().count(); ++i)
+            names << set.fields().item(i).name();
+        set.close();
+        EXPECT_EQ(names, (QStringList{"orderid", "customers.companyname", "shippers.companyname", "shipname"}));
+    }
+
     // Order Details: sums of exact products, kept by a HAVING on them.
     const QString gross = createView("Gross", grossQuery);
     QMap<qint64, std::pair<qint64, int>> sums;
@@ -305,12 +340,13 @@ TEST(QueryExpressionViewsScript, passesTheStrictSqlServerChecker)
     QString sourcePath = fixture.path, sourcePassword;
     ASSERT_TRUE(isTrue(conv.OpenSourceDB(sourcePath, sourcePassword)));
     for (const QString &table : {QStringLiteral("Employees"), QStringLiteral("Customers"), QStringLiteral("Orders"),
-                                 QStringLiteral("Order Details")})
+                                 QStringLiteral("Order Details"), QStringLiteral("Shippers")})
         ASSERT_FALSE(conv.ConvTable(table, VbFalse, VbTrue, VbTrue, QString()).failed()) << table.toStdString();
     DesignCatalogue design;
     const AccessQueryTranslator translator(conv.dialect(), columnTypes(*conv.SourceDB(), design));
     const std::pair<const char *, const char *> views[] = {
-            {"People", peopleQuery}, {"Companies", companiesQuery}, {"Freight", freightQuery}, {"Gross", grossQuery}};
+            {"People", peopleQuery}, {"Companies", companiesQuery}, {"Freight", freightQuery}, {"Gross", grossQuery},
+            {"Shipments", shipmentsQuery}};
     for (const auto &[name, query] : views) {
         const ViewTranslation view = translator.translate(QString::fromUtf8(query));
         EXPECT_EQ(view.refusal.toStdString(), "") << name;

@@ -5,7 +5,8 @@
 // DISTINCT would merge, and a record matched twice stays one row); over a
 // join that outputs every table it changes nothing; UNION leaves equal rows
 // out and UNION ALL keeps them; a view reading a view comes after it, and is
-// dropped before it when the run comes again.
+// dropped before it when the run comes again; two columns of one name go by
+// the names Access gives them, the table's and the column's.
 #include "Fixtures.h"
 #include "ReadBack.h"
 
@@ -68,6 +69,10 @@ std::shared_ptr<MemoryDatabase> customersAndOrders()
             {QStringLiteral("Customers Of Orders"), QStringLiteral("select"),
              QStringLiteral("SELECT DISTINCTROW Customers.Name FROM [Customers] RIGHT JOIN [Orders] ON "
                             "Customers.CustomerID = Orders.CustomerID")},
+            // Two columns named CustomerID, which Access names by their tables.
+            {QStringLiteral("Orders And Customers"), QStringLiteral("select"),
+             QStringLiteral("SELECT Orders.OrderID, Customers.CustomerID, Orders.CustomerID FROM [Customers] RIGHT "
+                            "JOIN [Orders] ON Customers.CustomerID = Orders.CustomerID")},
     };
     return source;
 }
@@ -113,14 +118,14 @@ TEST_P(SavedQueryViews, giveTheRowsAccessGives)
     for (const QString &table : tables)
         ASSERT_FALSE(conv.ConvTable(table, VbTrue, VbTrue, VbFalse, QString()).failed()) << table.toStdString();
     const RelationshipsResult result = conv.ConvRelationships(tables, VbFalse);
-    ASSERT_EQ(result.savedQueries.size(), 6);
+    ASSERT_EQ(result.savedQueries.size(), 7);
     for (const SavedQuery &query : result.savedQueries)
         if (query.name == QLatin1String("Customers Of Orders"))
             EXPECT_NE(query.notConverted.indexOf(QLatin1String("it has an outer join")), -1)
                     << query.notConverted.toStdString();
         else
             EXPECT_EQ(query.notConverted.toStdString(), "") << query.name.toStdString();
-    EXPECT_EQ(result.viewsCreated, 5);
+    EXPECT_EQ(result.viewsCreated, 6);
 
     Connection &destination = *conv.DestinationDB();
     const auto rows = [&](const char *view, const char *columns) {
@@ -136,23 +141,32 @@ TEST_P(SavedQueryViews, giveTheRowsAccessGives)
               (QStringList{"Ann|10", "Ann|10", "Ann|11", "Ann|11", "Bob|12", "Bob|13"}));
     EXPECT_EQ(rows("Names", "who"), (QStringList{"Ann", "Bob", "Cy", "Dee"}));
     EXPECT_EQ(rows("All Names", "name"), (QStringList{"Ann", "Ann", "Ann", "Ann", "Bob", "Bob", "Cy", "Cy"}));
+    // The clashing columns go by the names Access gives them, the other by its own; the
+    // customer's is Null where the order has none.
+    const QString bothIds = QStringLiteral("orderid, COALESCE(%1, 0), %2")
+                                    .arg(conv.dialect().destinationIdentifier(QStringLiteral("Customers.CustomerID")),
+                                         conv.dialect().destinationIdentifier(QStringLiteral("Orders.CustomerID")));
+    EXPECT_EQ(rows("Orders And Customers", qPrintable(bothIds)),
+              (QStringList{"10|1|1", "10|1|1", "11|1|1", "11|1|1", "12|2|2", "13|2|2", "14|0|9"}));
+    EXPECT_EQ(ReadBack::rowsOf(destination, conv.dialect().tableColumnsQuery(QStringLiteral("orders and customers"))),
+              (QStringList{"orderid", "customers.customerid", "orders.customerid"}));
 
     // Again into the same database: the views go first, a view before the
     // one it reads, and the tables they read can be dropped and made again.
     conv.setEventListener(&holder);
     EXPECT_EQ(conv.DropViews(tables, VbFalse), QStringList());
     const QStringList drops = holder.reported.filter(QStringLiteral("DROP VIEW IF EXISTS "));
-    EXPECT_EQ(drops.size(), 5);
+    EXPECT_EQ(drops.size(), 6);
     EXPECT_LT(drops.indexOf(QStringLiteral("DROP VIEW IF EXISTS ") + conv.dialect().destinationIdentifier(QStringLiteral("Names Of Big Customers"))),
               drops.indexOf(QStringLiteral("DROP VIEW IF EXISTS ") + conv.dialect().destinationIdentifier(QStringLiteral("Big Customers"))));
     for (const QString &table : tables)
         ASSERT_FALSE(conv.ConvTable(table, VbTrue, VbTrue, VbFalse, QString()).failed()) << table.toStdString();
-    EXPECT_EQ(conv.ConvRelationships(tables, VbFalse).viewsCreated, 5);
+    EXPECT_EQ(conv.ConvRelationships(tables, VbFalse).viewsCreated, 6);
     EXPECT_EQ(rows("Big Customers", "name"), bigCustomers);
     // A run that keeps the destination's tables keeps its views as well.
     const RelationshipsResult kept = conv.ConvRelationships({}, VbFalse, VbFalse, tables);
     EXPECT_EQ(kept.viewsCreated, 0);
-    EXPECT_EQ(kept.viewsKept, 5);
+    EXPECT_EQ(kept.viewsKept, 6);
     EXPECT_EQ(rows("Big Customers", "name"), bigCustomers);
     conv.setEventListener(nullptr);
     if (!file)
@@ -174,9 +188,14 @@ TEST(SavedQueryViewsScript, passesTheStrictSqlServerChecker)
     const QStringList tables{QStringLiteral("Customers"), QStringLiteral("Orders")};
     for (const QString &table : tables)
         ASSERT_FALSE(conv.ConvTable(table, VbTrue, VbTrue, VbTrue, QString()).failed()) << table.toStdString();
-    EXPECT_EQ(conv.ConvRelationships(tables, VbTrue).viewsCreated, 5);
+    EXPECT_EQ(conv.ConvRelationships(tables, VbTrue).viewsCreated, 6);
     MemoryDatabase::withdraw(sourceName);
-    EXPECT_EQ(holder.reported.filter(QStringLiteral("CREATE VIEW ")).size(), 5);
+    EXPECT_EQ(holder.reported.filter(QStringLiteral("CREATE VIEW ")).size(), 6);
+    EXPECT_TRUE(holder.reported.contains(QStringLiteral(
+            "GO\r\nCREATE VIEW [orders and customers] AS SELECT orders.orderid, customers.customerid AS "
+            "[customers.customerid], orders.customerid AS [orders.customerid] FROM customers RIGHT JOIN orders ON "
+            "customers.customerid = orders.customerid")))
+            << holder.reported.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(holder.reported.contains(QStringLiteral(
             "GO\r\nCREATE VIEW [big customers] AS SELECT customers.name FROM customers WHERE (EXISTS (SELECT * FROM "
             "orders WHERE (customers.customerid = orders.customerid) AND ((((orders.freight) > 100)))))")))
