@@ -300,6 +300,78 @@ TEST_F(SqlServerOffline, aRefusedStatementGivesEveryErrorOfTheServerInOrder)
     EXPECT_TRUE(server.waitForClients(10000));
 }
 
+// A query's rows read on our own statements arrive whole and exact: whole
+// numbers, Yes/No, the bits of a double, text and bytes longer than one
+// piece of the driver's reading, and Null in every kind of column.
+TEST_F(SqlServerOffline, aQueryReadsEveryKindOfValueWhole)
+{
+    if (!SqlServerOdbcDriver::find().isFreeTds())
+        TABVAULT_SKIP_UNLESS_CI() << "the result is FreeTDS's reading of the double's answer";
+    using Kind = TdsTestServer::Column::Kind;
+    const QList<TdsTestServer::Column> columns = {
+        {QStringLiteral("id"), Kind::Int},        {QStringLiteral("big"), Kind::BigInt},
+        {QStringLiteral("done"), Kind::Bit},      {QStringLiteral("ratio"), Kind::Float},
+        {QStringLiteral("name"), Kind::Text},     {QStringLiteral("notes"), Kind::LongText},
+        {QStringLiteral("picture"), Kind::Bytes},
+    };
+    QString notes;
+    for (int i = 0; i < 3000; ++i)
+        notes += QStringLiteral("Αθήνα %1 \U0001F600 ").arg(i);
+    QByteArray picture;
+    for (int i = 0; i < 50000; ++i)
+        picture.append(char(i * 7 % 256));
+    const TdsTestServer::Row full = {qint32(-7), qint64(9007199254740993LL), true, 0.1,
+                                     QStringLiteral("Grüße 'x'"), notes, picture};
+    const TdsTestServer::Row empty = {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()};
+    TdsTestServer server;
+    ASSERT_NE(server.port(), 0);
+    server.answerQueriesContaining(QStringLiteral("FROM typed"), columns, {full, empty});
+    ASSERT_EQ(open(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("sa"), QStringLiteral("pw")), VbTrue)
+            << messages.shown.join(QLatin1Char('\n')).toStdString();
+    Connection &destination = *converter.DestinationDB();
+
+    const auto expectRow = [](const QVariantList &got, const TdsTestServer::Row &sent) {
+        ASSERT_EQ(got.size(), sent.size());
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].isNull(), sent[i].isNull());
+            if (sent[i].isNull())
+                continue;
+            EXPECT_EQ(got[i].metaType(), sent[i].metaType()) << got[i].metaType().name();
+            EXPECT_TRUE(got[i] == sent[i]) << got[i].toString().left(80).toStdString();
+        }
+    };
+    {
+        const std::unique_ptr<RowStream> rows = destination.stream(QStringLiteral("SELECT * FROM typed"));
+        QVariantList values;
+        ASSERT_TRUE(rows->fetch(values));
+        expectRow(values, full);
+        ASSERT_TRUE(rows->fetch(values));
+        expectRow(values, empty);
+        EXPECT_FALSE(rows->fetch(values));
+    }
+    Recordset rows;
+    rows.open(QStringLiteral("SELECT * FROM typed"), destination);
+    EXPECT_EQ(rows.recordCount(), 2);
+    ASSERT_EQ(rows.fields().count(), columns.size());
+    // FreeTDS describes the (max) types as their short forms.
+    const QList<int> types = {Ado::adInteger, Ado::adBigInt, Ado::adBoolean, Ado::adDouble,
+                              Ado::adVarWChar, Ado::adVarWChar, Ado::adVarBinary};
+    for (int i = 0; i < columns.size(); ++i) {
+        EXPECT_EQ(rows.fields().item(i).name(), columns[i].name);
+        EXPECT_EQ(rows.fields().item(i).type(), types[i]) << i;
+    }
+    EXPECT_EQ(rows.fields().item(5).value().toString(), notes);
+    rows.close();
+    // A query that gives no result has no rows.
+    Recordset none;
+    none.open(QStringLiteral("SET NOCOUNT ON"), destination);
+    EXPECT_TRUE(none.eof());
+    none.close();
+    destination.close();
+    EXPECT_TRUE(server.waitForClients(10000));
+}
+
 // A value FreeTDS cannot be handed safely is refused before anything is sent.
 TEST_F(SqlServerOffline, aLoginFreeTdsCannotCarryIsRefusedBeforeConnecting)
 {

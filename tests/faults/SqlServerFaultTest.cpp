@@ -174,6 +174,41 @@ TEST_F(SqlServerFault, aRefusedLoginStopsTheCommandWithTheServersReason)
     EXPECT_EQ(server.logins(), 1);
 }
 
+struct HeldReadCase
+{
+    const char *name;
+    const char *held;   // a part of the query the server holds
+    const char *option;
+};
+
+class SqlServerHeldRead : public SqlServerFault, public testing::WithParamInterface<HeldReadCase> {};
+
+// Ctrl-C while the server holds one of the run's reads: the driver cancels
+// it on the wire and the run ends as cancelled at once.
+TEST_P(SqlServerHeldRead, ctrlCCancelsTheReadTheServerHolds)
+{
+    const QString held = QString::fromLatin1(GetParam().held);
+    server.holdStatementsContaining(held);
+    start({QString::fromLatin1(GetParam().option)});
+    ASSERT_TRUE(server.waitForHeld(60000)) << "the read never reached the double";
+    ::kill(pid_t(run.processId()), SIGINT);
+    ASSERT_TRUE(ended(10000)) << "Ctrl-C did not end a run whose read waits on the server";
+
+    EXPECT_EQ(run.exitCode(), 1) << text(err);
+    EXPECT_GE(server.attentions(), 1);
+    bool cancelled = false;
+    for (const TdsTestServer::Statement &statement : server.statements())
+        cancelled = cancelled || (statement.text.contains(held) && statement.cancelled);
+    EXPECT_TRUE(cancelled) << "the held read was not cancelled";
+    EXPECT_TRUE(out.contains(QLatin1String("Canceled by user ....."))) << text(out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Reads, SqlServerHeldRead,
+        testing::Values(HeldReadCase{"verificationReadBack", "SELECT id, note FROM readings", "--verify"},
+                        HeldReadCase{"keptTableColumns", "INFORMATION_SCHEMA.COLUMNS", "--keep-tables"}),
+        [](const testing::TestParamInfo<HeldReadCase> &info) { return std::string(info.param.name); });
+
 struct SilentCase
 {
     const char *name;

@@ -159,6 +159,11 @@ DbError QtSqlProvider::errorOf(const QSqlError &error) const
     return describe(error, m_driverName, m_secret);
 }
 
+std::function<DbError(const QSqlError &)> QtSqlProvider::errorDescriber() const
+{
+    return [driver = m_driverName, secret = m_secret](const QSqlError &error) { return describe(error, driver, secret); };
+}
+
 QString QtSqlProvider::withoutSecret(QString text) const
 {
     return masked(std::move(text), m_secret);

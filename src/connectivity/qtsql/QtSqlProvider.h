@@ -13,6 +13,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QSqlError;
@@ -60,6 +61,8 @@ protected:
     // The driver's error as the provider's error: the server's own text where
     // there is one, else the driver's, with the password masked.
     DbError errorOf(const QSqlError &error) const;
+    // errorOf() for an object that may outlive this one (a cursor's).
+    std::function<DbError(const QSqlError &)> errorDescriber() const;
     // Masks the secret in a text about to leave the provider.
     QString withoutSecret(QString text) const;
 

@@ -1,8 +1,11 @@
 #include "connectivity/sqlserver/SqlServerProvider.h"
 
 #include "connectivity/qtsql/ServerAddress.h"
+#include "connectivity/sqlserver/BufferedRowCursor.h"
 #include "connectivity/sqlserver/OdbcLogin.h"
+#include "connectivity/sqlserver/OdbcRowStream.h"
 #include "connectivity/sqlserver/OdbcStatement.h"
+#include "connectivity/sqlserver/RunningStatement.h"
 #include "connectivity/sqlserver/SqlServerOdbcDriver.h"
 
 #include <QSqlDriver>
@@ -22,7 +25,8 @@ constexpr int loginTimeoutSeconds = 30;
 } // namespace
 
 SqlServerProvider::SqlServerProvider()
-    : QtSqlProvider(QStringLiteral("QODBC"), QStringLiteral("libqt6sql6-odbc"))
+    : QtSqlProvider(QStringLiteral("QODBC"), QStringLiteral("libqt6sql6-odbc")),
+      m_running(std::make_shared<RunningStatement>())
 {
 }
 
@@ -65,48 +69,62 @@ void SqlServerProvider::execute(const QString &commandText)
 {
     OdbcStatement statement(connectionHandle());
     statement.setTimeout(m_timeout);
-    {
-        const std::lock_guard lock(m_runningMutex);
-        m_running = &statement;
-        m_cancelAsked = false;
-    }
+    m_running->publish(statement);
     const bool ran = statement.run(commandText);
-    bool cancelAsked = false;
-    {
-        const std::lock_guard lock(m_runningMutex);
-        m_running = nullptr;
-        cancelAsked = m_cancelAsked;
-    }
-    if (ran)
-        return;
+    const bool cancelAsked = m_running->withdraw();
+    if (!ran)
+        throw failureOf(statement.diagnostics(), cancelAsked, m_timeout, errorDescriber());
+}
 
+std::unique_ptr<OdbcRowStream> SqlServerProvider::openStream(const QString &commandText)
+{
+    auto statement = std::make_unique<OdbcStatement>(connectionHandle());
+    statement->setTimeout(m_timeout);
+    // The stream may outlive this object's call: it keeps copies of what it needs.
+    OdbcRowStream::Failure failure = [timeout = m_timeout, describe = errorDescriber()](
+                                             const QList<OdbcDiagnostic> &records, bool cancelAsked) {
+        return failureOf(records, cancelAsked, timeout, describe);
+    };
+    return std::make_unique<OdbcRowStream>(std::move(statement), m_running, std::move(failure), commandText);
+}
+
+std::unique_ptr<RowStream> SqlServerProvider::stream(const QString &commandText)
+{
+    return openStream(commandText);
+}
+
+std::unique_ptr<RowCursor> SqlServerProvider::query(const QString &commandText)
+{
+    const std::unique_ptr<OdbcRowStream> rows = openStream(commandText);
+    return std::make_unique<BufferedRowCursor>(rows->columns(), *rows);
+}
+
+DbError SqlServerProvider::failureOf(const QList<OdbcDiagnostic> &records, bool cancelAsked, int timeout,
+                                     const std::function<DbError(const QSqlError &)> &describe)
+{
     QStringList texts;
     QString lastState;
     bool timedOut = false;
     bool cancelled = false;
-    for (const OdbcStatement::Diagnostic &diagnostic : statement.diagnostics()) {
-        texts.append(diagnostic.text);
-        lastState = diagnostic.state;
-        timedOut = timedOut || timeoutStates.contains(diagnostic.state);
-        cancelled = cancelled || cancelStates.contains(diagnostic.state);
+    for (const OdbcDiagnostic &record : records) {
+        texts.append(record.text);
+        lastState = record.state;
+        timedOut = timedOut || timeoutStates.contains(record.state);
+        cancelled = cancelled || cancelStates.contains(record.state);
     }
     // A cancel that came as the statement ended may have cleared its diagnostics.
     if (texts.isEmpty() && cancelAsked)
-        throw DbError::interrupted(QStringLiteral("The statement was cancelled."));
-    const DbError error = errorOf(QSqlError(QString(), texts.join(QLatin1Char(' ')), QSqlError::StatementError, lastState));
+        return DbError::interrupted(QStringLiteral("The statement was cancelled."));
+    const DbError error = describe(QSqlError(QString(), texts.join(QLatin1Char(' ')), QSqlError::StatementError, lastState));
     if (timedOut)
-        throw DbError::connectionLost(
-                QStringLiteral("the server did not answer within %1 seconds: %2").arg(m_timeout).arg(error.description()));
+        return DbError::connectionLost(
+                QStringLiteral("the server did not answer within %1 seconds: %2").arg(timeout).arg(error.description()));
     if (cancelled && cancelAsked)
-        throw DbError::interrupted(error.description());
-    throw error;
+        return DbError::interrupted(error.description());
+    return error;
 }
 
 void SqlServerProvider::cancelRunning()
 {
-    const std::lock_guard lock(m_runningMutex);
-    if (!m_running)
-        return;
-    m_cancelAsked = true;
     m_running->cancel();
 }

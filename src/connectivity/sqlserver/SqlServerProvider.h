@@ -3,17 +3,19 @@
 // "Data Source" (host,port), "User ID" and "Password" from the connection
 // text and opens without naming a database, on the login's default one.
 //
-// Statements run on ODBC statement handles of its own (OdbcStatement) over
-// the connection Qt's driver opened, each with the connection's time limit,
-// so that cancelRunning() can stop one that waits on the server; queries
-// read their rows through Qt's driver.
+// Statements and queries run on ODBC statement handles of its own
+// (OdbcStatement) over the connection Qt's driver opened, each with the
+// connection's time limit, so that cancelRunning() can stop one that waits
+// on the server, the reads of a query's rows too.
 #pragma once
 
 #include "connectivity/qtsql/QtSqlProvider.h"
+#include "connectivity/sqlserver/OdbcDiagnostic.h"
 
-#include <mutex>
+#include <memory>
 
-class OdbcStatement;
+class OdbcRowStream;
+class RunningStatement;
 
 class SqlServerProvider : public QtSqlProvider
 {
@@ -29,7 +31,12 @@ public:
     // statement waiting that long is taken as gone. One stopped by
     // cancelRunning() fails as interrupted.
     void execute(const QString &commandText) override;
-    // Cancels the statement execute() is running, if any.
+    // Read on our own statements, stopped by cancelRunning() and held to the
+    // time limit like execute(); text, decimals and dates come as the
+    // server's text, so that none loses a digit.
+    std::unique_ptr<RowCursor> query(const QString &commandText) override;
+    std::unique_ptr<RowStream> stream(const QString &commandText) override;
+    // Cancels the statement that waits on the server, if one does.
     void cancelRunning() override;
 
     // The ODBC connection string for a connection text; throws DbError when
@@ -43,11 +50,13 @@ private:
     // The connection's ODBC handle; throws DbError when closed.
     void *connectionHandle();
 
+    // The error of a statement that failed with these records.
+    static DbError failureOf(const QList<OdbcDiagnostic> &records, bool cancelAsked, int timeout,
+                             const std::function<DbError(const QSqlError &)> &describe);
+    std::unique_ptr<OdbcRowStream> openStream(const QString &commandText);
+
     int m_timeout = 0;
-    // Guards m_running and m_cancelAsked: the statement execute() runs is
-    // published for cancelRunning() on another thread, and freed only once
-    // it is withdrawn.
-    std::mutex m_runningMutex;
-    OdbcStatement *m_running = nullptr;
-    bool m_cancelAsked = false;
+    // The statement that waits, for cancelRunning() on another thread; the
+    // streams this provider opened share it.
+    std::shared_ptr<RunningStatement> m_running;
 };

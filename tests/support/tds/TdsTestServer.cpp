@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -215,6 +216,84 @@ QByteArray oneValue(const QString &value)
     return reply.bytes;
 }
 
+// A result of the given columns and rows, in the forms SQL Server sends.
+QByteArray resultOf(const QList<TdsTestServer::Column> &columns, const QList<TdsTestServer::Row> &rows)
+{
+    using Kind = TdsTestServer::Column::Kind;
+    Tokens reply;
+    reply.byte(colMetadataToken);
+    reply.u16(quint16(columns.size()));
+    for (const TdsTestServer::Column &column : columns) {
+        reply.u32(0);        // user type
+        reply.u16(0x0001);   // nullable
+        switch (column.kind) {
+        case Kind::Int: reply.byte(0x26); reply.byte(4); break;         // INTN
+        case Kind::BigInt: reply.byte(0x26); reply.byte(8); break;
+        case Kind::Bit: reply.byte(0x68); reply.byte(1); break;         // BITN
+        case Kind::Float: reply.byte(0x6D); reply.byte(8); break;       // FLTN
+        case Kind::Text: reply.byte(0xE7); reply.u16(8000); reply.bytes.append(collation); break;
+        case Kind::LongText: reply.byte(0xE7); reply.u16(0xFFFF); reply.bytes.append(collation); break;
+        case Kind::Bytes: reply.byte(0xA5); reply.u16(0xFFFF); break;   // BIGVARBINARY, max
+        }
+        reply.shortText(column.name);
+    }
+    // A value of a (max) type: its whole length, then pieces of at most
+    // 1000 bytes, then a piece of none.
+    const auto pieces = [&reply](const QByteArray &bytes) {
+        reply.u64(quint64(bytes.size()));
+        for (qsizetype at = 0; at < bytes.size(); at += 1000) {
+            const QByteArray piece = bytes.mid(at, 1000);
+            reply.u32(quint32(piece.size()));
+            reply.bytes.append(piece);
+        }
+        reply.u32(0);
+    };
+    for (const TdsTestServer::Row &row : rows) {
+        reply.byte(rowToken);
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QVariant value = i < row.size() ? row[i] : QVariant();
+            const Kind kind = columns[i].kind;
+            const bool pieced = kind == Kind::LongText || kind == Kind::Bytes;
+            if (value.isNull()) {
+                if (pieced)
+                    reply.u64(0xFFFFFFFFFFFFFFFFull);
+                else if (kind == Kind::Text)
+                    reply.u16(0xFFFF);
+                else
+                    reply.byte(0);
+                continue;
+            }
+            switch (kind) {
+            case Kind::Int: reply.byte(4); reply.u32(quint32(value.toInt())); break;
+            case Kind::BigInt: reply.byte(8); reply.u64(quint64(value.toLongLong())); break;
+            case Kind::Bit: reply.byte(1); reply.byte(value.toBool() ? 1 : 0); break;
+            case Kind::Float: {
+                const double number = value.toDouble();
+                quint64 bits = 0;
+                std::memcpy(&bits, &number, sizeof bits);
+                reply.byte(8);
+                reply.u64(bits);
+                break;
+            }
+            case Kind::Text: {
+                const QString text = value.toString();
+                reply.u16(quint16(text.size() * 2));
+                reply.utf16(text);
+                break;
+            }
+            case Kind::LongText: {
+                const QString text = value.toString();
+                pieces(QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+                break;
+            }
+            case Kind::Bytes: pieces(value.toByteArray()); break;
+            }
+        }
+    }
+    reply.done(doneCount, quint64(rows.size()));
+    return reply.bytes;
+}
+
 } // namespace
 
 TdsTestServer::TdsTestServer(bool keepStatements) : m_keep(keepStatements)
@@ -261,6 +340,12 @@ void TdsTestServer::refuseStatementsContaining(const QString &part)
             return std::nullopt;
         return QStringLiteral("The INSERT statement conflicted with the CHECK constraint \"refused\".");
     });
+}
+
+void TdsTestServer::answerQueriesContaining(const QString &part, QList<Column> columns, QList<Row> rows)
+{
+    std::lock_guard lock(m_mutex);
+    m_results.append({part, std::move(columns), std::move(rows)});
 }
 
 void TdsTestServer::refuseLogins()
@@ -515,6 +600,12 @@ TdsTestServer::Answer TdsTestServer::answer(const QString &statement)
                 break;
             }
         }
+        for (const Result &result : std::as_const(m_results)) {
+            if (!refusal && statement.contains(result.part)) {
+                answered.reply = resultOf(result.columns, result.rows);
+                break;
+            }
+        }
         if (m_keep) {
             answered.kept = m_statements.size();
             m_statements.append({statement, refusal});
@@ -525,6 +616,8 @@ TdsTestServer::Answer TdsTestServer::answer(const QString &statement)
         answered.reply = oneValue(QStringLiteral("test"));
         return answered;
     }
+    if (!answered.reply.isEmpty())
+        return answered;
     Tokens reply;
     if (refusal) {
         for (const QString &line : refusal->split(QLatin1Char('\n')))

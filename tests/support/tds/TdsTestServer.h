@@ -21,6 +21,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -55,6 +56,25 @@ public:
         Stopped,   // answers nothing, ATTENTION included, until released
     };
 
+    // A column of a result the double sends.
+    struct Column
+    {
+        enum class Kind {
+            Int,        // int
+            BigInt,     // bigint
+            Bit,        // bit
+            Float,      // float
+            Text,       // nvarchar(4000)
+            LongText,   // nvarchar(max), sent in pieces
+            Bytes,      // varbinary(max), sent in pieces
+        };
+        QString name;
+        Kind kind;
+    };
+    // A row of values as QVariant: int, qint64, bool, double, QString,
+    // QByteArray; a null QVariant is NULL.
+    using Row = QList<QVariant>;
+
     // The server's text for a statement it refuses, or nothing to accept it;
     // each line of it is an error of its own, as SQL Server follows a
     // refused row's reason with "The statement has been terminated.".
@@ -74,6 +94,8 @@ public:
     // Statements holding this text are refused with error 547, as a check
     // constraint refuses a row.
     void refuseStatementsContaining(const QString &part);
+    // From now on, batches holding this text are answered with this result.
+    void answerQueriesContaining(const QString &part, QList<Column> columns, QList<Row> rows);
     // From now on every login is refused as SQL Server refuses a wrong
     // password (error 18456, "Login failed for user 'NAME'.") and the
     // connection closed; the login is still recorded.
@@ -131,6 +153,13 @@ private:
     bool m_refuseLogins = false;
     bool m_hangUpAfterLogins = false;
     QList<QPair<QString, Hold>> m_holds;
+    struct Result
+    {
+        QString part;
+        QList<Column> columns;
+        QList<Row> rows;
+    };
+    QList<Result> m_results;
     qint64 m_releases = 0;
     int m_held = 0;
     qint64 m_attentions = 0;
