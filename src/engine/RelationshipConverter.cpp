@@ -134,12 +134,7 @@ RelationshipsResult RelationshipConverter::ConvRelationships(const QStringList &
             result.notCreated.append(describe(relationship) + QStringLiteral(": its columns do not pair up"));
             continue;
         }
-        QString sql = foreignKeyStatement(relationship);
-        std::optional<QString> refusal;
-        if (!isTrue(DumpSQLonly))
-            refusal = m_destination.execute(sql);
-        if (m_events)
-            handlers.run([&] { m_events->ExecuteInfo(sql); });
+        const std::optional<QString> refusal = send(foreignKeyStatement(relationship), DumpSQLonly, handlers);
         if (refusal)
             result.notCreated.append(describe(relationship) + QStringLiteral(": refused by the server: ") + *refusal);
         else
@@ -232,12 +227,7 @@ QStringList RelationshipConverter::dropViews(const QStringList &tablesOfRun, con
     StepRunner handlers;
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
         const SavedQuery &query = queries[*it];
-        QString sql = drop.arg(name(query.name));
-        std::optional<QString> refusal;
-        if (!isTrue(DumpSQLonly))
-            refusal = m_destination.execute(sql);
-        if (m_events)
-            handlers.run([&] { m_events->ExecuteInfo(sql); });
+        const std::optional<QString> refusal = send(drop.arg(name(query.name)), DumpSQLonly, handlers);
         if (refusal)
             refusals.append(QStringLiteral("The view '%1' of saved query '%2' could not be dropped: %3")
                                     .arg(m_dialect.destinationName(query.name), query.name, *refusal));
@@ -304,6 +294,16 @@ void RelationshipConverter::convertQueries(RelationshipsResult &result, const QS
     for (const qsizetype i : std::as_const(pending))
         result.savedQueries[i].notConverted =
                 QStringLiteral("it reads '%1', which this run did not create").arg(missingSource(i));
+}
+
+std::optional<QString> RelationshipConverter::send(QString sql, const VbBoolean &DumpSQLonly, StepRunner &handlers)
+{
+    std::optional<QString> refusal;
+    if (!isTrue(DumpSQLonly))
+        refusal = m_destination.execute(sql);
+    if (m_events)
+        handlers.run([&] { m_events->ExecuteInfo(sql); });
+    return refusal;
 }
 
 bool RelationshipConverter::inCreateStatement(const Relationship &relationship)

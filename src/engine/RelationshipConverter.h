@@ -14,11 +14,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class Connection;
 class ConversionEvents;
 class SqlDialect;
 class StatementTarget;
+class StepRunner;
 
 struct RelationshipsResult
 {
@@ -78,6 +80,9 @@ private:
     static QList<qsizetype> viewOrder(const QList<SavedQuery> &queries, const QList<ViewTranslation> &translations,
                                       QStringList readable);
     QList<ViewTranslation> translations(QList<SavedQuery> &queries) const;
+    // Executes sql unless only the script is written, and shows it to the
+    // events; gives the server's refusal.
+    std::optional<QString> send(QString sql, const VbBoolean &DumpSQLonly, StepRunner &handlers);
     // Whether the relationship is one a create statement carries.
     static bool inCreateStatement(const Relationship &relationship);
 
