@@ -26,15 +26,6 @@ struct NeedsTypes : Untranslatable
     using Untranslatable::Untranslatable;
 };
 
-NodePtr node(Node::Kind kind, QString text = QString(), QList<NodePtr> parts = {})
-{
-    auto n = std::make_shared<Node>();
-    n->kind = kind;
-    n->text = std::move(text);
-    n->parts = std::move(parts);
-    return n;
-}
-
 // A constant, folded from a default's tree.
 struct Constant
 {
@@ -357,7 +348,7 @@ std::optional<QString> AccessExpression::condition(const QString &rule, const QS
         if (!testedColumn.isEmpty()
             && (tree->kind == Node::Number || tree->kind == Node::Text || tree->kind == Node::Date))
             return ConditionWriter(testedColumn, nameOf, dialect)
-                    .write(*node(Node::Binary, QStringLiteral("="), {node(Node::Tested), tree}));
+                    .write(*Node::make(Node::Binary, QStringLiteral("="), {Node::make(Node::Tested), tree}));
         return ConditionWriter(testedColumn, nameOf, dialect).write(*tree);
     } catch (const NeedsTypes &) {
         AccessQueryExpression::Columns columns;

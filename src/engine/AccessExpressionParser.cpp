@@ -96,15 +96,6 @@ QList<Token> tokenize(const QString &source)
 using Node = AccessExpressionNode;
 using NodePtr = AccessExpressionNodePtr;
 
-NodePtr node(Node::Kind kind, QString text = QString(), QList<NodePtr> parts = {})
-{
-    auto n = std::make_shared<Node>();
-    n->kind = kind;
-    n->text = std::move(text);
-    n->parts = std::move(parts);
-    return n;
-}
-
 class Parser
 {
 public:
@@ -138,7 +129,7 @@ private:
         NodePtr left = andExpression();
         while (isWord("OR")) {
             take();
-            left = node(Node::Binary, QStringLiteral("OR"), {left, andExpression()});
+            left = Node::make(Node::Binary, QStringLiteral("OR"), {left, andExpression()});
         }
         return left;
     }
@@ -148,7 +139,7 @@ private:
         NodePtr left = notExpression();
         while (isWord("AND")) {
             take();
-            left = node(Node::Binary, QStringLiteral("AND"), {left, notExpression()});
+            left = Node::make(Node::Binary, QStringLiteral("AND"), {left, notExpression()});
         }
         return left;
     }
@@ -157,7 +148,7 @@ private:
     {
         if (isWord("NOT") && !(isWord("BETWEEN", 1) || isWord("IN", 1) || isWord("LIKE", 1))) {
             take();
-            return node(Node::Not, QString(), {notExpression()});
+            return Node::make(Node::Not, QString(), {notExpression()});
         }
         return comparison();
     }
@@ -178,7 +169,7 @@ private:
         if (atComparison()) {
             if (!m_testsColumn)
                 throw Untranslatable(QStringLiteral("a comparison without its left side"));
-            left = node(Node::Tested);
+            left = Node::make(Node::Tested);
         } else {
             left = additive();
         }
@@ -186,7 +177,7 @@ private:
             return left;
         if (peek().kind == TokenKind::Operator) {
             const QString op = take().text;
-            return node(Node::Binary, op, {left, additive()});
+            return Node::make(Node::Binary, op, {left, additive()});
         }
         bool negated = false;
         if (isWord("NOT")) {
@@ -202,7 +193,7 @@ private:
             if (!isWord("NULL"))
                 throw Untranslatable(QStringLiteral("Is without Null"));
             take();
-            NodePtr result = node(Node::IsNull, QString(), {left});
+            NodePtr result = Node::make(Node::IsNull, QString(), {left});
             result->negated = negated;
             return result;
         }
@@ -213,7 +204,7 @@ private:
             if (!isWord("AND"))
                 throw Untranslatable(QStringLiteral("Between without And"));
             take();
-            result = node(Node::Between, QString(), {left, low, additive()});
+            result = Node::make(Node::Between, QString(), {left, low, additive()});
         } else if (isWord("IN")) {
             take();
             expectOperator("(");
@@ -228,10 +219,10 @@ private:
                 break;
             }
             expectOperator(")");
-            result = node(Node::In, QString(), parts);
+            result = Node::make(Node::In, QString(), parts);
         } else {
             take();   // LIKE
-            result = node(Node::Like, QString(), {left, additive()});
+            result = Node::make(Node::Like, QString(), {left, additive()});
         }
         result->negated = negated;
         return result;
@@ -242,7 +233,7 @@ private:
         NodePtr left = term();
         while (isOperator("+") || isOperator("-") || isOperator("&")) {
             const QString op = take().text;
-            left = node(Node::Binary, op, {left, term()});
+            left = Node::make(Node::Binary, op, {left, term()});
         }
         return left;
     }
@@ -252,7 +243,7 @@ private:
         NodePtr left = unary();
         while (isOperator("*") || isOperator("/") || isOperator("\\") || isOperator("^") || isWord("MOD")) {
             QString op = take().text.toUpper();
-            left = node(Node::Binary, op, {left, unary()});
+            left = Node::make(Node::Binary, op, {left, unary()});
         }
         return left;
     }
@@ -261,7 +252,7 @@ private:
     {
         if (isOperator("-")) {
             take();
-            return node(Node::Negate, QString(), {unary()});
+            return Node::make(Node::Negate, QString(), {unary()});
         }
         if (isOperator("+")) {
             take();
@@ -274,9 +265,9 @@ private:
     {
         const Token token = take();
         switch (token.kind) {
-        case TokenKind::Number: return node(Node::Number, token.text);
-        case TokenKind::Text: return node(Node::Text, token.text);
-        case TokenKind::Date: return node(Node::Date, token.text);
+        case TokenKind::Number: return Node::make(Node::Number, token.text);
+        case TokenKind::Text: return Node::make(Node::Text, token.text);
+        case TokenKind::Date: return Node::make(Node::Date, token.text);
         case TokenKind::Name:
             return column(token.text);
         case TokenKind::Operator:
@@ -290,18 +281,18 @@ private:
         case TokenKind::Word: {
             const QString word = token.text.toUpper();
             if (word == QLatin1String("TRUE") || word == QLatin1String("YES") || word == QLatin1String("ON"))
-                return node(Node::Boolean, QStringLiteral("1"));
+                return Node::make(Node::Boolean, QStringLiteral("1"));
             if (word == QLatin1String("FALSE") || word == QLatin1String("NO") || word == QLatin1String("OFF"))
-                return node(Node::Boolean, QStringLiteral("0"));
+                return Node::make(Node::Boolean, QStringLiteral("0"));
             if (word == QLatin1String("NULL"))
-                return node(Node::Null);
+                return Node::make(Node::Null);
             if (isOperator("(")) {
                 take();
                 refuseSubquery();
                 QList<NodePtr> arguments;
                 if (isOperator("*") && peek(1).kind == TokenKind::Operator && peek(1).text == QLatin1String(")")) {
                     take();
-                    arguments.append(node(Node::Star));
+                    arguments.append(Node::make(Node::Star));
                 } else if (!isOperator(")")) {
                     for (;;) {
                         arguments.append(orExpression());
@@ -311,11 +302,11 @@ private:
                     }
                 }
                 expectOperator(")");
-                return node(Node::Call, word, arguments);
+                return Node::make(Node::Call, word, arguments);
             }
             // Access takes Date and Now without parentheses too.
             if (word == QLatin1String("DATE") || word == QLatin1String("NOW") || word == QLatin1String("TIME"))
-                return node(Node::Call, word);
+                return Node::make(Node::Call, word);
             return column(token.text);
         }
         case TokenKind::End: break;
@@ -333,14 +324,14 @@ private:
     NodePtr column(const QString &first)
     {
         if (!isOperator("."))
-            return node(Node::Column, first);
+            return Node::make(Node::Column, first);
         take();
         const Token second = take();
         if (second.kind != TokenKind::Name && second.kind != TokenKind::Word)
             throw Untranslatable(QStringLiteral("'%1.' without a column").arg(first));
         if (isOperator("."))
             throw Untranslatable(QStringLiteral("a name of another object"));
-        NodePtr result = node(Node::Column, second.text);
+        NodePtr result = Node::make(Node::Column, second.text);
         result->qualifier = first;
         return result;
     }

@@ -26,6 +26,16 @@ struct AccessExpressionNode
     QString qualifier;   // the table or alias before a column's ".", else empty
     bool negated = false; // NOT BETWEEN, NOT IN, NOT LIKE, IS NOT NULL
     QList<std::shared_ptr<AccessExpressionNode>> parts; // operands in order
+
+    static std::shared_ptr<AccessExpressionNode> make(Kind kind, QString text = QString(),
+                                                      QList<std::shared_ptr<AccessExpressionNode>> parts = {})
+    {
+        auto n = std::make_shared<AccessExpressionNode>();
+        n->kind = kind;
+        n->text = std::move(text);
+        n->parts = std::move(parts);
+        return n;
+    }
 };
 using AccessExpressionNodePtr = std::shared_ptr<AccessExpressionNode>;
 
