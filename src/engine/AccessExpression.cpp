@@ -261,8 +261,8 @@ public:
             if (n.parts[1]->kind != Node::Text)
                 throw Untranslatable(QStringLiteral("Like with a pattern that is not a text"));
             return QLatin1Char('(') + write(*n.parts[0]) + (n.negated ? QStringLiteral(" NOT") : QString())
-                    + QStringLiteral(" LIKE ") + m_dialect.textLiteral(likePattern(n.parts[1]->text))
-                    + QLatin1Char(')');
+                    + QStringLiteral(" LIKE ")
+                    + m_dialect.textLiteral(AccessExpressionParser::likePattern(n.parts[1]->text)) + QLatin1Char(')');
         }
         case Node::IsNull:
             return QLatin1Char('(') + write(*n.parts[0])
@@ -274,24 +274,6 @@ public:
     }
 
 private:
-    // Access's * and ? are SQL's % and _. A pattern with characters that are
-    // wildcards on one side only ([ ] # % _) is not translated.
-    static QString likePattern(const QString &pattern)
-    {
-        QString result;
-        for (QChar c : pattern) {
-            if (c == u'*')
-                result += u'%';
-            else if (c == u'?')
-                result += u'_';
-            else if (c == u'[' || c == u']' || c == u'#' || c == u'%' || c == u'_' || c == u'\\')
-                throw Untranslatable(QStringLiteral("the Like pattern \"%1\"").arg(pattern));
-            else
-                result += c;
-        }
-        return result;
-    }
-
     QString m_tested;
     const std::function<QString(const QString &)> &m_nameOf;
     const SqlDialect &m_dialect;

@@ -369,3 +369,18 @@ std::optional<QDateTime> AccessExpressionParser::date(const QString &text)
     return std::nullopt;
 }
 
+QString AccessExpressionParser::likePattern(const QString &pattern)
+{
+    QString result;
+    for (QChar c : pattern) {
+        if (c == u'*')
+            result += u'%';
+        else if (c == u'?')
+            result += u'_';
+        else if (c == u'[' || c == u']' || c == u'#' || c == u'%' || c == u'_' || c == u'\\')
+            throw Untranslatable(QStringLiteral("the Like pattern \"%1\"").arg(pattern));
+        else
+            result += c;
+    }
+    return result;
+}

@@ -49,4 +49,9 @@ public:
     // A date as Access writes it between #: month/day/year as the US writes
     // dates, or year-month-day, each with an optional time of day.
     static std::optional<QDateTime> date(const QString &text);
+
+    // A Like pattern in SQL's wildcards: Access's * and ? are SQL's % and _.
+    // A pattern with characters that are wildcards on one side only
+    // ([ ] # % _, and the backslash some servers escape with) is refused.
+    static QString likePattern(const QString &pattern);
 };

@@ -187,7 +187,7 @@ public:
             if (tested.type != Type::Text && tested.type != Type::Unknown)
                 throw Untranslatable(QStringLiteral("Like on a %1").arg(typeName(tested.type)));
             return u'(' + tested.sql + (n.negated ? QStringLiteral(" NOT") : QString()) + QStringLiteral(" LIKE ")
-                    + m_dialect.textLiteral(likePattern(n.parts[1]->text)) + u')';
+                    + m_dialect.textLiteral(AccessExpressionParser::likePattern(n.parts[1]->text)) + u')';
         }
         case Node::IsNull:
             return u'(' + value(*n.parts[0]).sql + (n.negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)"));
@@ -671,24 +671,6 @@ private:
         if (f == QLatin1String("CSNG"))
             throw Untranslatable(QStringLiteral("CSng, which rounds to single precision"));
         throw Untranslatable(QStringLiteral("the function %1").arg(f));
-    }
-
-    // Access's * and ? are SQL's % and _. A pattern with characters that are
-    // wildcards on one side only ([ ] # % _) is not translated.
-    static QString likePattern(const QString &pattern)
-    {
-        QString result;
-        for (QChar c : pattern) {
-            if (c == u'*')
-                result += u'%';
-            else if (c == u'?')
-                result += u'_';
-            else if (c == u'[' || c == u']' || c == u'#' || c == u'%' || c == u'_' || c == u'\\')
-                throw Untranslatable(QStringLiteral("the Like pattern \"%1\"").arg(pattern));
-            else
-                result += c;
-        }
-        return result;
     }
 
     const AccessQueryExpression::Columns &m_columns;
