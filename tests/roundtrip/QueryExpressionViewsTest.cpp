@@ -7,6 +7,8 @@
 // in a HAVING), and two columns of one name under the names Access gives them.
 #include "Fixtures.h"
 #include "ReadBack.h"
+#include "ServerLogin.h"
+#include "TestServer.h"
 
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Connection.h"
@@ -29,14 +31,7 @@
 
 namespace {
 
-struct Server
-{
-    const char *name;
-    DestinationKind kind;
-    const char *prefix; // of the environment's variables
-};
-
-class QueryExpressionViews : public testing::TestWithParam<Server>
+class QueryExpressionViews : public testing::TestWithParam<TestServer>
 {
 };
 
@@ -147,15 +142,10 @@ QList<QMap<QString, QVariant>> sourceRows(Connection &source, const QString &tab
 
 TEST_P(QueryExpressionViews, giveWhatAccessComputesFromTheSource)
 {
-    const Server &server = GetParam();
-    const QString prefix = QLatin1String(server.prefix);
-    const QByteArray host = (prefix + QStringLiteral("_HOST")).toLatin1(), port = (prefix + QStringLiteral("_PORT")).toLatin1(),
-                     user = (prefix + QStringLiteral("_USER")).toLatin1(),
-                     password = (prefix + QStringLiteral("_PASSWORD")).toLatin1();
-    const char *const variables[] = {host.constData(), port.constData(), user.constData(), password.constData(),
-                                     nullptr};
+    const TestServer &server = GetParam();
+    ServerLogin login(server.prefix);
     std::string why;
-    READBACK_REQUIRE(ReadBack::environmentIsSet(variables, &why), why);
+    READBACK_REQUIRE(login.isSet(&why), why);
     const FixtureFile fixture = Fixtures::file("nwind.mdb");
     READBACK_REQUIRE(QFileInfo::exists(fixture.path), "nwind.mdb is not in " + Fixtures::folder().toStdString());
 
@@ -164,16 +154,8 @@ TEST_P(QueryExpressionViews, giveWhatAccessComputesFromTheSource)
     conv.setDestinationKind(server.kind);
     QString sourcePath = fixture.path, sourcePassword;
     ASSERT_TRUE(isTrue(conv.OpenSourceDB(sourcePath, sourcePassword)));
-    QString hostName = qEnvironmentVariable(host.constData());
-    QString userName = qEnvironmentVariable(user.constData());
-    QString secret = qEnvironmentVariable(password.constData());
-    qint32 portNumber = qEnvironmentVariable(port.constData()).toInt();
     QString database = QStringLiteral("tv_expressions_%1").arg(QCoreApplication::applicationPid());
-    ASSERT_TRUE(isTrue(conv.OpenDestinationDB(hostName, userName, secret, portNumber, database)));
-    QString drop = QStringLiteral("DROP DATABASE IF EXISTS ") + database;
-    conv.ExecuteSQL(drop);
-    conv.createDB(database);
-    ASSERT_TRUE(holder.messages.isEmpty()) << holder.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(login.openNewDatabase(conv, holder.messages, database));
     const QStringList tables{QStringLiteral("Employees"), QStringLiteral("Customers"), QStringLiteral("Orders"),
                              QStringLiteral("Order Details"), QStringLiteral("Shippers")};
     for (const QString &table : tables)
@@ -324,7 +306,7 @@ TEST_P(QueryExpressionViews, giveWhatAccessComputesFromTheSource)
     EXPECT_EQ(rows(destination, gross, "scs"), expectedGross);
     EXPECT_GT(expectedGross.size(), 100);
 
-    conv.ExecuteSQL(drop);
+    login.dropDatabase(conv, database);
 }
 
 // The same views after a SQL Server script of the tables they read, which
@@ -360,10 +342,9 @@ TEST(QueryExpressionViewsScript, passesTheStrictSqlServerChecker)
     EXPECT_TRUE(check.passed()) << check.output.toStdString();
 }
 
-const Server servers[] = {{"MariaDb", DestinationKind::MySql, "TABVAULT_TEST_MYSQL"},
+const TestServer servers[] = {{"MariaDb", DestinationKind::MySql, "TABVAULT_TEST_MYSQL"},
                           {"PostgreSql", DestinationKind::PostgreSql, "TABVAULT_TEST_PG"}};
 
-INSTANTIATE_TEST_SUITE_P(Servers, QueryExpressionViews, testing::ValuesIn(servers),
-                         [](const testing::TestParamInfo<Server> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, QueryExpressionViews, testing::ValuesIn(servers), TestServer::nameOf);
 
 } // namespace

@@ -6,6 +6,7 @@
 // to a refused one, where the halving of a refused chunk ends, go as inserts.
 #include "Fixtures.h"
 #include "ReadBack.h"
+#include "ServerLogin.h"
 
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Connection.h"
@@ -121,26 +122,16 @@ void expectExactAccounting(const Outcome &outcome, Connection &destination, qint
 
 TEST(PostgreSqlRefusedRows, areCountedExactlyAndTheOthersArriveByCopy)
 {
-    const char *const variables[] = {"TABVAULT_TEST_PG_HOST", "TABVAULT_TEST_PG_PORT", "TABVAULT_TEST_PG_USER",
-                                     "TABVAULT_TEST_PG_PASSWORD", nullptr};
+    ServerLogin login("TABVAULT_TEST_PG");
     std::string why;
-    READBACK_REQUIRE(ReadBack::environmentIsSet(variables, &why), why);
+    READBACK_REQUIRE(login.isSet(&why), why);
 
     PreparingHolder holder;
     Cls_Convertion conv(holder, holder);
     conv.setEventListener(&holder);
     conv.setDestinationKind(DestinationKind::PostgreSql);
-    QString host = qEnvironmentVariable("TABVAULT_TEST_PG_HOST");
-    QString user = qEnvironmentVariable("TABVAULT_TEST_PG_USER");
-    QString password = qEnvironmentVariable("TABVAULT_TEST_PG_PASSWORD");
-    qint32 port = qEnvironmentVariable("TABVAULT_TEST_PG_PORT").toInt();
     QString database = QStringLiteral("tv_refusals_%1").arg(QCoreApplication::applicationPid());
-    ASSERT_TRUE(isTrue(conv.OpenDestinationDB(host, user, password, port, database)))
-            << holder.messages.join(QLatin1Char('\n')).toStdString();
-    QString drop = QStringLiteral("DROP DATABASE IF EXISTS ") + database;
-    conv.ExecuteSQL(drop);
-    conv.createDB(database);
-    ASSERT_TRUE(holder.messages.isEmpty()) << holder.messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(login.openNewDatabase(conv, holder.messages, database));
 
     // Each row that lands notes how it came; a refused chunk takes its notes
     // with it, so what is left tells how the rows on the server arrived.
@@ -168,8 +159,8 @@ TEST(PostgreSqlRefusedRows, areCountedExactlyAndTheOthersArriveByCopy)
 
     conv.DestinationDB()->close();
     QString maintenance = QStringLiteral("postgres");
-    ASSERT_TRUE(isTrue(conv.OpenDestinationDB(host, user, password, port, maintenance)));
-    conv.ExecuteSQL(drop);
+    ASSERT_TRUE(isTrue(conv.OpenDestinationDB(login.host, login.user, login.password, login.port, maintenance)));
+    login.dropDatabase(conv, database);
 }
 
 TEST(SqliteRefusedRows, areCountedExactlyAndTheOthersArriveInOneTransaction)

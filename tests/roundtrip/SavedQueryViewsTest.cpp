@@ -9,6 +9,8 @@
 // the names Access gives them, the table's and the column's.
 #include "Fixtures.h"
 #include "ReadBack.h"
+#include "ServerLogin.h"
+#include "TestServer.h"
 
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Connection.h"
@@ -24,14 +26,7 @@
 
 namespace {
 
-struct Server
-{
-    const char *name;
-    DestinationKind kind;
-    const char *prefix; // of the environment's variables
-};
-
-class SavedQueryViews : public testing::TestWithParam<Server>
+class SavedQueryViews : public testing::TestWithParam<TestServer>
 {
 };
 
@@ -79,17 +74,12 @@ std::shared_ptr<MemoryDatabase> customersAndOrders()
 
 TEST_P(SavedQueryViews, giveTheRowsAccessGives)
 {
-    const Server &server = GetParam();
+    const TestServer &server = GetParam();
     // SQLite needs no server: its database is a file.
     const bool file = server.prefix == nullptr;
-    const QString prefix = QLatin1String(server.prefix);
-    const QByteArray host = (prefix + QStringLiteral("_HOST")).toLatin1(), port = (prefix + QStringLiteral("_PORT")).toLatin1(),
-                     user = (prefix + QStringLiteral("_USER")).toLatin1(),
-                     password = (prefix + QStringLiteral("_PASSWORD")).toLatin1();
-    const char *const variables[] = {host.constData(), port.constData(), user.constData(), password.constData(),
-                                     nullptr};
+    ServerLogin login(server.prefix);
     std::string why;
-    READBACK_REQUIRE(file || ReadBack::environmentIsSet(variables, &why), why);
+    READBACK_REQUIRE(login.isSet(&why), why);
     QTemporaryDir folder;
 
     const QString sourceName = QStringLiteral("views-%1-%2").arg(QLatin1String(server.name)).arg(QCoreApplication::applicationPid());
@@ -99,20 +89,9 @@ TEST_P(SavedQueryViews, giveTheRowsAccessGives)
     conv.setDestinationKind(server.kind);
     conv.setConvertDesign(true);
     conv.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=") + sourceName);
-    QString hostName = qEnvironmentVariable(host.constData());
-    QString userName = qEnvironmentVariable(user.constData());
-    QString secret = qEnvironmentVariable(password.constData());
-    qint32 portNumber = qEnvironmentVariable(port.constData()).toInt();
     QString database = file ? folder.filePath(QStringLiteral("views.db"))
                             : QStringLiteral("tv_views_%1").arg(QCoreApplication::applicationPid());
-    if (file)
-        hostName = database;
-    ASSERT_TRUE(isTrue(conv.OpenDestinationDB(hostName, userName, secret, portNumber, database)));
-    QString drop = QStringLiteral("DROP DATABASE IF EXISTS ") + database;
-    if (!file)
-        conv.ExecuteSQL(drop);
-    conv.createDB(database);
-    ASSERT_TRUE(holder.messages.isEmpty()) << holder.messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(login.openNewDatabase(conv, holder.messages, database));
 
     const QStringList tables{QStringLiteral("Customers"), QStringLiteral("Orders")};
     for (const QString &table : tables)
@@ -169,8 +148,7 @@ TEST_P(SavedQueryViews, giveTheRowsAccessGives)
     EXPECT_EQ(kept.viewsKept, 6);
     EXPECT_EQ(rows("Big Customers", "name"), bigCustomers);
     conv.setEventListener(nullptr);
-    if (!file)
-        conv.ExecuteSQL(drop);
+    login.dropDatabase(conv, database);
     MemoryDatabase::withdraw(sourceName);
 }
 
@@ -207,11 +185,10 @@ TEST(SavedQueryViewsScript, passesTheStrictSqlServerChecker)
     EXPECT_TRUE(check.passed()) << check.output.toStdString();
 }
 
-const Server servers[] = {{"MariaDb", DestinationKind::MySql, "TABVAULT_TEST_MYSQL"},
+const TestServer servers[] = {{"MariaDb", DestinationKind::MySql, "TABVAULT_TEST_MYSQL"},
                           {"PostgreSql", DestinationKind::PostgreSql, "TABVAULT_TEST_PG"},
                           {"Sqlite", DestinationKind::Sqlite, nullptr}};
 
-INSTANTIATE_TEST_SUITE_P(Servers, SavedQueryViews, testing::ValuesIn(servers),
-                         [](const testing::TestParamInfo<Server> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, SavedQueryViews, testing::ValuesIn(servers), TestServer::nameOf);
 
 } // namespace

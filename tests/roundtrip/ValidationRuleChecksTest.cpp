@@ -4,6 +4,8 @@
 // Access (25 / 2 is 12.5, not 12; "  " has no characters once trimmed).
 #include "Fixtures.h"
 #include "ReadBack.h"
+#include "ServerLogin.h"
+#include "TestServer.h"
 
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Connection.h"
@@ -20,14 +22,7 @@
 
 namespace {
 
-struct Server
-{
-    const char *name;
-    DestinationKind kind;
-    const char *prefix; // of the environment's variables
-};
-
-class ValidationRuleChecks : public testing::TestWithParam<Server>
+class ValidationRuleChecks : public testing::TestWithParam<TestServer>
 {
 };
 
@@ -54,15 +49,10 @@ std::shared_ptr<MemoryDatabase> stock()
 
 TEST_P(ValidationRuleChecks, refuseTheRowsAccessRefuses)
 {
-    const Server &server = GetParam();
-    const QString prefix = QLatin1String(server.prefix);
-    const QByteArray host = (prefix + QStringLiteral("_HOST")).toLatin1(), port = (prefix + QStringLiteral("_PORT")).toLatin1(),
-                     user = (prefix + QStringLiteral("_USER")).toLatin1(),
-                     password = (prefix + QStringLiteral("_PASSWORD")).toLatin1();
-    const char *const variables[] = {host.constData(), port.constData(), user.constData(), password.constData(),
-                                     nullptr};
+    const TestServer &server = GetParam();
+    ServerLogin login(server.prefix);
     std::string why;
-    READBACK_REQUIRE(ReadBack::environmentIsSet(variables, &why), why);
+    READBACK_REQUIRE(login.isSet(&why), why);
 
     const QString sourceName = QStringLiteral("rules-%1-%2").arg(QLatin1String(server.name)).arg(QCoreApplication::applicationPid());
     MemoryDatabase::publish(sourceName, stock());
@@ -71,16 +61,8 @@ TEST_P(ValidationRuleChecks, refuseTheRowsAccessRefuses)
     conv.setDestinationKind(server.kind);
     conv.setConvertDesign(true);
     conv.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=") + sourceName);
-    QString hostName = qEnvironmentVariable(host.constData());
-    QString userName = qEnvironmentVariable(user.constData());
-    QString secret = qEnvironmentVariable(password.constData());
-    qint32 portNumber = qEnvironmentVariable(port.constData()).toInt();
     QString database = QStringLiteral("tv_rules_%1").arg(QCoreApplication::applicationPid());
-    ASSERT_TRUE(isTrue(conv.OpenDestinationDB(hostName, userName, secret, portNumber, database)));
-    QString drop = QStringLiteral("DROP DATABASE IF EXISTS ") + database;
-    conv.ExecuteSQL(drop);
-    conv.createDB(database);
-    ASSERT_TRUE(holder.messages.isEmpty()) << holder.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(login.openNewDatabase(conv, holder.messages, database));
 
     const TableConversionResult result = conv.ConvTable(QStringLiteral("Stock"), VbTrue, VbTrue, VbFalse, QString());
     ASSERT_FALSE(result.failed());
@@ -104,7 +86,7 @@ TEST_P(ValidationRuleChecks, refuseTheRowsAccessRefuses)
     EXPECT_FALSE(accepted("'F7', 1, 1, 100.01, 'Rivet'"));
     EXPECT_EQ(ReadBack::rowsOf(destination, QStringLiteral("SELECT code FROM stock ORDER BY code")),
               (QStringList{"A1", "B2", "C3"}));
-    conv.ExecuteSQL(drop);
+    login.dropDatabase(conv, database);
     MemoryDatabase::withdraw(sourceName);
 }
 
@@ -133,10 +115,9 @@ TEST(ValidationRuleChecksScript, passesTheStrictSqlServerChecker)
     EXPECT_TRUE(check.passed()) << check.output.toStdString();
 }
 
-const Server servers[] = {{"MariaDb", DestinationKind::MySql, "TABVAULT_TEST_MYSQL"},
+const TestServer servers[] = {{"MariaDb", DestinationKind::MySql, "TABVAULT_TEST_MYSQL"},
                           {"PostgreSql", DestinationKind::PostgreSql, "TABVAULT_TEST_PG"}};
 
-INSTANTIATE_TEST_SUITE_P(Servers, ValidationRuleChecks, testing::ValuesIn(servers),
-                         [](const testing::TestParamInfo<Server> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, ValidationRuleChecks, testing::ValuesIn(servers), TestServer::nameOf);
 
 } // namespace
