@@ -6,6 +6,7 @@
 // passes the strict checker; --no-design gives the tables alone; a run of
 // some tables names the relationships to the others.
 #include "MariaDbClient.h"
+#include "ServerVariables.h"
 #include "TabvaultProcess.h"
 #include "tsqlcheck/TsqlCheck.h"
 
@@ -131,13 +132,8 @@ protected:
 TEST_F(DesignConversion, arrivesOnMariaDbAndBehavesThere)
 {
     std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
-    if (!server) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << text(MariaDbClient::skipReason());
-        GTEST_SKIP() << text(MariaDbClient::skipReason());
-    }
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->password);
+    REQUIRE_TEST_SERVER(server, text(MariaDbClient::skipReason()));
+    const QProcessEnvironment environment = server->passwordEnvironment();
     const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("nwind_design"));
     const TabvaultResult run = TabvaultProcess::run(
             {QStringLiteral("convert"), file, QStringLiteral("--server"), server->serverArgument(database)}, environment);
@@ -232,13 +228,8 @@ TEST_F(DesignConversion, sqlServerScriptCarriesItAndPassesTheChecker)
 TEST_F(DesignConversion, selectQueriesBecomeViews)
 {
     std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
-    if (!server) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << text(MariaDbClient::skipReason());
-        GTEST_SKIP() << text(MariaDbClient::skipReason());
-    }
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->password);
+    REQUIRE_TEST_SERVER(server, text(MariaDbClient::skipReason()));
+    const QProcessEnvironment environment = server->passwordEnvironment();
     const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("nwind_views"));
     const TabvaultResult run = TabvaultProcess::run(
             {QStringLiteral("convert"), file, QStringLiteral("--server"), server->serverArgument(database)}, environment);
@@ -386,18 +377,11 @@ TEST_F(DesignConversion, aSecondRunRemakesOrKeepsTheViews)
     for (const char *kind : {"mysql", "postgresql"}) {
         SCOPED_TRACE(kind);
         const bool postgreSql = QLatin1String(kind) == QLatin1String("postgresql");
-        const QString prefix = postgreSql ? QStringLiteral("TABVAULT_TEST_PG_") : QStringLiteral("TABVAULT_TEST_MYSQL_");
-        const auto variable = [&](const char *name) { return qEnvironmentVariable(qPrintable(prefix + QLatin1String(name))); };
-        if (variable("HOST").isEmpty()) {
-            if (qEnvironmentVariableIsSet("CI"))
-                FAIL() << text(prefix) << "HOST is not set: run scripts/test.sh";
-            GTEST_SKIP() << text(prefix) << "HOST is not set";
-        }
+        const ServerVariables destination(kind);
+        REQUIRE_TEST_SERVER(destination.isSet(), destination.missing());
         const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("rerun_views"));
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), variable("PASSWORD"));
-        const QString server = QStringLiteral("%1://%2@%3:%4/%5")
-                                       .arg(QLatin1String(kind), variable("USER"), variable("HOST"), variable("PORT"), database);
+        const QProcessEnvironment environment = destination.passwordEnvironment();
+        const QString server = destination.serverArgument(database);
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round);
             const TabvaultResult run = TabvaultProcess::run(
@@ -421,17 +405,17 @@ TEST_F(DesignConversion, aSecondRunRemakesOrKeepsTheViews)
         // The views still read the tables: what Access gives for them.
         QProcess reader;
         QProcessEnvironment readerEnvironment = QProcessEnvironment::systemEnvironment();
-        readerEnvironment.insert(postgreSql ? QStringLiteral("PGPASSWORD") : QStringLiteral("MYSQL_PWD"), variable("PASSWORD"));
+        readerEnvironment.insert(postgreSql ? QStringLiteral("PGPASSWORD") : QStringLiteral("MYSQL_PWD"), destination.password);
         reader.setProcessEnvironment(readerEnvironment);
         const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(postgreSql ? QStringLiteral("\"orders qry\"")
                                                                                      : QStringLiteral("`orders qry`"));
         if (postgreSql)
-            reader.start(QStringLiteral("psql"), {QStringLiteral("-h"), variable("HOST"), QStringLiteral("-p"), variable("PORT"),
-                                                  QStringLiteral("-U"), variable("USER"), QStringLiteral("-d"), database,
+            reader.start(QStringLiteral("psql"), {QStringLiteral("-h"), destination.host, QStringLiteral("-p"), destination.port,
+                                                  QStringLiteral("-U"), destination.user, QStringLiteral("-d"), database,
                                                   QStringLiteral("-At"), QStringLiteral("-c"), count});
         else
-            reader.start(QStringLiteral("mariadb"), {QStringLiteral("-h"), variable("HOST"), QStringLiteral("-P"), variable("PORT"),
-                                                     QStringLiteral("-u"), variable("USER"), QStringLiteral("-N"),
+            reader.start(QStringLiteral("mariadb"), {QStringLiteral("-h"), destination.host, QStringLiteral("-P"), destination.port,
+                                                     QStringLiteral("-u"), destination.user, QStringLiteral("-N"),
                                                      QStringLiteral("-e"), count, database});
         ASSERT_TRUE(reader.waitForFinished(60000));
         EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), QStringLiteral("830"))
@@ -440,11 +424,7 @@ TEST_F(DesignConversion, aSecondRunRemakesOrKeepsTheViews)
 
     // The MySQL script drops the views before its tables, so that it loads into what it loaded before.
     std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
-    if (!server) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << text(MariaDbClient::skipReason());
-        GTEST_SKIP() << text(MariaDbClient::skipReason());
-    }
+    REQUIRE_TEST_SERVER(server, text(MariaDbClient::skipReason()));
     const TabvaultResult dumped = dump({QStringLiteral("--dialect"), QStringLiteral("mysql")}, QStringLiteral("again.sql"));
     ASSERT_EQ(dumped.exitCode, 0) << text(dumped.err);
     const QString script = readText(folder.filePath(QStringLiteral("again.sql")));
@@ -591,19 +571,12 @@ TEST(SavedQueries, clashingColumnsTakeTheNamesAccessGivesThem)
         for (const bool keepCase : {false, true}) {
             SCOPED_TRACE(std::string(kind) + (keepCase ? " keeping case" : ""));
             const bool postgreSql = QLatin1String(kind) == QLatin1String("postgresql");
-            const QString prefix = postgreSql ? QStringLiteral("TABVAULT_TEST_PG_") : QStringLiteral("TABVAULT_TEST_MYSQL_");
-            const auto variable = [&](const char *name) { return qEnvironmentVariable(qPrintable(prefix + QLatin1String(name))); };
-            if (variable("HOST").isEmpty()) {
-                if (qEnvironmentVariableIsSet("CI"))
-                    FAIL() << text(prefix) << "HOST is not set: run scripts/test.sh";
-                GTEST_SKIP() << text(prefix) << "HOST is not set";
-            }
+            const ServerVariables destination(kind);
+            REQUIRE_TEST_SERVER(destination.isSet(), destination.missing());
             const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("clashing_names"));
-            QProcessEnvironment environment;
-            environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), variable("PASSWORD"));
+            const QProcessEnvironment environment = destination.passwordEnvironment();
             QStringList arguments{QStringLiteral("convert"), file, QStringLiteral("--server"),
-                                  QStringLiteral("%1://%2@%3:%4/%5").arg(QLatin1String(kind), variable("USER"),
-                                                                         variable("HOST"), variable("PORT"), database)};
+                                  destination.serverArgument(database)};
             if (keepCase)
                 arguments << QStringLiteral("--keep-case");
             const TabvaultResult run = TabvaultProcess::run(arguments, environment);
@@ -615,16 +588,16 @@ TEST(SavedQueries, clashingColumnsTakeTheNamesAccessGivesThem)
             const auto query = [&](const QString &sql) {
                 QProcess reader;
                 QProcessEnvironment readerEnvironment = QProcessEnvironment::systemEnvironment();
-                readerEnvironment.insert(postgreSql ? QStringLiteral("PGPASSWORD") : QStringLiteral("MYSQL_PWD"), variable("PASSWORD"));
+                readerEnvironment.insert(postgreSql ? QStringLiteral("PGPASSWORD") : QStringLiteral("MYSQL_PWD"), destination.password);
                 reader.setProcessEnvironment(readerEnvironment);
                 if (postgreSql)
-                    reader.start(QStringLiteral("psql"), {QStringLiteral("-h"), variable("HOST"), QStringLiteral("-p"), variable("PORT"),
-                                                          QStringLiteral("-U"), variable("USER"), QStringLiteral("-d"), database,
+                    reader.start(QStringLiteral("psql"), {QStringLiteral("-h"), destination.host, QStringLiteral("-p"), destination.port,
+                                                          QStringLiteral("-U"), destination.user, QStringLiteral("-d"), database,
                                                           QStringLiteral("-At"), QStringLiteral("-F"), QStringLiteral("\t"),
                                                           QStringLiteral("-c"), sql});
                 else
-                    reader.start(QStringLiteral("mariadb"), {QStringLiteral("-h"), variable("HOST"), QStringLiteral("-P"), variable("PORT"),
-                                                             QStringLiteral("-u"), variable("USER"), QStringLiteral("-N"),
+                    reader.start(QStringLiteral("mariadb"), {QStringLiteral("-h"), destination.host, QStringLiteral("-P"), destination.port,
+                                                             QStringLiteral("-u"), destination.user, QStringLiteral("-N"),
                                                              QStringLiteral("-e"), sql, database});
                 EXPECT_TRUE(reader.waitForFinished(60000));
                 EXPECT_EQ(QString::fromUtf8(reader.readAllStandardError()), QString());

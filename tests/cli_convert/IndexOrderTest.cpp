@@ -4,6 +4,7 @@
 // dialect's script writes the order, SQL Server's passes the strict checker,
 // and MariaDB, PostgreSQL and SQLite keep it in their catalogues.
 #include "MariaDbClient.h"
+#include "ServerVariables.h"
 #include "TabvaultProcess.h"
 #include "tsqlcheck/TsqlCheck.h"
 
@@ -93,13 +94,8 @@ TEST(IndexOrder, theServersKeepTheOrder)
     EXPECT_EQ(sqliteOrders, expected);
 
     std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
-    if (!server) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << text(MariaDbClient::skipReason());
-        GTEST_SKIP() << text(MariaDbClient::skipReason());
-    }
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->password);
+    REQUIRE_TEST_SERVER(server, text(MariaDbClient::skipReason()));
+    const QProcessEnvironment environment = server->passwordEnvironment();
     QStringList mariaDbOrders;
     for (const QString &file : {number, binary}) {
         const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("index_order"));
@@ -114,32 +110,23 @@ TEST(IndexOrder, theServersKeepTheOrder)
     }
     EXPECT_EQ(mariaDbOrders, expected);
 
-    const QString pgHost = qEnvironmentVariable("TABVAULT_TEST_PG_HOST");
-    if (pgHost.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << "TABVAULT_TEST_PG_HOST is not set: run scripts/test.sh";
-        GTEST_SKIP() << "TABVAULT_TEST_PG_HOST is not set";
-    }
-    QProcessEnvironment pgEnvironment;
-    pgEnvironment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), qEnvironmentVariable("TABVAULT_TEST_PG_PASSWORD"));
+    const ServerVariables pg("postgresql");
+    REQUIRE_TEST_SERVER(pg.isSet(), pg.missing());
+    const QProcessEnvironment pgEnvironment = pg.passwordEnvironment();
     QStringList pgOrders;
     for (const QString &file : {number, binary}) {
         const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("index_order"));
         const TabvaultResult run = TabvaultProcess::run(
-                {QStringLiteral("convert"), file, QStringLiteral("--server"),
-                 QStringLiteral("postgresql://%1@%2:%3/%4")
-                         .arg(qEnvironmentVariable("TABVAULT_TEST_PG_USER"), pgHost,
-                              qEnvironmentVariable("TABVAULT_TEST_PG_PORT"), database)},
-                pgEnvironment);
+                {QStringLiteral("convert"), file, QStringLiteral("--server"), pg.serverArgument(database)}, pgEnvironment);
         ASSERT_EQ(run.exitCode, 0) << text(run.err) << text(run.out);
         QProcess psql;
         QProcessEnvironment psqlEnvironment = QProcessEnvironment::systemEnvironment();
-        psqlEnvironment.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("TABVAULT_TEST_PG_PASSWORD"));
+        psqlEnvironment.insert(QStringLiteral("PGPASSWORD"), pg.password);
         psql.setProcessEnvironment(psqlEnvironment);
         // indoption bit 1 marks a descending column.
         psql.start(QStringLiteral("psql"),
-                   {QStringLiteral("-h"), pgHost, QStringLiteral("-p"), qEnvironmentVariable("TABVAULT_TEST_PG_PORT"),
-                    QStringLiteral("-U"), qEnvironmentVariable("TABVAULT_TEST_PG_USER"), QStringLiteral("-d"), database,
+                   {QStringLiteral("-h"), pg.host, QStringLiteral("-p"), pg.port,
+                    QStringLiteral("-U"), pg.user, QStringLiteral("-d"), database,
                     QStringLiteral("-At"), QStringLiteral("-c"),
                     QStringLiteral("SELECT a.attname || ' ' || CASE WHEN i.indoption[0] & 1 = 1 THEN 'D' ELSE 'A' END "
                                    "FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_attribute a ON "

@@ -6,6 +6,7 @@
 // passes the strict checker. The default, lower case, is pinned by the other
 // end-to-end tests.
 #include "MariaDbClient.h"
+#include "ServerVariables.h"
 #include "TabvaultProcess.h"
 #include "tsqlcheck/TsqlCheck.h"
 
@@ -61,13 +62,8 @@ protected:
 TEST_F(KeepCase, namesArriveOnMariaDbAsAccessHasThemAndEveryTableVerifies)
 {
     std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
-    if (!server) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << text(MariaDbClient::skipReason());
-        GTEST_SKIP() << text(MariaDbClient::skipReason());
-    }
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->password);
+    REQUIRE_TEST_SERVER(server, text(MariaDbClient::skipReason()));
+    const QProcessEnvironment environment = server->passwordEnvironment();
     const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("nwind_case"));
     const TabvaultResult run = TabvaultProcess::run({QStringLiteral("convert"), file, QStringLiteral("--keep-case"),
                                                      QStringLiteral("--verify"), QStringLiteral("--server"),
@@ -156,19 +152,11 @@ TEST(KeepCaseRuns, everyTableVerifiesOnEachServer)
             GTEST_SKIP() << "the Access fixtures are absent";
         }
         const bool postgreSql = QLatin1String(c.server) == QLatin1String("postgresql");
-        const QString prefix = postgreSql ? QStringLiteral("TABVAULT_TEST_PG_") : QStringLiteral("TABVAULT_TEST_MYSQL_");
-        if (!qEnvironmentVariableIsSet(qPrintable(prefix + QStringLiteral("HOST")))) {
-            if (qEnvironmentVariableIsSet("CI"))
-                FAIL() << text(prefix) << "HOST is not set: run scripts/test.sh";
-            GTEST_SKIP() << text(prefix) << "HOST is not set";
-        }
+        const ServerVariables destination(c.server);
+        REQUIRE_TEST_SERVER(destination.isSet(), destination.missing());
         const QString database = MariaDbClient::uniqueDatabase(QStringLiteral("case_runs"));
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), qEnvironmentVariable(qPrintable(prefix + QStringLiteral("PASSWORD"))));
-        const QString server = QStringLiteral("%1://%2@%3:%4/%5")
-                                       .arg(QLatin1String(c.server), qEnvironmentVariable(qPrintable(prefix + QStringLiteral("USER"))),
-                                            qEnvironmentVariable(qPrintable(prefix + QStringLiteral("HOST"))),
-                                            qEnvironmentVariable(qPrintable(prefix + QStringLiteral("PORT"))), database);
+        const QProcessEnvironment environment = destination.passwordEnvironment();
+        const QString server = destination.serverArgument(database);
         const TabvaultResult run = TabvaultProcess::run({QStringLiteral("convert"), file, QStringLiteral("--keep-case"),
                                                          QStringLiteral("--verify"), QStringLiteral("--server"), server},
                                                         environment);

@@ -73,6 +73,13 @@ QString MariaDbClient::serverArgument(const QString &database) const
     return QStringLiteral("mysql://%1@%2:%3/%4").arg(user, host, port, database);
 }
 
+QProcessEnvironment MariaDbClient::passwordEnvironment() const
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), password);
+    return environment;
+}
+
 QString MariaDbClient::identifier(const QString &name)
 {
     QString inner = name;

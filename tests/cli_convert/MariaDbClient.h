@@ -3,6 +3,7 @@
 // driver, and the way a user loads a script.
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -25,8 +26,10 @@ public:
     // Runs a script file against a database, as `mariadb DATABASE < FILE`.
     bool load(const QString &database, const QString &scriptFile, QString *error) const;
 
-    // The address for `tabvault convert --server`.
+    // The address for `tabvault convert --server`, and what gives tabvault
+    // the password, out of its command line.
     QString serverArgument(const QString &database) const;
+    QProcessEnvironment passwordEnvironment() const;
 
     static QString identifier(const QString &name);
     // A database name no other test uses.
