@@ -2,6 +2,7 @@
 
 #include "engine/AccessColumnNames.h"
 #include "engine/AccessExpressionParser.h"
+#include "engine/AccessSqlScanner.h"
 #include "engine/SqlDialect.h"
 
 #include <QDate>
@@ -42,79 +43,30 @@ const QSet<QString> &aggregates()
     return names;
 }
 
-// Splits the text into tokens; the reason when it cannot.
+// Splits the text into tokens; the reason when it cannot, the first fault
+// of the text.
 QString tokenize(const QString &sql, QList<Token> &tokens)
 {
-    qsizetype i = 0;
-    const qsizetype n = sql.size();
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == u'[') {
-            const qsizetype end = sql.indexOf(u']', i + 1);
-            if (end < 0)
-                return QStringLiteral("a name's bracket is not closed");
-            tokens.append({Token::Name, sql.mid(i + 1, end - i - 1), true});
-            i = end + 1;
-        } else if (c == u'"' || c == u'\'') {
-            QString text;
-            qsizetype j = i + 1;
-            for (;; ++j) {
-                if (j >= n)
-                    return QStringLiteral("a text is not closed");
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        text += c;
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-                text += sql[j];
-            }
-            tokens.append({Token::Text, text});
-            i = j + 1;
-        } else if (c == u'#') {
-            const qsizetype end = sql.indexOf(u'#', i + 1);
-            if (end < 0)
-                return QStringLiteral("a date is not closed");
-            tokens.append({Token::Date, sql.mid(i + 1, end - i - 1)});
-            i = end + 1;
-        } else if (c.isDigit()) {
-            qsizetype j = i;
-            while (j < n && (sql[j].isDigit() || sql[j] == u'.'))
-                ++j;
-            tokens.append({Token::Number, sql.mid(i, j - i)});
-            i = j;
-        } else if (c.isLetter() || c == u'_') {
-            qsizetype j = i;
-            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
-                ++j;
-            const QString word = sql.mid(i, j - i);
-            tokens.append({keywords().contains(word.toUpper()) ? Token::Word : Token::Name, word});
-            i = j;
-        } else if (c == u'<' || c == u'>') {
-            if (i + 1 < n && (sql[i + 1] == u'=' || (c == u'<' && sql[i + 1] == u'>'))) {
-                tokens.append({Token::Symbol, sql.mid(i, 2)});
-                i += 2;
-            } else {
-                tokens.append({Token::Symbol, QString(c)});
-                ++i;
-            }
-        } else if (QStringLiteral("(),.*=+-/;").contains(c)) {
-            tokens.append({Token::Symbol, QString(c)});
-            ++i;
-        } else if (c == u'&' || c == u'\\') {
-            tokens.append({Token::Symbol, QString(c)});
-            ++i;
-        } else if (c == u'!') {
-            return QStringLiteral("it refers to a form or report (!)");
-        } else {
-            return QStringLiteral("it uses '%1'").arg(c);
+    QString fault;
+    for (const AccessSqlScanner::Piece &piece : AccessSqlScanner::scanStrictly(sql, &fault)) {
+        switch (piece.kind) {
+        case AccessSqlScanner::Piece::Word:
+            tokens.append({piece.bracketed || !keywords().contains(piece.text.toUpper()) ? Token::Name : Token::Word,
+                           piece.text, piece.bracketed});
+            break;
+        case AccessSqlScanner::Piece::Text: tokens.append({Token::Text, piece.text}); break;
+        case AccessSqlScanner::Piece::Date: tokens.append({Token::Date, piece.text}); break;
+        case AccessSqlScanner::Piece::Number: tokens.append({Token::Number, piece.text}); break;
+        case AccessSqlScanner::Piece::Symbol:
+            if (piece.text == QLatin1String("!"))
+                return QStringLiteral("it refers to a form or report (!)");
+            if (piece.text.size() == 1 && !QStringLiteral("(),.*=+-/;&\\<>").contains(piece.text))
+                return QStringLiteral("it uses '%1'").arg(piece.text);
+            tokens.append({Token::Symbol, piece.text});
+            break;
         }
     }
-    return QString();
+    return fault;
 }
 
 bool isWord(const Token &token, const char *word)

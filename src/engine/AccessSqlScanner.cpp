@@ -34,18 +34,24 @@ QString AccessSqlScanner::Piece::spelling() const
     return text;
 }
 
-QList<AccessSqlScanner::Piece> AccessSqlScanner::scan(const QString &sql, QString *why)
+namespace {
+
+using Piece = AccessSqlScanner::Piece;
+
+// The pieces up to the first fault, which sets why. Where not strict, a
+// NUL between pieces is passed over as a space is, and a number takes the
+// letters and digits after it, so that 1E5 is written back whole.
+QList<Piece> read(const QString &sql, QString &why, bool strict)
 {
     QList<Piece> pieces;
     const auto fail = [&](const char *reason) {
-        if (why)
-            *why = QLatin1String(reason);
-        return QList<Piece>();
+        why = QLatin1String(reason);
+        return pieces;
     };
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n;) {
         const QChar c = sql[i];
-        if (c.isSpace() || c == QChar(0)) {
+        if (c.isSpace() || (c == QChar(0) && !strict)) {
             ++i;
         } else if (c == u'[') {
             const qsizetype end = sql.indexOf(u']', i + 1);
@@ -79,7 +85,7 @@ QList<AccessSqlScanner::Piece> AccessSqlScanner::scan(const QString &sql, QStrin
             i = end + 1;
         } else if (c.isDigit()) {
             qsizetype j = i;
-            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'.'))
+            while (j < n && ((strict ? sql[j].isDigit() : sql[j].isLetterOrNumber()) || sql[j] == u'.'))
                 ++j;
             pieces.append({Piece::Number, sql.mid(i, j - i)});
             i = j;
@@ -97,6 +103,28 @@ QList<AccessSqlScanner::Piece> AccessSqlScanner::scan(const QString &sql, QStrin
             ++i;
         }
     }
+    return pieces;
+}
+
+} // namespace
+
+QList<AccessSqlScanner::Piece> AccessSqlScanner::scan(const QString &sql, QString *why)
+{
+    QString fault;
+    QList<Piece> pieces = read(sql, fault, false);
+    if (fault.isEmpty())
+        return pieces;
+    if (why)
+        *why = fault;
+    return {};
+}
+
+QList<AccessSqlScanner::Piece> AccessSqlScanner::scanStrictly(const QString &sql, QString *why)
+{
+    QString fault;
+    QList<Piece> pieces = read(sql, fault, true);
+    if (why && !fault.isEmpty())
+        *why = fault;
     return pieces;
 }
 

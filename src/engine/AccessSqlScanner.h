@@ -29,6 +29,12 @@ public:
     // The pieces of the text; empty, with why set, when a bracket, text or
     // date is not closed.
     static QList<Piece> scan(const QString &sql, QString *why);
+    // The pieces as a reader takes them that writes each on its own: a
+    // number is its digits and dots, a letter after them starting a word,
+    // and a NUL between pieces is a symbol. On a bracket, text or date that
+    // is not closed, the pieces before it, and why in why: such a reader
+    // refuses characters of its own and names the first fault of the text.
+    static QList<Piece> scanStrictly(const QString &sql, QString *why);
     // The pieces written back as one line of Access SQL.
     static QString join(const QList<Piece> &pieces);
 };
