@@ -158,6 +158,7 @@ VbBoolean Cls_Convertion::OpenDestinationDB(QString &host, QString &user, QStrin
     m_rowSessions->close();
     m_databaseName.clear();
     m_lostConnection.reset();
+    m_heldBack.clear();
     try {
         if (m_destConn->state() != Ado::adStateClosed)
             m_destConn->close();
@@ -216,6 +217,7 @@ void Cls_Convertion::createDB(QString &sDBName)
     m_maxStatementBytes = -1;
     m_connectionLost = false;
     m_lostConnection.reset();
+    m_heldBack.clear();
     try {
         const QString creation = dialect().createDatabaseStatement(sDBName);
         const QString existence = dialect().databaseExistsQuery(sDBName);
@@ -285,17 +287,12 @@ std::optional<QString> Cls_Convertion::execute(const QString &sql)
 
 void Cls_Convertion::start(const QString &sql)
 {
-    m_destConn->startExecute(sql);
+    startOn(0, sql);
 }
 
 std::optional<QString> Cls_Convertion::awaitStarted()
 {
-    try {
-        m_destConn->finishExecute();
-    } catch (const DbError &error) {
-        return outcomeOf(error);
-    }
-    return std::nullopt;
+    return awaitStartedOn(0);
 }
 
 int Cls_Convertion::rowSessions()
@@ -304,9 +301,17 @@ int Cls_Convertion::rowSessions()
         || !m_destConn->provider().startsAhead())
         return 1;
     // Every session pinned like the main one, then on its database.
-    return 1 + m_rowSessions->openUpTo(m_rowJobs - 1, m_destConn->connectionString(),
-                                       dialect().sessionStatements()
-                                               + QStringList{dialect().selectDatabaseStatement(m_databaseName)});
+    const int extra = m_rowSessions->openUpTo(m_rowJobs - 1, m_destConn->connectionString(),
+                                              dialect().sessionStatements()
+                                                      + QStringList{dialect().selectDatabaseStatement(m_databaseName)});
+    // A login the server leaves unanswered for the whole time limit is the
+    // server not answering: waiting the limit again on the main session
+    // would double what the user allowed.
+    if (const std::optional<QString> &lost = m_rowSessions->lostWhileOpening(); lost && !m_lostConnection)
+        m_lostConnection = QStringLiteral("the server did not answer a further session's login within %1 seconds: %2")
+                                   .arg(m_serverTimeout)
+                                   .arg(*lost);
+    return 1 + extra;
 }
 
 Connection &Cls_Convertion::sessionConnection(int session)
@@ -316,11 +321,35 @@ Connection &Cls_Convertion::sessionConnection(int session)
 
 void Cls_Convertion::startOn(int session, const QString &sql)
 {
-    sessionConnection(session).startExecute(sql);
+    if (holdBack(session))
+        return;
+    Connection &connection = sessionConnection(session);
+    connection.startExecute(sql);
+    noteUnsent(connection);
+}
+
+bool Cls_Convertion::holdBack(int session)
+{
+    // Its outcome is the loss, collected like any other.
+    if (!m_lostConnection)
+        return false;
+    m_heldBack.insert(session);
+    return true;
+}
+
+void Cls_Convertion::noteUnsent(const Connection &connection)
+{
+    // A server that stopped reading lets the send wait its whole time limit;
+    // the other sessions must not each wait it again in turn.
+    const std::optional<DbError> &refusal = connection.startRefusal();
+    if (refusal && refusal->lostConnection() && !m_lostConnection)
+        m_lostConnection = refusal->description();
 }
 
 std::optional<QString> Cls_Convertion::awaitStartedOn(int session)
 {
+    if (m_heldBack.remove(session))
+        return outcomeOf(DbError::connectionLost(m_lostConnection.value_or(QString())));
     try {
         sessionConnection(session).finishExecute();
     } catch (const DbError &error) {
@@ -336,7 +365,10 @@ bool Cls_Convertion::acceptsRowCopy() const
 
 void Cls_Convertion::startCopy(const QString &copyStatement, const QByteArray &rows)
 {
+    if (holdBack(0))
+        return;
     m_destConn->startCopy(copyStatement, rows);
+    noteUnsent(*m_destConn);
 }
 
 bool Cls_Convertion::acceptsRowBatches() const
@@ -346,6 +378,8 @@ bool Cls_Convertion::acceptsRowBatches() const
 
 std::optional<QString> Cls_Convertion::queryValue(const QString &sql)
 {
+    if (m_lostConnection)
+        return std::nullopt;   // no answer, as from a failed query; nothing goes to a lost server
     try {
         Recordset rows;
         rows.open(sql, *m_destConn);
@@ -361,6 +395,8 @@ std::optional<QString> Cls_Convertion::queryValue(const QString &sql)
 
 std::optional<QStringList> Cls_Convertion::queryColumn(const QString &sql)
 {
+    if (m_lostConnection)
+        return std::nullopt;
     try {
         Recordset rows;
         rows.open(sql, *m_destConn);

@@ -17,6 +17,7 @@
 #include "engine/RowDigest.h"
 #include "engine/TableVerification.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -158,6 +159,11 @@ private:
     void startOn(int session, const QString &sql) override;
     std::optional<QString> awaitStartedOn(int session) override;
     Connection &sessionConnection(int session);
+    // After a loss nothing more is sent, on any session: true when the
+    // statement for session is held back.
+    bool holdBack(int session);
+    // Takes a send the server could not be given as the loss it is.
+    void noteUnsent(const Connection &connection);
     bool acceptsRowCopy() const override;
     void startCopy(const QString &copyStatement, const QByteArray &rows) override;
 
@@ -173,6 +179,8 @@ private:
     // is sent on it. A server that let a statement time out may still take
     // the next one, but the run has stopped counting what it keeps.
     std::optional<QString> m_lostConnection;
+    // The sessions whose statement was held back for the loss, until collected.
+    QSet<int> m_heldBack;
     bool m_statementInterrupted = false;
     // The server's statement limit, once asked: -1 not yet.
     qsizetype m_maxStatementBytes = -1;

@@ -18,8 +18,12 @@ int RowSessions::openUpTo(int extra, const QString &connectionText, const QStrin
             connection->open(connectionText);
             for (const QString &statement : setupStatements)
                 connection->execute(statement);
-        } catch (const DbError &) {
-            // Only speed is lost: the main connection carries the rows alone.
+        } catch (const DbError &error) {
+            // A refusal costs only speed: the main connection carries the
+            // rows alone. A login the server left unanswered is the caller's
+            // to weigh.
+            if (error.lostConnection())
+                m_lost = error.description();
             m_failed = true;
             break;
         }
@@ -60,4 +64,5 @@ void RowSessions::close()
             connection->close();
     }
     m_failed = false;
+    m_lost.reset();
 }

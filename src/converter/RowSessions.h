@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class Connection;
@@ -31,6 +32,9 @@ public:
     // close().
     int openUpTo(int extra, const QString &connectionText, const QStringList &setupStatements);
     void close();
+    // Why the last session could not be opened when the server did not
+    // answer it (a lost connection rather than a refusal), until close().
+    const std::optional<QString> &lostWhileOpening() const { return m_lost; }
 
     int count() const;
     // The connection of extra session i, 0 based.
@@ -45,4 +49,5 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::unique_ptr<Connection>> m_connections;
     bool m_failed = false;
+    std::optional<QString> m_lost;
 };

@@ -316,7 +316,8 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
             // Only a table read to its end is compared: anything less differs
             // by construction. A cancel during the comparison ends the run
             // after it, the table's verification left undone.
-            if (report.verifying && !cancelled && result.readError.isEmpty() && result.rowsInSource >= 0) {
+            if (report.verifying && !cancelled && result.readError.isEmpty() && result.connectionLost.isEmpty()
+                && result.rowsInSource >= 0) {
                 observer.tableVerifying(name);
                 tableReport.verification = m_converter.VerifyTable(name, alreadyThere ? &*alreadyThere : nullptr);
                 cancelled = observer.exitConfirmed();

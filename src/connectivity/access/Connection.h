@@ -43,6 +43,9 @@ public:
     // DbError when it was refused. Nothing else may run in between.
     void startExecute(const QString &commandText);
     void finishExecute();
+    // Why the statement last started could not be sent, until finishExecute()
+    // reports it; none when it went.
+    const std::optional<DbError> &startRefusal() const { return m_startRefusal; }
     // Rows in the provider's copy format, sent ahead in the same way.
     void startCopy(const QString &copyStatement, const QByteArray &rows);
     // The rows of a query read as they arrive, for results too large to

@@ -11,6 +11,7 @@
 #include <errmsg.h>
 #include <mysql.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <poll.h>
@@ -56,9 +57,13 @@ void MySqlProvider::configure(QSqlDatabase &database, const ConnectionText &text
     // A server that stops answering for the connection's time limit (a
     // minute unless the connection text says otherwise) is taken as gone,
     // so that a run (and the wizard, which waits on it) is never held longer.
+    // The login too: a run opens further sessions while it copies rows, and
+    // one of them waiting half a minute for a stopped server's greeting held
+    // the whole run that long.
     m_timeout = serverTimeout(text);
     const QString limit = QString::number(m_timeout);
-    database.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=30;MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1")
+    database.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%2")
+                                       .arg(std::min(m_timeout, 30))
                                        .arg(limit));
 }
 
@@ -256,9 +261,11 @@ void MySqlProvider::afterOpen(QSqlDatabase &database)
             : nullptr;
     if (mysql)
         m_threadId = mysql_thread_id(mysql);
-    if (!mysql || mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
-        throw DbError(withoutSecret(mysql ? QString::fromUtf8(mysql_error(mysql))
-                                          : QStringLiteral("The MySQL driver gives no connection handle.")));
+    if (!mysql)
+        throw DbError(QStringLiteral("The MySQL driver gives no connection handle."));
+    // A server that stops answering here has been lost, not refused.
+    if (mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
+        throw clientError(mysql);
 
     // Qt's driver chooses utf8mb4 where the client library knows it; a server
     // that still answers in another character set is told once more.
