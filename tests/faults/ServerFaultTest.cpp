@@ -5,6 +5,7 @@
 // databases), or that goes away under the run. Each test changes what it
 // needs and restores it; nothing may change a value in silence.
 #include "FaultSource.h"
+#include "FreezingRelay.h"
 #include "JetDatabaseWriter.h"
 #include "MariaDbClient.h"
 #include "PrivateMariaDb.h"
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include "RequiredInCi.h"
@@ -432,6 +434,63 @@ TEST_F(ServerFault, aServerThatStopsAnsweringIsTakenAsLostAfterTheTimeout)
     const qint64 counted = interrupted.captured(1).toLongLong();
     EXPECT_LE(counted, onTheServer);
     EXPECT_LE(onTheServer, counted + 4 * 1000);
+}
+
+// The server stops just as the run opens its further connections for the
+// rows: the relay between them stops at the first of those, so that its
+// login, like the batch on the main connection, gets no answer. The login's
+// own wait may not add to the time limit.
+TEST_F(ServerFault, aServerThatStopsAsTheRunOpensMoreConnectionsIsTakenAsLostAfterTheTimeout)
+{
+    const QString big = FaultSource::write(folder.filePath(QStringLiteral("big.mdb")), QStringLiteral("Big"), 20000,
+                                          QStringLiteral("row of the big table"));
+    const QString db = database(QStringLiteral("stopsatlogin"), QStringLiteral("utf8mb4"));
+    FreezingRelay relay(server->client().port.toUShort());
+    ASSERT_TRUE(relay.isListening());
+    relay.freezeAtConnection(2);
+    MariaDbClient throughRelay = server->client();
+    throughRelay.port = QString::number(relay.port());
+    const int timeout = 5;
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), throughRelay.password);
+    run.setProcessEnvironment(environment);
+    run.start(QStringLiteral(TABVAULT_BINARY),
+              {QStringLiteral("convert"), big, QStringLiteral("--server"), throughRelay.serverArgument(db),
+               QStringLiteral("--jobs"), QStringLiteral("4"), QStringLiteral("--timeout"), QString::number(timeout)});
+    ASSERT_TRUE(run.waitForStarted());
+    std::chrono::steady_clock::time_point stopped;
+    const bool stops = relay.waitForFrozen(std::chrono::seconds(60), &stopped);
+    const bool ended = run.waitForFinished(60000);
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped);
+    if (!ended) {
+        run.kill();
+        run.waitForFinished();
+    }
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    ASSERT_TRUE(stops) << "the run opened no second connection: " << text(out);
+    ASSERT_TRUE(ended) << "the run did not end while the server was stopped";
+    EXPECT_GE(waited.count(), timeout * 1000 - 200);
+    EXPECT_LT(waited.count(), 3 * timeout * 1000) << "the login's wait came on top of the time limit";
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 1) << text(err);
+    const QRegularExpressionMatch interrupted =
+            QRegularExpression(QStringLiteral("Table 'Big' was interrupted: the connection to the server was lost "
+                                              "\\(.+\\); (\\d+) of its rows reached the server"))
+                    .match(out);
+    ASSERT_TRUE(interrupted.hasMatch()) << text(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("Table 'After' was not converted: the connection to the server was lost")))
+            << text(out);
+    EXPECT_FALSE(out.contains(QStringLiteral("refused by the server"))) << text(out);
+    // What the relay held never reached the server: the count is at most
+    // what is there, and that at most the one batch that was on its way.
+    const qint64 onTheServer = server->client()
+                                       .query(QStringLiteral("SELECT COUNT(*) FROM %1.big").arg(MariaDbClient::identifier(db)))
+                                       .value(0)
+                                       .toLongLong();
+    const qint64 counted = interrupted.captured(1).toLongLong();
+    EXPECT_LE(counted, onTheServer);
+    EXPECT_LE(onTheServer, counted + 1000);
 }
 
 // The server goes away under the run (killed here): the table in progress is
