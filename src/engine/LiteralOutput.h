@@ -125,15 +125,8 @@ public:
         return Utf8Text::putCharacter(to, from, end);
     }
 #if defined(__SSE2__)
-    static unsigned notPlain(__m128i units)
-    {
-        const __m128i high = _mm_and_si128(units, _mm_set1_epi16(short(0xFF80)));
-        return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128()))) & 0xFFFF;
-    }
-    static void putEight(Unit *to, __m128i units)
-    {
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_packus_epi16(units, units));
-    }
+    static unsigned notPlain(__m128i units) { return Utf8Text::nonAscii(units); }
+    static void putEight(Unit *to, __m128i units) { Utf8Text::putEight(to, units); }
 #endif
 
 private:

@@ -2,10 +2,6 @@
 
 #include <bit>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 void Utf8Text::append(QByteArray &out, QStringView text)
 {
     // Room for the worst case, three bytes a UTF-16 unit, cut to what was
@@ -29,15 +25,14 @@ char *Utf8Text::put(char *to, QStringView text)
         // one on its own.
         if (end - from >= block) {
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
-            const __m128i high = _mm_and_si128(units, _mm_set1_epi16(short(0xFF80)));
-            const unsigned ascii = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())));
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_packus_epi16(units, units));
-            if (ascii == 0xFFFF) {
+            const unsigned other = nonAscii(units);
+            putEight(to, units);
+            if (other == 0) {
                 to += block;
                 from += block;
                 continue;
             }
-            const int leading = std::countr_zero(~ascii) / 2;
+            const int leading = std::countr_zero(other) / 2;
             to += leading;
             from += leading;
             stop = from + 1;

@@ -6,7 +6,26 @@
 #include <QByteArray>
 #include <QStringView>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Utf8Text {
+
+#if defined(__SSE2__)
+// Of eight UTF-16 units, the mask of those beyond ASCII, two bits a unit as
+// _mm_movemask_epi8 gives them.
+inline unsigned nonAscii(__m128i units)
+{
+    const __m128i high = _mm_and_si128(units, _mm_set1_epi16(short(0xFF80)));
+    return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128()))) & 0xFFFF;
+}
+// Writes eight units as a byte each, their UTF-8 where they are ASCII.
+inline void putEight(char *to, __m128i units)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_packus_epi16(units, units));
+}
+#endif
 
 void append(QByteArray &out, QStringView text);
 // Writes the UTF-8 of text to to, which has room for three bytes a unit;
