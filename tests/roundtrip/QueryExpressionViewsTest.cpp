@@ -18,13 +18,11 @@
 #include "engine/AccessQueryTranslator.h"
 #include "engine/DesignCatalogue.h"
 #include "engine/SqlDialect.h"
-#include "tsqlcheck/TsqlCheck.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMap>
-#include <QTemporaryDir>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -335,15 +333,11 @@ TEST(QueryExpressionViewsScript, passesTheStrictSqlServerChecker)
         holder.reported << QStringLiteral("GO\r\nCREATE VIEW ") + conv.dialect().destinationIdentifier(QLatin1String(name))
                         + QStringLiteral(" AS ") + view.select;
     }
-    QTemporaryDir folder;
-    const QString script = folder.filePath(QStringLiteral("views.sql"));
-    ASSERT_TRUE(ReadBack::writeDump(script, holder.reported));
-    const TsqlCheckResult check = TsqlCheck::checkFile(script);
-    EXPECT_TRUE(check.passed()) << check.output.toStdString();
+    EXPECT_TRUE(ReadBack::passesStrictSqlServerCheck(holder.reported));
 }
 
 const TestServer servers[] = {{"MariaDb", DestinationKind::MySql, "TABVAULT_TEST_MYSQL"},
-                          {"PostgreSql", DestinationKind::PostgreSql, "TABVAULT_TEST_PG"}};
+                              {"PostgreSql", DestinationKind::PostgreSql, "TABVAULT_TEST_PG"}};
 
 INSTANTIATE_TEST_SUITE_P(Servers, QueryExpressionViews, testing::ValuesIn(servers), TestServer::nameOf);
 

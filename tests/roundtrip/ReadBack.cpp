@@ -6,8 +6,10 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/Recordset.h"
 #include "connectivity/access/SourceQuery.h"
+#include "tsqlcheck/TsqlCheck.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QMap>
 #include <QVariant>
 
@@ -163,6 +165,18 @@ bool ReadBack::writeDump(const QString &path, const QStringList &statements)
             return false;
     }
     return file.flush();
+}
+
+testing::AssertionResult ReadBack::passesStrictSqlServerCheck(const QStringList &statements)
+{
+    QTemporaryDir folder;
+    const QString script = folder.filePath(QStringLiteral("script.sql"));
+    if (!writeDump(script, statements))
+        return testing::AssertionFailure() << "the script could not be written to " << script.toStdString();
+    const TsqlCheckResult check = TsqlCheck::checkFile(script);
+    if (!check.passed())
+        return testing::AssertionFailure() << check.output.toStdString();
+    return testing::AssertionSuccess();
 }
 
 bool ReadBack::environmentIsSet(const char *const *variables, std::string *why)

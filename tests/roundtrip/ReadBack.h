@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +50,9 @@ QStringList rowsOf(Connection &connection, const QString &query);
 
 // The statements as the run writes them: each on its line, ending in ';'.
 bool writeDump(const QString &path, const QStringList &statements);
+// Whether the strict SQL Server checker takes the statements as a dump
+// file; what it says where it does not.
+testing::AssertionResult passesStrictSqlServerCheck(const QStringList &statements);
 
 // The destination of an environment, or why it is not there: under CI a
 // missing server fails the test, elsewhere it is skipped.

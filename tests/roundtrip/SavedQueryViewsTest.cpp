@@ -17,7 +17,6 @@
 #include "converter/Cls_Convertion.h"
 #include "engine/SqlDialect.h"
 #include "memory/MemoryDatabase.h"
-#include "tsqlcheck/TsqlCheck.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -178,16 +177,12 @@ TEST(SavedQueryViewsScript, passesTheStrictSqlServerChecker)
             "GO\r\nCREATE VIEW [big customers] AS SELECT customers.name FROM customers WHERE (EXISTS (SELECT * FROM "
             "orders WHERE (customers.customerid = orders.customerid) AND ((((orders.freight) > 100)))))")))
             << holder.reported.join(QLatin1Char('\n')).toStdString();
-    QTemporaryDir folder;
-    const QString script = folder.filePath(QStringLiteral("views.sql"));
-    ASSERT_TRUE(ReadBack::writeDump(script, holder.reported));
-    const TsqlCheckResult check = TsqlCheck::checkFile(script);
-    EXPECT_TRUE(check.passed()) << check.output.toStdString();
+    EXPECT_TRUE(ReadBack::passesStrictSqlServerCheck(holder.reported));
 }
 
 const TestServer servers[] = {{"MariaDb", DestinationKind::MySql, "TABVAULT_TEST_MYSQL"},
-                          {"PostgreSql", DestinationKind::PostgreSql, "TABVAULT_TEST_PG"},
-                          {"Sqlite", DestinationKind::Sqlite, nullptr}};
+                              {"PostgreSql", DestinationKind::PostgreSql, "TABVAULT_TEST_PG"},
+                              {"Sqlite", DestinationKind::Sqlite, nullptr}};
 
 INSTANTIATE_TEST_SUITE_P(Servers, SavedQueryViews, testing::ValuesIn(servers), TestServer::nameOf);
 

@@ -13,10 +13,8 @@
 #include "converter/Cls_Convertion.h"
 #include "engine/SqlDialect.h"
 #include "memory/MemoryDatabase.h"
-#include "tsqlcheck/TsqlCheck.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -108,15 +106,11 @@ TEST(ValidationRuleChecksScript, passesTheStrictSqlServerChecker)
     EXPECT_TRUE(holder.reported.contains(QStringLiteral(
             "ALTER TABLE stock ADD CONSTRAINT ck_stock_1 CHECK ((CAST(qty AS float) / CAST(pack AS float)) <= 12)")))
             << holder.reported.join(u'\n').toStdString();
-    QTemporaryDir folder;
-    const QString script = folder.filePath(QStringLiteral("rules.sql"));
-    ASSERT_TRUE(ReadBack::writeDump(script, holder.reported));
-    const TsqlCheckResult check = TsqlCheck::checkFile(script);
-    EXPECT_TRUE(check.passed()) << check.output.toStdString();
+    EXPECT_TRUE(ReadBack::passesStrictSqlServerCheck(holder.reported));
 }
 
 const TestServer servers[] = {{"MariaDb", DestinationKind::MySql, "TABVAULT_TEST_MYSQL"},
-                          {"PostgreSql", DestinationKind::PostgreSql, "TABVAULT_TEST_PG"}};
+                              {"PostgreSql", DestinationKind::PostgreSql, "TABVAULT_TEST_PG"}};
 
 INSTANTIATE_TEST_SUITE_P(Servers, ValidationRuleChecks, testing::ValuesIn(servers), TestServer::nameOf);
 
