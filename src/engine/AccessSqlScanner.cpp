@@ -40,7 +40,9 @@ using Piece = AccessSqlScanner::Piece;
 
 // The pieces up to the first fault, which sets why. Where not strict, a
 // NUL between pieces is passed over as a space is, and a number takes the
-// letters and digits after it, so that 1E5 is written back whole.
+// letters and digits after it, so that 1E5 is written back whole; strictly,
+// a number takes its digits, dots and exponent, and a name straight after
+// it is a fault.
 QList<Piece> read(const QString &sql, QString &why, bool strict)
 {
     QList<Piece> pieces;
@@ -87,6 +89,22 @@ QList<Piece> read(const QString &sql, QString &why, bool strict)
             qsizetype j = i;
             while (j < n && ((strict ? sql[j].isDigit() : sql[j].isLetterOrNumber()) || sql[j] == u'.'))
                 ++j;
+            if (strict) {
+                // An exponent belongs to the number (1E5, 2.5e-3); any other
+                // letter straight after digits is no number Access reads.
+                if (j < n && (sql[j] == u'E' || sql[j] == u'e')) {
+                    qsizetype k = j + 1;
+                    if (k < n && (sql[k] == u'+' || sql[k] == u'-'))
+                        ++k;
+                    if (k < n && sql[k].isDigit()) {
+                        while (k < n && sql[k].isDigit())
+                            ++k;
+                        j = k;
+                    }
+                }
+                if (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
+                    return fail("a number runs into a name");
+            }
             pieces.append({Piece::Number, sql.mid(i, j - i)});
             i = j;
         } else if (c.isLetter() || c == u'_') {

@@ -382,4 +382,32 @@ TEST(OutputNames, longerThanTheDestinationKeepsAreRefused)
               "most 63 bytes");
 }
 
+// A number with an exponent is one number, as Access reads it; digits that run
+// straight into a name are no number at all, and no view is guessed from them.
+TEST(QueryNumbers, keepTheirExponentOrRefuseTheQuery)
+{
+    const struct
+    {
+        const char *access;
+        const char *mySql;   // nullptr: refused
+    } cases[] = {
+            {"SELECT t.a FROM t WHERE t.a > 1E5", "SELECT t.a FROM t WHERE t.a > 1E5"},
+            {"SELECT t.a FROM t WHERE t.a < 2.5e-3 OR t.a > 7E+2", "SELECT t.a FROM t WHERE t.a < 2.5e-3 OR t.a > 7E+2"},
+            {"SELECT t.a FROM t WHERE t.a > 1E5x", nullptr},
+            {"SELECT t.a FROM t WHERE t.a > 12abc", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.access);
+        const ViewTranslation view =
+                QueryViewTranslator(SqlDialect::of(DestinationKind::MySql), {}).translate(selectQuery(QString::fromUtf8(c.access)));
+        if (c.mySql) {
+            EXPECT_EQ(view.refusal.toStdString(), "");
+            EXPECT_EQ(view.select.toStdString(), c.mySql);
+        } else {
+            EXPECT_EQ(view.select.toStdString(), "");
+            EXPECT_NE(view.refusal.indexOf(QStringLiteral("a number runs into a name")), -1) << view.refusal.toStdString();
+        }
+    }
+}
+
 } // namespace
