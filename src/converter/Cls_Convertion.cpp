@@ -197,8 +197,7 @@ void Cls_Convertion::SelectDB(QString &sDBName)
 
 void Cls_Convertion::cancelRunningStatements()
 {
-    m_destConn->cancelRunning();
-    m_rowSessions->cancelRunning();
+    m_rowSessions->cancelRunning(m_destConn.get());
 }
 
 qsizetype Cls_Convertion::maxStatementBytes()

@@ -3,6 +3,8 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
 
+#include <thread>
+
 RowSessions::RowSessions() = default;
 
 RowSessions::~RowSessions()
@@ -45,11 +47,17 @@ Connection &RowSessions::at(int i)
     return *m_connections.at(size_t(i));
 }
 
-void RowSessions::cancelRunning()
+void RowSessions::cancelRunning(Connection *besides)
 {
     const std::lock_guard lock(m_mutex);
+    std::vector<std::thread> cancels;
+    cancels.reserve(m_connections.size());
     for (const std::unique_ptr<Connection> &connection : m_connections)
-        connection->cancelRunning();
+        cancels.emplace_back([&connection] { connection->cancelRunning(); });
+    if (besides)
+        besides->cancelRunning();
+    for (std::thread &cancel : cancels)
+        cancel.join();
 }
 
 void RowSessions::close()

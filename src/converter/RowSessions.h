@@ -39,9 +39,12 @@ public:
     int count() const;
     // The connection of extra session i, 0 based.
     Connection &at(int i);
-    // Asks every session's server to stop the statement it runs; safe from
-    // another thread while the run opens or closes sessions.
-    void cancelRunning();
+    // Asks every session's server, and that of besides when given, to stop
+    // the statement it runs; safe from another thread while the run opens or
+    // closes sessions. The requests go out at once, one thread each: a
+    // server that does not answer holds each of them up to a second, and a
+    // run of several sessions must not wait those seconds one after another.
+    void cancelRunning(Connection *besides = nullptr);
 
 private:
     // Guards m_connections against cancelRunning() on another thread; the

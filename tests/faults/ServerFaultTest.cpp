@@ -493,6 +493,71 @@ TEST_F(ServerFault, aServerThatStopsAsTheRunOpensMoreConnectionsIsTakenAsLostAft
     EXPECT_LE(onTheServer, counted + 1000);
 }
 
+// Ctrl-C while the server does not answer at all (paused with SIGSTOP) and
+// four connections wait on it: their cancels cannot be delivered, so each
+// connection is given up after about a second, all at once, and the run
+// ends within moments, counting only the rows the server confirmed.
+TEST_F(ServerFault, ctrlCWhileTheServerDoesNotAnswerEndsTheRunWithinMoments)
+{
+    const QString big = FaultSource::write(folder.filePath(QStringLiteral("big.mdb")), QStringLiteral("Big"), 400000,
+                                          QStringLiteral("row of the big table"));
+    const QString db = database(QStringLiteral("silentcancel"), QStringLiteral("utf8mb4"));
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM %1.big").arg(MariaDbClient::identifier(db));
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->client().password);
+    run.setProcessEnvironment(environment);
+    run.start(QStringLiteral(TABVAULT_BINARY),
+              {QStringLiteral("convert"), big, QStringLiteral("--server"), server->client().serverArgument(db),
+               QStringLiteral("--jobs"), QStringLiteral("4")});
+    ASSERT_TRUE(run.waitForStarted());
+    bool arriving = false;
+    for (int i = 0; i < 600 && !arriving && run.state() == QProcess::Running; ++i) {
+        arriving = server->client().query(count).value(0).toLongLong() > 1000;
+        if (!arriving)
+            QThread::msleep(20);
+    }
+    ASSERT_TRUE(arriving) << "no rows arrived before the run ended";
+    ASSERT_EQ(::kill(pid_t(server->pid()), SIGSTOP), 0);
+    // Every connection is then waiting for an answer that does not come.
+    QThread::msleep(300);
+    ASSERT_EQ(run.state(), QProcess::Running);
+    ::kill(pid_t(run.processId()), SIGINT);
+    QElapsedTimer cancelled;
+    cancelled.start();
+    // Far less than the timeout (60 s) or a cancel login's wait for each
+    // connection in turn would take.
+    const bool ended = run.waitForFinished(30000);
+    const qint64 waited = cancelled.elapsed();
+    ::kill(pid_t(server->pid()), SIGCONT);
+    if (!ended) {
+        run.kill();
+        run.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "Ctrl-C did not end a run whose server does not answer";
+    EXPECT_LT(waited, 4000) << "the cancels waited on the silent server one after another";
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 1) << text(err);
+    EXPECT_TRUE(out.contains(QLatin1String("Canceled by user ....."))) << text(out);
+    const QRegularExpressionMatch interrupted =
+            QRegularExpression(QStringLiteral("Table 'Big' was interrupted: the connection to the server was lost "
+                                              "\\(the server did not answer the cancel within a second, so the session "
+                                              "was given up\\); (\\d+) of its rows reached the server"))
+                    .match(out);
+    ASSERT_TRUE(interrupted.hasMatch()) << text(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("Table 'After' was not converted"))) << text(out);
+    EXPECT_FALSE(out.contains(QStringLiteral("Start processing table 'After'"))) << text(out);
+    EXPECT_FALSE(out.contains(QStringLiteral("refused by the server"))) << text(out);
+    // Resumed, the server holds at least the rows the log counts, and at
+    // most the batches that were on their way besides.
+    QThread::msleep(500);
+    const qint64 onTheServer = server->client().query(count).value(0).toLongLong();
+    const qint64 counted = interrupted.captured(1).toLongLong();
+    EXPECT_LE(counted, onTheServer);
+    EXPECT_LE(onTheServer, counted + 4 * 1000);
+}
+
 // The server goes away under the run (killed here): the table in progress is
 // logged as interrupted with the rows that reached the server, the tables
 // after it as not converted, and the exit status is 1; nothing after the

@@ -29,6 +29,11 @@ const QString utf8mb4 = QStringLiteral("utf8mb4");
 // that duplicates another) change no value.
 const QSet<int> valueChangingNotes{1048, 1261, 1262, 1263, 1264, 1265, 1292, 1366, 1406};
 
+// How long a cancel waits for the server to take its login and its KILL.
+constexpr unsigned int cancelSeconds = 1;
+
+const QString givenUp = QStringLiteral("the server did not answer the cancel within a second, so the session was given up");
+
 } // namespace
 
 MySqlProvider::MySqlProvider()
@@ -68,6 +73,13 @@ void MySqlProvider::configure(QSqlDatabase &database, const ConnectionText &text
 }
 
 MYSQL *MySqlProvider::handle()
+{
+    if (m_givenUp)
+        throw DbError::connectionLost(givenUp);
+    return openHandle();
+}
+
+MYSQL *MySqlProvider::openHandle()
 {
     const QVariant handle = isOpen() ? database().driver()->handle() : QVariant();
     if (!handle.isValid() || handle.metaType() != QMetaType::fromType<MYSQL *>())
@@ -118,6 +130,8 @@ void MySqlProvider::finishExecute()
     }
     if (mysql_read_query_result(mysql) != 0)
         throw clientError(mysql);
+    // An answer read before a cancel gave the session up is still the
+    // server's word on the statement.
     // A statement that answers with rows: they are released unread, as execute() does.
     if (mysql_field_count(mysql) != 0) {
         if (MYSQL_RES *rows = mysql_store_result(mysql))
@@ -128,23 +142,36 @@ void MySqlProvider::finishExecute()
 
 void MySqlProvider::cancelRunning()
 {
-    if (m_threadId == 0)
+    if (m_threadId == 0 || m_givenUp)
         return;
-    MYSQL *killer = mysql_init(nullptr);
-    if (!killer)
-        return;
-    const unsigned int seconds = 5;
-    mysql_options(killer, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
-    if (mysql_real_connect(killer, m_host.constData(), m_user.constData(), m_password.constData(), nullptr, m_port,
-                           nullptr, 0)) {
-        const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(m_threadId));
-        mysql_query(killer, kill.constData());
+    bool delivered = false;
+    if (MYSQL *killer = mysql_init(nullptr)) {
+        // The library counts these in whole seconds; the login's greeting is
+        // held to the connect limit, the KILL's answer to the read limit.
+        mysql_options(killer, MYSQL_OPT_CONNECT_TIMEOUT, &cancelSeconds);
+        mysql_options(killer, MYSQL_OPT_READ_TIMEOUT, &cancelSeconds);
+        mysql_options(killer, MYSQL_OPT_WRITE_TIMEOUT, &cancelSeconds);
+        if (mysql_real_connect(killer, m_host.constData(), m_user.constData(), m_password.constData(), nullptr, m_port,
+                               nullptr, 0)) {
+            const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(m_threadId));
+            // Unknown thread (1094): the session's thread has already ended,
+            // so nothing of it runs any more.
+            delivered = mysql_query(killer, kill.constData()) == 0 || mysql_errno(killer) == 1094;
+        }
+        mysql_close(killer);
     }
-    mysql_close(killer);
+    if (delivered || m_socket < 0)
+        return;
+    // The caller holds the connection open for this call (it is not closed
+    // under a cancel), so the socket is still this session's.
+    m_givenUp = true;
+    ::shutdown(m_socket, SHUT_RDWR);
 }
 
 DbError MySqlProvider::clientError(st_mysql *mysql) const
 {
+    if (m_givenUp)
+        return DbError::connectionLost(givenUp);
     const QString text = withoutSecret(QString::fromUtf8(mysql_error(mysql)));
     const unsigned int code = mysql_errno(mysql);
     if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED)
@@ -155,17 +182,18 @@ DbError MySqlProvider::clientError(st_mysql *mysql) const
 
 void MySqlProvider::execute(const QString &commandText)
 {
+    handle();   // nothing is sent on a session a cancel gave up
     QtSqlProvider::execute(commandText);
     throwOnWarnings();
 }
 
 void MySqlProvider::throwOnWarnings()
 {
-    MYSQL *mysql = handle();
+    MYSQL *mysql = openHandle();
     if (mysql_warning_count(mysql) == 0)
         return;
     if (mysql_query(mysql, "SHOW WARNINGS") != 0)
-        throw DbError(withoutSecret(QString::fromUtf8(mysql_error(mysql))));
+        throw clientError(mysql);
     MYSQL_RES *rows = mysql_store_result(mysql);
     if (!rows)
         throw DbError(withoutSecret(QString::fromUtf8(mysql_error(mysql))));
@@ -259,8 +287,10 @@ void MySqlProvider::afterOpen(QSqlDatabase &database)
     MYSQL *mysql = handle.isValid() && handle.metaType() == QMetaType::fromType<MYSQL *>()
             ? *static_cast<MYSQL *const *>(handle.data())
             : nullptr;
-    if (mysql)
+    if (mysql) {
         m_threadId = mysql_thread_id(mysql);
+        m_socket = int(mysql_get_socket(mysql));
+    }
     if (!mysql)
         throw DbError(QStringLiteral("The MySQL driver gives no connection handle."));
     // A server that stops answering here has been lost, not refused.

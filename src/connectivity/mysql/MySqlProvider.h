@@ -15,6 +15,7 @@
 
 #include "connectivity/qtsql/QtSqlProvider.h"
 
+#include <atomic>
 #include <chrono>
 
 struct st_mysql;
@@ -36,6 +37,10 @@ public:
     void startExecute(const QString &commandText) override;
     void finishExecute() override;
     // KILL QUERY for this session's server thread, from a login of its own.
+    // A server that does not answer that login and its KILL within about a
+    // second gets no more time: the session is given up (its socket shut
+    // down), so that its waiting read returns at once as a lost connection
+    // and nothing more is sent on it.
     void cancelRunning() override;
     bool startsAhead() const override { return true; }
     // Through the client library's unbuffered read, since Qt's driver keeps
@@ -48,8 +53,11 @@ protected:
     void afterOpen(QSqlDatabase &database) override;
 
 private:
-    // The client library's handle of the open connection; throws DbError when closed.
+    // The client library's handle of the open connection; throws DbError when
+    // closed, and as a lost connection once cancelRunning() gave it up.
     st_mysql *handle();
+    // The same without the given-up check, for what follows an answer read.
+    st_mysql *openHandle();
     // The client library's last error, as a refusal or a lost connection.
     DbError clientError(st_mysql *mysql) const;
     // Throws DbError with the server's first warning of the last statement.
@@ -65,4 +73,7 @@ private:
     QByteArray m_user;
     QByteArray m_password;
     unsigned long m_threadId = 0;
+    int m_socket = -1;
+    // Set by cancelRunning() on another thread when it gave the session up.
+    std::atomic<bool> m_givenUp{false};
 };
