@@ -21,6 +21,22 @@ namespace {
 // reaches a long verification.
 constexpr qint64 rowsBetweenEvents = 256;
 
+// A row as both sides are compared: each value in its canonical form, by
+// the source column's type.
+void canonicalRow(QByteArray &row, const QVariantList &values, const QList<int> &types)
+{
+    row.clear();
+    for (qsizetype i = 0; i < types.size() && i < values.size(); ++i)
+        CanonicalValue::append(row, values.at(i), types[i]);
+}
+
+void canonicalRow(QByteArray &row, Fields &fields, const QList<int> &types)
+{
+    row.clear();
+    for (int i = 0; i < fields.count(); ++i)
+        CanonicalValue::append(row, fields.item(i).value(), types[i]);
+}
+
 } // namespace
 
 TableVerifier::TableVerifier(Connection &source, Connection &destination, EventPump &pump,
@@ -45,9 +61,7 @@ bool TableVerifier::readServer(const QString &query, const QList<int> &types, Ro
     QVariantList values;
     QByteArray row;
     while (stream->fetch(values)) {
-        row.clear();
-        for (qsizetype i = 0; i < types.size() && i < values.size(); ++i)
-            CanonicalValue::append(row, values.at(i), types[i]);
+        canonicalRow(row, values, types);
         digest.add(row);
         if (digest.rows() % rowsBetweenEvents == 0)
             m_pump.processPendingEvents();
@@ -70,9 +84,7 @@ QString TableVerifier::firstMissingRow(const QString &sTableName, const QString 
             QVariantList values;
             QByteArray row;
             while (stream->fetch(values)) {
-                row.clear();
-                for (qsizetype i = 0; i < types.size() && i < values.size(); ++i)
-                    CanonicalValue::append(row, values.at(i), types[i]);
+                canonicalRow(row, values, types);
                 const RowDigest::RowHash hash = RowDigest::hashOf(row);
                 if (!differing[hash.bucket])
                     continue;
@@ -87,9 +99,7 @@ QString TableVerifier::firstMissingRow(const QString &sTableName, const QString 
         Fields &fields = rows.fields();
         QByteArray row;
         while (!rows.eof() && !isTrue(m_endProgress)) {
-            row.clear();
-            for (int i = 0; i < fields.count(); ++i)
-                CanonicalValue::append(row, fields.item(i).value(), types[i]);
+            canonicalRow(row, fields, types);
             const RowDigest::RowHash hash = RowDigest::hashOf(row);
             if (differing[hash.bucket]) {
                 qint64 &count = serverRows[hash.value];
@@ -151,9 +161,7 @@ TableVerification TableVerifier::verify(const QString &sTableName, const RowDige
         query = readBackQuery(fields, sTableName, m_dialect);
         QByteArray row;
         while (!rows.eof()) {
-            row.clear();
-            for (int i = 0; i < fields.count(); ++i)
-                CanonicalValue::append(row, fields.item(i).value(), types[i]);
+            canonicalRow(row, fields, types);
             sourceDigest.add(row);
             if (cancelled(sourceDigest.rows()))
                 return verification;

@@ -88,6 +88,39 @@ protected:
         restore.prepend(QStringLiteral("SET GLOBAL %1 = %2").arg(name, number ? was : QLatin1Char('\'') + was + QLatin1Char('\'')));
         server->run(QStringLiteral("SET GLOBAL %1 = %2").arg(name, value));
     }
+    // Starts `tabvault convert FILE --server LOGIN/DB MORE...` with the
+    // login's password in the environment, as a user's script would.
+    void startConvert(QProcess &run, const QString &file, const MariaDbClient &login, const QString &db,
+                      const QStringList &more = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), login.password);
+        run.setProcessEnvironment(environment);
+        run.setWorkingDirectory(folder.path());
+        run.start(QStringLiteral(TABVAULT_BINARY),
+                  QStringList{QStringLiteral("convert"), file, QStringLiteral("--server"), login.serverArgument(db)}
+                          + more);
+    }
+    // Whether more than `rows` rows are on the server (count is the query
+    // that counts them) while the run still runs.
+    bool waitForRows(const QProcess &run, const QString &count, qint64 rows)
+    {
+        for (int i = 0; i < 600 && run.state() == QProcess::Running; ++i) {
+            if (server->client().query(count).value(0).toLongLong() > rows)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+    // Resumed, the server keeps what it had been sent: at least the rows the
+    // log counts, and at most the batches that were on their way besides.
+    void expectTheServerHoldsWhatTheLogCounts(const QString &count, qint64 counted)
+    {
+        QThread::msleep(500);
+        const qint64 onTheServer = server->client().query(count).value(0).toLongLong();
+        EXPECT_LE(counted, onTheServer);
+        EXPECT_LE(onTheServer, counted + 4 * 1000);
+    }
     QString database(const QString &stem, const QString &characterSet = QString())
     {
         const QString name = MariaDbClient::uniqueDatabase(stem);
@@ -342,12 +375,7 @@ TEST_F(ServerFault, ctrlCTakesEffectWhileAStatementWaitsOnTheServer)
     QThread::msleep(500);
 
     QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->client().password);
-    run.setProcessEnvironment(environment);
-    run.setWorkingDirectory(folder.path());
-    run.start(QStringLiteral(TABVAULT_BINARY), {QStringLiteral("convert"), source, QStringLiteral("--server"),
-                                                server->client().serverArgument(db), QStringLiteral("--keep-tables")});
+    startConvert(run, source, server->client(), db, {QStringLiteral("--keep-tables")});
     ASSERT_TRUE(run.waitForStarted());
     // The first insert is then waiting for the lock.
     QString out;
@@ -385,20 +413,9 @@ TEST_F(ServerFault, aServerThatStopsAnsweringIsTakenAsLostAfterTheTimeout)
     const QString count = QStringLiteral("SELECT COUNT(*) FROM %1.big").arg(MariaDbClient::identifier(db));
     const int timeout = 5;
     QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->client().password);
-    run.setProcessEnvironment(environment);
-    run.start(QStringLiteral(TABVAULT_BINARY), {QStringLiteral("convert"), big, QStringLiteral("--server"),
-                                                server->client().serverArgument(db), QStringLiteral("--timeout"),
-                                                QString::number(timeout)});
+    startConvert(run, big, server->client(), db, {QStringLiteral("--timeout"), QString::number(timeout)});
     ASSERT_TRUE(run.waitForStarted());
-    bool arriving = false;
-    for (int i = 0; i < 600 && !arriving && run.state() == QProcess::Running; ++i) {
-        arriving = server->client().query(count).value(0).toLongLong() > 0;
-        if (!arriving)
-            QThread::msleep(20);
-    }
-    ASSERT_TRUE(arriving) << "no rows arrived before the run ended";
+    ASSERT_TRUE(waitForRows(run, count, 0)) << "no rows arrived before the run ended";
     ASSERT_EQ(::kill(pid_t(server->pid()), SIGSTOP), 0);
     QElapsedTimer paused;
     paused.start();
@@ -427,13 +444,7 @@ TEST_F(ServerFault, aServerThatStopsAnsweringIsTakenAsLostAfterTheTimeout)
             << text(out);
     EXPECT_FALSE(out.contains(QStringLiteral("refused by the server"))) << text(out);
     EXPECT_TRUE(err.contains(QStringLiteral("the connection to the server was lost"))) << text(err);
-    // Resumed, the server keeps what it had been sent: at least the rows the
-    // log counts, and at most the batches that were on their way besides.
-    QThread::msleep(500);
-    const qint64 onTheServer = server->client().query(count).value(0).toLongLong();
-    const qint64 counted = interrupted.captured(1).toLongLong();
-    EXPECT_LE(counted, onTheServer);
-    EXPECT_LE(onTheServer, counted + 4 * 1000);
+    expectTheServerHoldsWhatTheLogCounts(count, interrupted.captured(1).toLongLong());
 }
 
 // The server stops just as the run opens its further connections for the
@@ -452,12 +463,8 @@ TEST_F(ServerFault, aServerThatStopsAsTheRunOpensMoreConnectionsIsTakenAsLostAft
     throughRelay.port = QString::number(relay.port());
     const int timeout = 5;
     QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), throughRelay.password);
-    run.setProcessEnvironment(environment);
-    run.start(QStringLiteral(TABVAULT_BINARY),
-              {QStringLiteral("convert"), big, QStringLiteral("--server"), throughRelay.serverArgument(db),
-               QStringLiteral("--jobs"), QStringLiteral("4"), QStringLiteral("--timeout"), QString::number(timeout)});
+    startConvert(run, big, throughRelay, db,
+                 {QStringLiteral("--jobs"), QStringLiteral("4"), QStringLiteral("--timeout"), QString::number(timeout)});
     ASSERT_TRUE(run.waitForStarted());
     std::chrono::steady_clock::time_point stopped;
     const bool stops = relay.waitForFrozen(std::chrono::seconds(60), &stopped);
@@ -504,20 +511,9 @@ TEST_F(ServerFault, ctrlCWhileTheServerDoesNotAnswerEndsTheRunWithinMoments)
     const QString db = database(QStringLiteral("silentcancel"), QStringLiteral("utf8mb4"));
     const QString count = QStringLiteral("SELECT COUNT(*) FROM %1.big").arg(MariaDbClient::identifier(db));
     QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->client().password);
-    run.setProcessEnvironment(environment);
-    run.start(QStringLiteral(TABVAULT_BINARY),
-              {QStringLiteral("convert"), big, QStringLiteral("--server"), server->client().serverArgument(db),
-               QStringLiteral("--jobs"), QStringLiteral("4")});
+    startConvert(run, big, server->client(), db, {QStringLiteral("--jobs"), QStringLiteral("4")});
     ASSERT_TRUE(run.waitForStarted());
-    bool arriving = false;
-    for (int i = 0; i < 600 && !arriving && run.state() == QProcess::Running; ++i) {
-        arriving = server->client().query(count).value(0).toLongLong() > 1000;
-        if (!arriving)
-            QThread::msleep(20);
-    }
-    ASSERT_TRUE(arriving) << "no rows arrived before the run ended";
+    ASSERT_TRUE(waitForRows(run, count, 1000)) << "no rows arrived before the run ended";
     ASSERT_EQ(::kill(pid_t(server->pid()), SIGSTOP), 0);
     // Every connection is then waiting for an answer that does not come.
     QThread::msleep(300);
@@ -549,13 +545,7 @@ TEST_F(ServerFault, ctrlCWhileTheServerDoesNotAnswerEndsTheRunWithinMoments)
     EXPECT_TRUE(out.contains(QStringLiteral("Table 'After' was not converted"))) << text(out);
     EXPECT_FALSE(out.contains(QStringLiteral("Start processing table 'After'"))) << text(out);
     EXPECT_FALSE(out.contains(QStringLiteral("refused by the server"))) << text(out);
-    // Resumed, the server holds at least the rows the log counts, and at
-    // most the batches that were on their way besides.
-    QThread::msleep(500);
-    const qint64 onTheServer = server->client().query(count).value(0).toLongLong();
-    const qint64 counted = interrupted.captured(1).toLongLong();
-    EXPECT_LE(counted, onTheServer);
-    EXPECT_LE(onTheServer, counted + 4 * 1000);
+    expectTheServerHoldsWhatTheLogCounts(count, interrupted.captured(1).toLongLong());
 }
 
 // The server goes away under the run (killed here): the table in progress is
@@ -568,22 +558,10 @@ TEST_F(ServerFault, aServerThatGoesAwayStopsTheRunAtOnceAndSaysHowFarItGot)
                                           QStringLiteral("row of the big table"));
     const QString db = database(QStringLiteral("lost"), QStringLiteral("utf8mb4"));
     QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->client().password);
-    run.setProcessEnvironment(environment);
-    run.start(QStringLiteral(TABVAULT_BINARY),
-              {QStringLiteral("convert"), big, QStringLiteral("--server"), server->client().serverArgument(db)});
+    startConvert(run, big, server->client(), db);
     ASSERT_TRUE(run.waitForStarted());
     // Killed once rows are arriving.
-    bool arriving = false;
-    for (int i = 0; i < 600 && !arriving && run.state() == QProcess::Running; ++i) {
-        const QString count = server->client().query(
-                QStringLiteral("SELECT COUNT(*) FROM %1.big").arg(MariaDbClient::identifier(db))).value(0);
-        arriving = count.toLongLong() > 0;
-        if (!arriving)
-            QThread::msleep(20);
-    }
-    ASSERT_TRUE(arriving) << "no rows arrived before the run ended";
+    ASSERT_TRUE(waitForRows(run, QStringLiteral("SELECT COUNT(*) FROM %1.big").arg(MariaDbClient::identifier(db)), 0)) << "no rows arrived before the run ended";
     ASSERT_EQ(::kill(pid_t(server->pid()), SIGKILL), 0);
     const bool ended = run.waitForFinished(120000);
     server.reset();   // gone: nothing to restore

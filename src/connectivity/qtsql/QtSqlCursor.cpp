@@ -31,7 +31,7 @@ QtSqlCursor::QtSqlCursor(QSqlQuery query, std::function<DbError(const QSqlError 
     }
     m_buffered = true;
     QVariantList values;
-    while (readRow(values))
+    while (readRow(m_query, values, m_describeError))
         m_rows.append(values);
     m_count = qint32(m_rows.size());
 }
@@ -46,29 +46,30 @@ bool QtSqlCursor::fetch(QVariantList &values)
     }
     if (m_next >= m_count)
         return false;
-    if (!readRow(values))
+    if (!readRow(m_query, values, m_describeError))
         throw DbError(QStringLiteral("The server's answer ended after %1 of its %2 rows.").arg(m_next).arg(m_count));
     ++m_next;
     return true;
 }
 
-bool QtSqlCursor::readRow(QVariantList &values)
+bool QtSqlCursor::readRow(QSqlQuery &query, QVariantList &values,
+                          const std::function<DbError(const QSqlError &)> &describeError)
 {
-    if (!m_query.isSelect())
+    if (!query.isSelect())
         return false;
-    if (!m_query.next()) {
+    if (!query.next()) {
         // next() is false at the end and on a failed read; only the second
         // carries an error.
-        const QSqlError error = m_query.lastError();
+        const QSqlError error = query.lastError();
         if (error.isValid())
-            throw m_describeError(error);
+            throw describeError(error);
         return false;
     }
-    const int n = m_query.record().count();
+    const int n = query.record().count();
     values.clear();
     values.reserve(n);
     for (int i = 0; i < n; ++i)
-        values.append(m_query.value(i));
+        values.append(query.value(i));
     return true;
 }
 

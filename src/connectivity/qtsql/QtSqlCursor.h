@@ -27,8 +27,12 @@ public:
     // The ADO data type that stands for a value of a Qt type.
     static int adoTypeOf(QMetaType type);
 
+    // The next row of an executed query into values: false at the end, and
+    // the driver's error, described, where reading failed.
+    static bool readRow(QSqlQuery &query, QVariantList &values,
+                        const std::function<DbError(const QSqlError &)> &describeError);
+
 private:
-    bool readRow(QVariantList &values);
 
     QSqlQuery m_query;
     std::function<DbError(const QSqlError &)> m_describeError;

@@ -90,10 +90,7 @@ std::unique_ptr<RowCursor> QtSqlProvider::query(const QString &commandText)
     if (!result.exec(commandText))
         throw errorOf(result.lastError());
     // The cursor may outlive nothing of this object's but its copies.
-    return std::make_unique<QtSqlCursor>(std::move(result),
-                                         [driver = m_driverName, secret = m_secret](const QSqlError &error) {
-                                             return describe(error, driver, secret);
-                                         });
+    return std::make_unique<QtSqlCursor>(std::move(result), errorDescriber());
 }
 
 namespace {
@@ -104,21 +101,7 @@ public:
     QueryStream(QSqlQuery query, std::function<DbError(const QSqlError &)> describeError)
         : m_query(std::move(query)), m_describeError(std::move(describeError)) {}
 
-    bool fetch(QVariantList &values) override
-    {
-        if (!m_query.isSelect() || !m_query.next()) {
-            const QSqlError error = m_query.lastError();
-            if (error.isValid())
-                throw m_describeError(error);
-            return false;
-        }
-        const int n = m_query.record().count();
-        values.clear();
-        values.reserve(n);
-        for (int i = 0; i < n; ++i)
-            values.append(m_query.value(i));
-        return true;
-    }
+    bool fetch(QVariantList &values) override { return QtSqlCursor::readRow(m_query, values, m_describeError); }
 
 private:
     QSqlQuery m_query;
@@ -135,10 +118,7 @@ std::unique_ptr<RowStream> QtSqlProvider::stream(const QString &commandText)
     result.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!result.exec(commandText))
         throw errorOf(result.lastError());
-    return std::make_unique<QueryStream>(std::move(result),
-                                         [driver = m_driverName, secret = m_secret](const QSqlError &error) {
-                                             return describe(error, driver, secret);
-                                         });
+    return std::make_unique<QueryStream>(std::move(result), errorDescriber());
 }
 
 std::unique_ptr<RowCursor> QtSqlProvider::schema(Ado::Schema)

@@ -176,35 +176,23 @@ bool OdbcStatement::readValue(int column, QVariant &value)
     const auto read = [&](SQLSMALLINT cType, void *into, SQLLEN size) {
         return SQLGetData(handle, number, cType, into, size, &indicator);
     };
+    // A value of fixed size comes whole in one call, as raw's type, and is
+    // kept as as's.
+    const auto fixed = [&](auto raw, auto as, SQLSMALLINT cType) {
+        if (!SQL_SUCCEEDED(read(cType, &raw, 0)))
+            return fail();
+        value = indicator == SQL_NULL_DATA ? QVariant() : QVariant(decltype(as)(raw));
+        return true;
+    };
     switch (m_readings[column]) {
-    case Reading::Integer: {
-        SQLINTEGER v = 0;
-        if (!SQL_SUCCEEDED(read(SQL_C_SLONG, &v, 0)))
-            return fail();
-        value = indicator == SQL_NULL_DATA ? QVariant() : QVariant(qint32(v));
-        return true;
-    }
-    case Reading::BigInteger: {
-        SQLBIGINT v = 0;
-        if (!SQL_SUCCEEDED(read(SQL_C_SBIGINT, &v, 0)))
-            return fail();
-        value = indicator == SQL_NULL_DATA ? QVariant() : QVariant(qint64(v));
-        return true;
-    }
-    case Reading::Truth: {
-        SQLCHAR v = 0;
-        if (!SQL_SUCCEEDED(read(SQL_C_BIT, &v, 0)))
-            return fail();
-        value = indicator == SQL_NULL_DATA ? QVariant() : QVariant(v != 0);
-        return true;
-    }
-    case Reading::Floating: {
-        SQLDOUBLE v = 0;
-        if (!SQL_SUCCEEDED(read(SQL_C_DOUBLE, &v, 0)))
-            return fail();
-        value = indicator == SQL_NULL_DATA ? QVariant() : QVariant(double(v));
-        return true;
-    }
+    case Reading::Integer:
+        return fixed(SQLINTEGER{}, qint32{}, SQL_C_SLONG);
+    case Reading::BigInteger:
+        return fixed(SQLBIGINT{}, qint64{}, SQL_C_SBIGINT);
+    case Reading::Truth:
+        return fixed(SQLCHAR{}, bool{}, SQL_C_BIT);
+    case Reading::Floating:
+        return fixed(SQLDOUBLE{}, double{}, SQL_C_DOUBLE);
     case Reading::Bytes: {
         // A long value comes in pieces: each call gives the next one.
         QByteArray bytes;
