@@ -37,11 +37,6 @@ QString literal(const QString &text)
             + QLatin1Char('\'');
 }
 
-bool isBinary(int type)
-{
-    return type == Ado::adBinary || type == Ado::adVarBinary || type == Ado::adLongVarBinary;
-}
-
 bool isText(int type)
 {
     switch (type) {
@@ -62,7 +57,7 @@ bool isText(int type)
     case Ado::adUnsignedBigInt:
         return false;
     default:
-        return !isBinary(type);
+        return !ReadBack::isBinary(type);
     }
 }
 
@@ -75,7 +70,7 @@ QString selectExpression(const QString &column, int sourceType)
         return QStringLiteral("CAST(%1 AS DOUBLE)").arg(column);
     if (sourceType == Ado::adDouble || isText(sourceType))
         return column;
-    if (isBinary(sourceType))
+    if (ReadBack::isBinary(sourceType))
         return QStringLiteral("HEX(%1)").arg(column);
     return QStringLiteral("CAST(%1 AS CHAR)").arg(column);
 }

@@ -12,7 +12,6 @@
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/Provider.h"
 #include "converter/Cls_Convertion.h"
-#include "engine/DesignCatalogue.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -27,16 +26,6 @@ namespace {
 const char *const serverVariables[] = {"TABVAULT_TEST_PG_HOST", "TABVAULT_TEST_PG_PORT", "TABVAULT_TEST_PG_USER",
                                        "TABVAULT_TEST_PG_PASSWORD", nullptr};
 
-QString quoted(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-bool isBinary(int type)
-{
-    return type == Ado::adBinary || type == Ado::adVarBinary || type == Ado::adLongVarBinary;
-}
-
 // Each value as the compared text: floating columns as numbers (the server
 // writes their shortest exact text), binaries in hexadecimal, Yes/No as 1 or
 // 0, everything else as the server's text of it.
@@ -50,7 +39,7 @@ QString selectExpression(const QString &column, int sourceType)
     case Ado::adBoolean:
         return QStringLiteral("CAST(CAST(%1 AS integer) AS text)").arg(column);
     default:
-        return isBinary(sourceType) ? QStringLiteral("upper(encode(%1, 'hex'))").arg(column)
+        return ReadBack::isBinary(sourceType) ? QStringLiteral("upper(encode(%1, 'hex'))").arg(column)
                                     : QStringLiteral("CAST(%1 AS text)").arg(column);
     }
 }
@@ -63,26 +52,12 @@ QStringList destinationIndexes(Connection &destination, const QString &table)
                            " (SELECT string_agg(a.attname, ',' ORDER BY k.n) FROM unnest(ix.indkey) WITH ORDINALITY"
                            " AS k(attnum, n) JOIN pg_attribute a ON a.attrelid = ix.indrelid AND a.attnum = k.attnum)"
                            " FROM pg_index ix WHERE ix.indrelid = to_regclass('%1')")
-                    .arg(quoted(table.toLower()).replace(QLatin1Char('\''), QStringLiteral("''"))));
+                    .arg(ReadBack::doubleQuoted(table.toLower()).replace(QLatin1Char('\''), QStringLiteral("''"))));
     std::sort(indexes.begin(), indexes.end());
     return indexes;
 }
 
-// "column,... -> table(column,...)" for each enforced relationship of the
-// table in the source, and for each foreign key of its copy.
-QStringList sourceForeignKeys(Connection &source, const QString &table)
-{
-    QStringList keys;
-    for (const Relationship &relationship : DesignCatalogue::relationships(source)) {
-        if (relationship.enforced && relationship.table.compare(table, Qt::CaseInsensitive) == 0)
-            keys << relationship.columns.join(QLatin1Char(',')).toLower() + QStringLiteral(" -> ")
-                            + relationship.referencedTable.toLower() + QLatin1Char('(')
-                            + relationship.referencedColumns.join(QLatin1Char(',')).toLower() + QLatin1Char(')');
-    }
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
-
+// The foreign keys of a table's copy, as ReadBack::sourceForeignKeys gives the source's.
 QStringList destinationForeignKeys(Connection &destination, const QString &table)
 {
     QStringList keys = ReadBack::rowsOf(
@@ -93,7 +68,7 @@ QStringList destinationForeignKeys(Connection &destination, const QString &table
                            " (SELECT string_agg(a.attname, ',' ORDER BY k.n) FROM unnest(c.confkey) WITH ORDINALITY"
                            " AS k(attnum, n) JOIN pg_attribute a ON a.attrelid = c.confrelid AND a.attnum = k.attnum)"
                            " || ')' FROM pg_constraint c WHERE c.contype = 'f' AND c.conrelid = to_regclass('%1')")
-                    .arg(quoted(table.toLower()).replace(QLatin1Char('\''), QStringLiteral("''"))));
+                    .arg(ReadBack::doubleQuoted(table.toLower()).replace(QLatin1Char('\''), QStringLiteral("''"))));
     std::sort(keys.begin(), keys.end());
     return keys;
 }
@@ -193,7 +168,7 @@ TEST_P(PostgreSqlRoundTrip, everyTableArrivesWithEveryValueKeyAndIndexAndTheScri
         EXPECT_EQ(result.rowsWritten, source.rows.size());
         try {
             const QStringList arrived =
-                    ReadBack::readDestination(*conv.DestinationDB(), quoted(table.toLower()), source, selectExpression);
+                    ReadBack::readDestination(*conv.DestinationDB(), ReadBack::doubleQuoted(table.toLower()), source, selectExpression);
             EXPECT_TRUE(arrived == source.rows) << ReadBack::firstDifferences(source.rows, arrived);
             EXPECT_EQ(destinationIndexes(*conv.DestinationDB(), table), ReadBack::sourceIndexes(*conv.SourceDB(), table));
             directRows.insert(table, arrived);
@@ -209,7 +184,7 @@ TEST_P(PostgreSqlRoundTrip, everyTableArrivesWithEveryValueKeyAndIndexAndTheScri
     EXPECT_TRUE(relationships.notCreated.filter(QStringLiteral("refused")).isEmpty())
             << relationships.notCreated.join(QLatin1Char('\n')).toStdString();
     for (const QString &table : tables)
-        EXPECT_EQ(destinationForeignKeys(*conv.DestinationDB(), table), sourceForeignKeys(*conv.SourceDB(), table))
+        EXPECT_EQ(destinationForeignKeys(*conv.DestinationDB(), table), ReadBack::sourceForeignKeys(*conv.SourceDB(), table))
                 << table.toStdString();
 
     QTemporaryDir folder;
@@ -232,7 +207,7 @@ TEST_P(PostgreSqlRoundTrip, everyTableArrivesWithEveryValueKeyAndIndexAndTheScri
         for (const QString &table : tables) {
             SCOPED_TRACE(GetParam() + ": script, " + table.toStdString());
             const ReadBack::SourceTable source = ReadBack::readSource(*conv.SourceDB(), table);
-            const QStringList fromScript = ReadBack::readDestination(*loaded, quoted(table.toLower()), source, selectExpression);
+            const QStringList fromScript = ReadBack::readDestination(*loaded, ReadBack::doubleQuoted(table.toLower()), source, selectExpression);
             EXPECT_TRUE(fromScript == directRows.value(table))
                     << ReadBack::firstDifferences(directRows.value(table), fromScript);
             EXPECT_EQ(destinationIndexes(*loaded, table), destinationIndexes(*conv.DestinationDB(), table));

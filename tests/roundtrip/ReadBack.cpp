@@ -6,6 +6,7 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/Recordset.h"
 #include "connectivity/access/SourceQuery.h"
+#include "engine/DesignCatalogue.h"
 #include "tsqlcheck/TsqlCheck.h"
 
 #include <QFile>
@@ -65,6 +66,24 @@ ReadBack::SourceTable ReadBack::readSource(Connection &source, const QString &ta
     rows.close();
     std::sort(result.rows.begin(), result.rows.end());
     return result;
+}
+
+QStringList ReadBack::sourceForeignKeys(Connection &source, const QString &table)
+{
+    QStringList keys;
+    for (const Relationship &relationship : DesignCatalogue::relationships(source)) {
+        if (relationship.enforced && relationship.table.compare(table, Qt::CaseInsensitive) == 0)
+            keys << relationship.columns.join(QLatin1Char(',')).toLower() + QStringLiteral(" -> ")
+                            + relationship.referencedTable.toLower() + QLatin1Char('(')
+                            + relationship.referencedColumns.join(QLatin1Char(',')).toLower() + QLatin1Char(')');
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+bool ReadBack::isBinary(int type)
+{
+    return type == Ado::adBinary || type == Ado::adVarBinary || type == Ado::adLongVarBinary;
 }
 
 QString ReadBack::doubleQuoted(const QString &name)

@@ -43,6 +43,13 @@ QStringList readDestination(Connection &destination, const QString &quotedTable,
 // has its own rule for them.
 QStringList sourceIndexes(Connection &source, const QString &table);
 
+// "column,... -> table(column,...)" for each enforced relationship of the
+// table in the source, lower-cased as the destinations name them, sorted.
+QStringList sourceForeignKeys(Connection &source, const QString &table);
+
+// Whether a column of this ADO type holds bytes.
+bool isBinary(int type);
+
 std::string firstDifferences(const QStringList &expected, const QStringList &actual);
 
 // Every value of a query's rows, the columns of a row joined by '|'.

@@ -23,26 +23,16 @@
 
 namespace {
 
-QString quoted(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 QString literal(const QString &text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
-bool isBinary(int type)
-{
-    return type == Ado::adBinary || type == Ado::adVarBinary || type == Ado::adLongVarBinary;
 }
 
 QString selectExpression(const QString &column, int sourceType)
 {
     if (sourceType == Ado::adSingle || sourceType == Ado::adDouble)
         return column;
-    if (isBinary(sourceType))
+    if (ReadBack::isBinary(sourceType))
         return QStringLiteral("hex(%1)").arg(column);
     return QStringLiteral("CAST(%1 AS TEXT)").arg(column);
 }
@@ -67,7 +57,7 @@ QString storageClass(int sourceType)
     case Ado::adDouble:
         return QStringLiteral("real");
     default:
-        return isBinary(sourceType) ? QStringLiteral("blob") : QStringLiteral("text");
+        return ReadBack::isBinary(sourceType) ? QStringLiteral("blob") : QStringLiteral("text");
     }
 }
 
@@ -91,21 +81,7 @@ QStringList destinationIndexes(Connection &destination, const QString &table)
     return indexes;
 }
 
-// "column,... -> table(column,...)" for each enforced relationship of the
-// table in the source, and for each foreign key of its copy.
-QStringList sourceForeignKeys(Connection &source, const QString &table)
-{
-    QStringList keys;
-    for (const Relationship &relationship : DesignCatalogue::relationships(source)) {
-        if (relationship.enforced && relationship.table.compare(table, Qt::CaseInsensitive) == 0)
-            keys << relationship.columns.join(QLatin1Char(',')).toLower() + QStringLiteral(" -> ")
-                            + relationship.referencedTable.toLower() + QLatin1Char('(')
-                            + relationship.referencedColumns.join(QLatin1Char(',')).toLower() + QLatin1Char(')');
-    }
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
-
+// The foreign keys of a table's copy, as ReadBack::sourceForeignKeys gives the source's.
 QStringList destinationForeignKeys(Connection &destination, const QString &table)
 {
     QStringList keys = ReadBack::rowsOf(
@@ -129,7 +105,7 @@ QString counterBehindKeys(Connection &source, Connection &destination, const QSt
     const QStringList seq = ReadBack::rowsOf(
             destination, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = %1").arg(literal(table.toLower())));
     const QStringList max = ReadBack::rowsOf(destination, QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2")
-                                                                  .arg(quoted(key.front()), quoted(table.toLower())));
+                                                                  .arg(ReadBack::doubleQuoted(key.front()), ReadBack::doubleQuoted(table.toLower())));
     const QString counter = seq.isEmpty() ? QStringLiteral("0") : seq.front();
     return counter == max.value(0) ? QString() : key.front() + QLatin1Char(' ') + counter + QLatin1Char(' ') + max.value(0);
 }
@@ -139,10 +115,10 @@ QStringList wrongStorage(Connection &destination, const QString &table, const Re
 {
     QStringList wrong;
     for (int i = 0; i < source.columns.size(); ++i) {
-        const QString column = quoted(source.columns[i].toLower());
+        const QString column = ReadBack::doubleQuoted(source.columns[i].toLower());
         for (const QString &found :
              ReadBack::rowsOf(destination, QStringLiteral("SELECT DISTINCT typeof(%1) FROM %2 WHERE %1 IS NOT NULL")
-                                                   .arg(column, quoted(table.toLower())))) {
+                                                   .arg(column, ReadBack::doubleQuoted(table.toLower())))) {
             if (found != storageClass(source.types[i]))
                 wrong << source.columns[i] + QStringLiteral(": ") + found;
         }
@@ -204,11 +180,11 @@ TEST_P(SqliteRoundTrip, everyTableArrivesWithEveryValueKeyAndIndexAndTheScriptLo
         EXPECT_EQ(result.rowsWritten, source.rows.size());
         try {
             const QStringList arrived =
-                    ReadBack::readDestination(*conv.DestinationDB(), quoted(table.toLower()), source, selectExpression);
+                    ReadBack::readDestination(*conv.DestinationDB(), ReadBack::doubleQuoted(table.toLower()), source, selectExpression);
             EXPECT_TRUE(arrived == source.rows) << ReadBack::firstDifferences(source.rows, arrived);
             EXPECT_EQ(wrongStorage(*conv.DestinationDB(), table, source), QStringList());
             EXPECT_EQ(destinationIndexes(*conv.DestinationDB(), table), ReadBack::sourceIndexes(*conv.SourceDB(), table));
-            EXPECT_EQ(destinationForeignKeys(*conv.DestinationDB(), table), sourceForeignKeys(*conv.SourceDB(), table));
+            EXPECT_EQ(destinationForeignKeys(*conv.DestinationDB(), table), ReadBack::sourceForeignKeys(*conv.SourceDB(), table));
             EXPECT_EQ(counterBehindKeys(*conv.SourceDB(), *conv.DestinationDB(), table), QString());
             directRows.insert(table, arrived);
             rowsCompared += arrived.size();
@@ -232,7 +208,7 @@ TEST_P(SqliteRoundTrip, everyTableArrivesWithEveryValueKeyAndIndexAndTheScriptLo
         for (const QString &table : tables) {
             SCOPED_TRACE(GetParam() + ": script, " + table.toStdString());
             const ReadBack::SourceTable source = ReadBack::readSource(*conv.SourceDB(), table);
-            const QStringList fromScript = ReadBack::readDestination(*loaded, quoted(table.toLower()), source, selectExpression);
+            const QStringList fromScript = ReadBack::readDestination(*loaded, ReadBack::doubleQuoted(table.toLower()), source, selectExpression);
             EXPECT_TRUE(fromScript == directRows.value(table))
                     << ReadBack::firstDifferences(directRows.value(table), fromScript);
             EXPECT_EQ(wrongStorage(*loaded, table, source), QStringList());
