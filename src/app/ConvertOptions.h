@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/ServerUrl.h"
-#include "engine/DestinationKind.h"
+#include "engine/core/DestinationKind.h"
 
 #include <QString>
 #include <QStringList>

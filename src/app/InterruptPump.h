@@ -9,7 +9,7 @@
 // indexes) and is not stopped; a second Ctrl-C ends the program instead.
 #pragma once
 
-#include "engine/EventPump.h"
+#include "engine/core/EventPump.h"
 
 #include <mutex>
 

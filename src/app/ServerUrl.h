@@ -6,7 +6,7 @@
 // two classes of one name in one program would share their inline members.
 #pragma once
 
-#include "engine/DestinationKind.h"
+#include "engine/core/DestinationKind.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 
 #include "app/PasswordInput.h"
 #include "converter/Cls_Convertion.h"
-#include "engine/EventPump.h"
+#include "engine/core/EventPump.h"
 #include "converter/MessagePresenter.h"
 
 #include <cstdio>

@@ -8,14 +8,14 @@
 #include "connectivity/access/Recordset.h"
 #include "connectivity/access/SecretMask.h"
 #include "connectivity/access/SourceQuery.h"
-#include "engine/DesignCatalogue.h"
-#include "engine/EventPump.h"
+#include "engine/design/DesignCatalogue.h"
+#include "engine/core/EventPump.h"
 #include "converter/MessagePresenter.h"
 #include "converter/RowSessions.h"
-#include "engine/SqlDialect.h"
-#include "engine/StepRunner.h"
+#include "engine/dialect/SqlDialect.h"
+#include "engine/core/StepRunner.h"
 #include "engine/TableConverter.h"
-#include "engine/TableVerifier.h"
+#include "engine/verify/TableVerifier.h"
 
 Cls_Convertion::Cls_Convertion(MessagePresenter &messages, EventPump &pump)
     : m_tableType(QStringLiteral("TYPE=MyISAM")),

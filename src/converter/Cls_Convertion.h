@@ -7,15 +7,15 @@
 #pragma once
 
 #include "connectivity/access/ProviderRegistry.h"
-#include "engine/VbBoolean.h"
-#include "engine/DestinationKind.h"
-#include "engine/IndexCatalogue.h"
-#include "engine/StatementTarget.h"
-#include "engine/DesignCatalogue.h"
-#include "engine/RelationshipConverter.h"
-#include "engine/TableConversionResult.h"
-#include "engine/RowDigest.h"
-#include "engine/TableVerification.h"
+#include "engine/core/VbBoolean.h"
+#include "engine/core/DestinationKind.h"
+#include "engine/design/IndexCatalogue.h"
+#include "engine/core/StatementTarget.h"
+#include "engine/design/DesignCatalogue.h"
+#include "engine/design/RelationshipConverter.h"
+#include "engine/core/TableConversionResult.h"
+#include "engine/verify/RowDigest.h"
+#include "engine/verify/TableVerification.h"
 
 #include <QSet>
 #include <QString>

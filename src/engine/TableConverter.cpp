@@ -5,24 +5,24 @@
 // is reported, so the dump file rebuilds what the server got.
 #include "engine/TableConverter.h"
 
-#include "engine/IndexColumns.h"
+#include "engine/design/IndexColumns.h"
 
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/Recordset.h"
 #include "connectivity/access/SourceQuery.h"
-#include "engine/ConversionEvents.h"
-#include "engine/DesignCatalogue.h"
-#include "engine/EventPump.h"
-#include "engine/IndexCatalogue.h"
-#include "engine/InsertStatementWriter.h"
-#include "engine/RefusedRows.h"
-#include "engine/RowStatementRunner.h"
-#include "engine/RowStatementSink.h"
-#include "engine/SqlDialect.h"
-#include "engine/StatementTarget.h"
-#include "engine/StepRunner.h"
-#include "engine/RelationshipConverter.h"
-#include "engine/TableDesignWriter.h"
+#include "engine/core/ConversionEvents.h"
+#include "engine/design/DesignCatalogue.h"
+#include "engine/core/EventPump.h"
+#include "engine/design/IndexCatalogue.h"
+#include "engine/rows/InsertStatementWriter.h"
+#include "engine/rows/RefusedRows.h"
+#include "engine/rows/RowStatementRunner.h"
+#include "engine/core/RowStatementSink.h"
+#include "engine/dialect/SqlDialect.h"
+#include "engine/core/StatementTarget.h"
+#include "engine/core/StepRunner.h"
+#include "engine/design/RelationshipConverter.h"
+#include "engine/design/TableDesignWriter.h"
 
 #include <cmath>
 

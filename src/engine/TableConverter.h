@@ -4,8 +4,8 @@
 // cancel flag is found True. Rows stream: only the current row is held.
 #pragma once
 
-#include "engine/VbBoolean.h"
-#include "engine/TableConversionResult.h"
+#include "engine/core/VbBoolean.h"
+#include "engine/core/TableConversionResult.h"
 
 #include <QString>
 #include <QStringList>

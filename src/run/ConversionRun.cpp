@@ -10,7 +10,7 @@
 #include "converter/Cls_Convertion.h"
 #include "run/DumpFile.h"
 #include "run/RejectsFile.h"
-#include "engine/SqlDialect.h"
+#include "engine/dialect/SqlDialect.h"
 #include "run/RunClock.h"
 #include "run/RunObserver.h"
 

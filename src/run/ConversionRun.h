@@ -4,8 +4,8 @@
 // and builds the time-stamped log.
 #pragma once
 
-#include "engine/ConversionEvents.h"
-#include "engine/RowStatementSink.h"
+#include "engine/core/ConversionEvents.h"
+#include "engine/core/RowStatementSink.h"
 #include "run/RunReport.h"
 #include "run/RunSettings.h"
 

@@ -1,6 +1,6 @@
 #include "run/DumpFile.h"
 
-#include "engine/Utf8Text.h"
+#include "engine/dialect/Utf8Text.h"
 
 #include <QFile>
 

@@ -6,7 +6,7 @@
 // an empty file says that nothing was refused).
 #pragma once
 
-#include "engine/RefusedRows.h"
+#include "engine/rows/RefusedRows.h"
 
 #include <QFile>
 #include <QString>

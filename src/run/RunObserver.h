@@ -2,7 +2,7 @@
 // answers while the run goes on. Calls arrive synchronously on the run's thread.
 #pragma once
 
-#include "engine/RowStatementSink.h"
+#include "engine/core/RowStatementSink.h"
 
 #include <QString>
 

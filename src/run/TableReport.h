@@ -4,7 +4,7 @@
 // rowsRefused, and rowsNotRead is what the source held beyond rowsRead.
 #pragma once
 
-#include "engine/TableVerification.h"
+#include "engine/verify/TableVerification.h"
 
 #include <QString>
 #include <QStringList>

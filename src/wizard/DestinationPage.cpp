@@ -1,7 +1,7 @@
 #include "wizard/DestinationPage.h"
 
 #include "converter/Cls_Convertion.h"
-#include "engine/DestinationKindName.h"
+#include "engine/core/DestinationKindName.h"
 #include "wizard/DestinationTexts.h"
 #include "wizard/WizardDialogs.h"
 

@@ -6,8 +6,8 @@
 // when Next leaves it in the scenarios that use the server.
 #pragma once
 
-#include "engine/VbBoolean.h"
-#include "engine/DestinationKind.h"
+#include "engine/core/VbBoolean.h"
+#include "engine/core/DestinationKind.h"
 
 #include <QFrame>
 #include <array>

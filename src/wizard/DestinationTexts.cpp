@@ -1,6 +1,6 @@
 #include "wizard/DestinationTexts.h"
 
-#include "engine/DestinationKindName.h"
+#include "engine/core/DestinationKindName.h"
 
 QString DestinationTexts::convertDirectly(DestinationKind kind)
 {

@@ -3,7 +3,7 @@
 // other kind the same sentence names that kind instead.
 #pragma once
 
-#include "engine/DestinationKind.h"
+#include "engine/core/DestinationKind.h"
 
 #include <QCoreApplication>
 #include <QString>

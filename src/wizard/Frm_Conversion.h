@@ -5,8 +5,8 @@
 // conversion when the user leaves the table selection page.
 #pragma once
 
-#include "engine/DestinationKind.h"
-#include "engine/VbBoolean.h"
+#include "engine/core/DestinationKind.h"
+#include "engine/core/VbBoolean.h"
 #include "run/RunObserver.h"
 #include "run/TableProgress.h"
 #include "wizard/WizardServices.h"

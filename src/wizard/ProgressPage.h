@@ -4,7 +4,7 @@
 // the rate and the time left.
 #pragma once
 
-#include "engine/DestinationKind.h"
+#include "engine/core/DestinationKind.h"
 
 #include <QFrame>
 

@@ -2,7 +2,7 @@
 // window repaints and how Cancel reaches a run that holds the UI thread.
 #pragma once
 
-#include "engine/EventPump.h"
+#include "engine/core/EventPump.h"
 
 class QtEventPump : public EventPump
 {

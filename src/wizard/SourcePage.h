@@ -3,8 +3,8 @@
 // dump file, or both). OpenSource is the page's check when Next leaves it.
 #pragma once
 
-#include "engine/DestinationKind.h"
-#include "engine/VbBoolean.h"
+#include "engine/core/DestinationKind.h"
+#include "engine/core/VbBoolean.h"
 
 #include <QGroupBox>
 #include <array>

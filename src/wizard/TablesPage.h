@@ -3,7 +3,7 @@
 // rebuilt every time the wizard arrives here from the destination page.
 #pragma once
 
-#include "engine/DestinationKind.h"
+#include "engine/core/DestinationKind.h"
 #include "run/RunSettings.h"
 
 #include <QFrame>

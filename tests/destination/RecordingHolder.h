@@ -2,7 +2,7 @@
 // messages it would show, and how often it let window events be processed.
 #pragma once
 
-#include "engine/EventPump.h"
+#include "engine/core/EventPump.h"
 #include "converter/MessagePresenter.h"
 
 #include <QStringList>

@@ -12,7 +12,7 @@
 #include "connectivity/access/Recordset.h"
 #include "converter/Cls_Convertion.h"
 #include "connectivity/sqlserver/SqlServerOdbcDriver.h"
-#include "engine/SqlDialect.h"
+#include "engine/dialect/SqlDialect.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 // Access defaults and validation rules as each dialect writes them, and the
 // expressions that must be refused rather than guessed.
-#include "engine/AccessExpression.h"
-#include "engine/SqlDialect.h"
+#include "engine/accesssql/AccessExpression.h"
+#include "engine/dialect/SqlDialect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The expressions of saved queries as each dialect writes them, with the
 // types of the columns they read; and those refused because no dialect
 // gives Access's result for them.
-#include "engine/AccessQueryExpression.h"
-#include "engine/AccessQueryTranslator.h"
-#include "engine/SqlDialect.h"
+#include "engine/accesssql/AccessQueryExpression.h"
+#include "engine/accesssql/AccessQueryTranslator.h"
+#include "engine/dialect/SqlDialect.h"
 #include "tsqlcheck/TsqlCheck.h"
 
 #include <QHash>

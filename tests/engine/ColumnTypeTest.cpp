@@ -2,7 +2,7 @@
 // type that exists on the server and holds every value of the source column.
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Fields.h"
-#include "engine/SqlDialect.h"
+#include "engine/dialect/SqlDialect.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 // The COPY line of a row is read back from its insert statement's literals:
 // each form the PostgreSQL dialect writes, and the forms that make the row go
 // as its insert statement instead.
-#include "engine/CopyRowText.h"
+#include "engine/rows/CopyRowText.h"
 
 #include <gtest/gtest.h>
 

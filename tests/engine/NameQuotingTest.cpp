@@ -1,7 +1,7 @@
 // Names in statements: plain identifiers stand as they are, every other name
 // and every reserved word is quoted, so no source name can change what a
 // statement does.
-#include "engine/SqlDialect.h"
+#include "engine/dialect/SqlDialect.h"
 
 #include "QtPrinters.h"
 

@@ -1,10 +1,10 @@
 // Saved queries as the bodies of views: DISTINCTROW dropped where it changes
 // nothing, a semi-join where the output leaves tables out, a refusal where
 // that cannot be shown to be the same; unions part by part.
-#include "engine/DistinctRowRewriter.h"
-#include "engine/QueryViewTranslator.h"
-#include "engine/SqlDialect.h"
-#include "engine/StarExpander.h"
+#include "engine/accesssql/DistinctRowRewriter.h"
+#include "engine/accesssql/QueryViewTranslator.h"
+#include "engine/dialect/SqlDialect.h"
+#include "engine/accesssql/StarExpander.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 // before the refused one, as non-transactional tables do. It may offer
 // several sessions, as MariaDB connections whose statements run at once.
 #include "connectivity/access/Connection.h"
-#include "engine/ConversionEvents.h"
-#include "engine/EventPump.h"
+#include "engine/core/ConversionEvents.h"
+#include "engine/core/EventPump.h"
 #include "memory/MemoryDatabase.h"
-#include "engine/SqlDialect.h"
-#include "engine/StatementTarget.h"
+#include "engine/dialect/SqlDialect.h"
+#include "engine/core/StatementTarget.h"
 #include "engine/TableConverter.h"
 
 #include "QtPrinters.h"

@@ -5,8 +5,8 @@
 #include "connectivity/access/Connection.h"
 #include "converter/Cls_Convertion.h"
 #include "converter/MessagePresenter.h"
-#include "engine/ConversionEvents.h"
-#include "engine/EventPump.h"
+#include "engine/core/ConversionEvents.h"
+#include "engine/core/EventPump.h"
 #include "memory/MemoryDatabase.h"
 
 #include "QtPrinters.h"

@@ -3,9 +3,9 @@
 // same refusals with the same words, the same roundings noted once.
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Fields.h"
-#include "engine/DestinationKindName.h"
-#include "engine/InsertStatementWriter.h"
-#include "engine/SqlDialect.h"
+#include "engine/core/DestinationKindName.h"
+#include "engine/rows/InsertStatementWriter.h"
+#include "engine/dialect/SqlDialect.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

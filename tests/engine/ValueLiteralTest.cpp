@@ -2,8 +2,8 @@
 // every literal must read back on the server as the source value.
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Fields.h"
-#include "engine/InsertStatementWriter.h"
-#include "engine/SqlDialect.h"
+#include "engine/rows/InsertStatementWriter.h"
+#include "engine/dialect/SqlDialect.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -4,8 +4,8 @@
 // text as it is.
 #pragma once
 
-#include "engine/ConversionEvents.h"
-#include "engine/EventPump.h"
+#include "engine/core/ConversionEvents.h"
+#include "engine/core/EventPump.h"
 #include "converter/MessagePresenter.h"
 
 #include <QList>

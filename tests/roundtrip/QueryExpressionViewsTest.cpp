@@ -15,9 +15,9 @@
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/Recordset.h"
 #include "converter/Cls_Convertion.h"
-#include "engine/AccessQueryTranslator.h"
-#include "engine/DesignCatalogue.h"
-#include "engine/SqlDialect.h"
+#include "engine/accesssql/AccessQueryTranslator.h"
+#include "engine/design/DesignCatalogue.h"
+#include "engine/dialect/SqlDialect.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/Recordset.h"
 #include "connectivity/access/SourceQuery.h"
-#include "engine/DesignCatalogue.h"
+#include "engine/design/DesignCatalogue.h"
 #include "tsqlcheck/TsqlCheck.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 // a dump written from the statements a conversion reported.
 #pragma once
 
-#include "engine/DestinationKind.h"
+#include "engine/core/DestinationKind.h"
 
 #include <QList>
 #include <QString>

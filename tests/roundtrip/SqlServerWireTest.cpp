@@ -14,7 +14,7 @@
 
 #include "connectivity/access/Connection.h"
 #include "converter/Cls_Convertion.h"
-#include "engine/SqlDialect.h"
+#include "engine/dialect/SqlDialect.h"
 #include "memory/MemoryDatabase.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
 #include "converter/Cls_Convertion.h"
-#include "engine/DesignCatalogue.h"
-#include "engine/TableDesign.h"
+#include "engine/design/DesignCatalogue.h"
+#include "engine/design/TableDesign.h"
 
 #include <QMap>
 #include <QProcess>

@@ -3,7 +3,7 @@
 // variables that say where it is; none for SQLite, whose database is a file.
 #pragma once
 
-#include "engine/DestinationKind.h"
+#include "engine/core/DestinationKind.h"
 
 #include <gtest/gtest.h>
 

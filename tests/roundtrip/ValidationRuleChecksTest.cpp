@@ -11,7 +11,7 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
 #include "converter/Cls_Convertion.h"
-#include "engine/SqlDialect.h"
+#include "engine/dialect/SqlDialect.h"
 #include "memory/MemoryDatabase.h"
 
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 #include "connectivity/access/Recordset.h"
 #include "connectivity/access/SourceQuery.h"
 #include "converter/Cls_Convertion.h"
-#include "engine/TableVerifier.h"
+#include "engine/verify/TableVerifier.h"
 #include "tsqlcheck/TsqlCheck.h"
 
 #include <gtest/gtest.h>

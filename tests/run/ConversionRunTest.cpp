@@ -4,10 +4,10 @@
 // cancelling and failures show.
 #include "connectivity/access/Connection.h"
 #include "converter/Cls_Convertion.h"
-#include "engine/EventPump.h"
+#include "engine/core/EventPump.h"
 #include "converter/MessagePresenter.h"
 #include "memory/MemoryDatabase.h"
-#include "engine/SqlDialect.h"
+#include "engine/dialect/SqlDialect.h"
 #include "run/ConversionRun.h"
 #include "run/DumpFile.h"
 #include "run/RejectsFile.h"

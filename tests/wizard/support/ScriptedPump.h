@@ -3,7 +3,7 @@
 // run that holds the thread, as a user's click would.
 #pragma once
 
-#include "engine/EventPump.h"
+#include "engine/core/EventPump.h"
 
 #include <functional>
 
