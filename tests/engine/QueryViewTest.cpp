@@ -410,4 +410,43 @@ TEST(QueryNumbers, keepTheirExponentOrRefuseTheQuery)
     }
 }
 
+// A saved query is one statement: a ';' before its end would start a second
+// one on the destination, so the query is refused, in every dialect and in
+// every part of a union; a ';' inside a string is part of the string.
+TEST(QueryStatements, aSemicolonBeforeTheEndRefusesTheQuery)
+{
+    const struct
+    {
+        const char *access;
+        const char *kind;
+        bool refused;
+    } cases[] = {
+            {"SELECT [Name] FROM [T] WHERE [Name]=\"x\"; DROP SCHEMA [public] CASCADE", "select", true},
+            {"SELECT t.a FROM t;; ALTER ROLE r PASSWORD 'p'", "select", true},
+            {"SELECT t.a FROM t UNION SELECT u.a FROM u; DROP TABLE victim", "union", true},
+            {"SELECT t.a FROM t; UNION SELECT u.a FROM u", "union", false},
+            {"SELECT t.a FROM t WHERE t.a = 'x;y';", "select", false},
+            {"SELECT t.a FROM t;;", "select", false},
+    };
+    for (const DestinationKind kind :
+         {DestinationKind::SqlServer, DestinationKind::MySql, DestinationKind::PostgreSql, DestinationKind::Sqlite}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.access);
+            SavedQuery query = selectQuery(QString::fromUtf8(c.access));
+            query.kind = QString::fromLatin1(c.kind);
+            const ViewTranslation view = QueryViewTranslator(SqlDialect::of(kind), {}).translate(query);
+            if (c.refused) {
+                EXPECT_EQ(view.select.toStdString(), "");
+                EXPECT_NE(view.refusal.indexOf(QStringLiteral("holds a ';' before its end")), -1)
+                        << view.refusal.toStdString();
+            } else {
+                EXPECT_EQ(view.refusal.toStdString(), "");
+                EXPECT_EQ(view.select.count(QLatin1Char(';')) - view.select.count(QStringLiteral("x;y")), 0)
+                        << view.select.toStdString();
+            }
+        }
+    }
+}
+
 } // namespace
+

@@ -1,5 +1,7 @@
 #include "connectivity/postgresql/PostgreSqlProvider.h"
 
+#include "connectivity/access/BufferedRowCursor.h"
+#include "connectivity/postgresql/PostgreSqlRowStream.h"
 #include "connectivity/qtsql/ServerAddress.h"
 
 #include <QSqlDriver>
@@ -32,7 +34,11 @@ PostgreSqlProvider::PostgreSqlProvider()
 {
 }
 
-PostgreSqlProvider::~PostgreSqlProvider() = default;
+PostgreSqlProvider::~PostgreSqlProvider()
+{
+    if (m_reading)
+        m_reading->detach();
+}
 
 void PostgreSqlProvider::configure(QSqlDatabase &database, const ConnectionText &text)
 {
@@ -90,6 +96,7 @@ void PostgreSqlProvider::cancelRunning()
 
 void PostgreSqlProvider::useDatabase(const QString &name)
 {
+    endReading();
     finishExecute();
     QSqlDatabase &connection = database();
     const QString previous = connection.databaseName();
@@ -170,14 +177,72 @@ void PostgreSqlProvider::execute(const QString &commandText)
 
 void PostgreSqlProvider::startExecute(const QString &commandText)
 {
+    endReading();
     finishExecute();
-    PGconn *connection = handle();
-    if (PQsendQuery(connection, commandText.toUtf8().constData()) != 1)
+    send(handle(), commandText);
+}
+
+void PostgreSqlProvider::send(pg_conn *connection, const QString &commandText)
+{
+    // No parameters, text results: the extended protocol's parse refuses a
+    // text of more than one statement ("cannot insert multiple commands
+    // into a prepared statement").
+    if (PQsendQueryParams(connection, commandText.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+        != 1)
         throw failure(connection, libpqText(PQerrorMessage(connection)), QString());
     const std::lock_guard lock(m_cancelMutex);
     m_started = true;
     m_startedAt = std::chrono::steady_clock::now();
     m_cancelAsked = false;
+}
+
+std::unique_ptr<RowCursor> PostgreSqlProvider::query(const QString &commandText)
+{
+    // A cursor knows its row count before the first fetch: the answer is
+    // read whole, as the small answers of queries are.
+    const std::unique_ptr<RowStream> rows = stream(commandText);
+    auto &read = static_cast<PostgreSqlRowStream &>(*rows);
+    return std::make_unique<BufferedRowCursor>(read.columns(), read);
+}
+
+std::unique_ptr<RowStream> PostgreSqlProvider::stream(const QString &commandText)
+{
+    endReading();
+    finishExecute();
+    PGconn *connection = handle();
+    send(connection, commandText);
+    if (PQsetSingleRowMode(connection) != 1)
+        throw DbError(QStringLiteral("The PostgreSQL client library would not read the rows one by one."));
+    m_started = false;   // the stream reads the results
+    auto next = [this] { return nextResult(handle()); };
+    auto refusal = [this](const PGresult *result) {
+        PGconn *session = handle();
+        QString text = libpqText(PQresultErrorMessage(result));
+        if (text.isEmpty())
+            text = libpqText(PQerrorMessage(session));
+        return failure(session, text, QString::fromUtf8(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
+    };
+    auto rows = std::make_unique<PostgreSqlRowStream>(std::move(next), std::move(refusal));
+    m_reading = rows.get();
+    rows->setEndHandler([this, stream = rows.get()] {
+        if (m_reading == stream)
+            m_reading = nullptr;
+    });
+    return rows;
+}
+
+void PostgreSqlProvider::endReading()
+{
+    if (PostgreSqlRowStream *reading = std::exchange(m_reading, nullptr))
+        reading->abandon();
+}
+
+pg_result *PostgreSqlProvider::nextResult(pg_conn *connection)
+{
+    awaitAnswer(connection);
+    PGresult *result = PQgetResult(connection);
+    m_startedAt = std::chrono::steady_clock::now();
+    return result;
 }
 
 void PostgreSqlProvider::startCopy(const QString &copyStatement, const QByteArray &rows)
@@ -215,12 +280,11 @@ void PostgreSqlProvider::finishExecute()
     if (!m_started)
         return;
     PGconn *connection = handle();
-    awaitAnswer(connection);
     m_started = false;
     QString refusal;
     QString state;
     // Every result is read, so that the connection is free for what follows.
-    while (PGresult *result = PQgetResult(connection)) {
+    while (PGresult *result = nextResult(connection)) {
         const ExecStatusType status = PQresultStatus(result);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && refusal.isEmpty()) {
             refusal = libpqText(PQresultErrorMessage(result));

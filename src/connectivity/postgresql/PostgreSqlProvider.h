@@ -12,7 +12,12 @@
 // CREATE DATABASE is outside any transaction and a refused statement or copy
 // has left nothing behind. Statements run that way too, so that each waits
 // for the server at most the connection's time limit and can be cancelled
-// from another thread; queries read their rows through Qt's driver.
+// from another thread. Queries read their rows through the client library
+// too, one row at a time (PostgreSqlRowStream).
+//
+// Every text goes out on the extended query protocol, which takes exactly
+// one statement: a text that holds a second one is refused by the server
+// before anything of it runs.
 #pragma once
 
 #include "connectivity/qtsql/QtSqlProvider.h"
@@ -22,8 +27,10 @@
 #include <memory>
 #include <mutex>
 
+class PostgreSqlRowStream;
 struct pg_cancel;
 struct pg_conn;
+struct pg_result;
 
 class PostgreSqlProvider : public QtSqlProvider
 {
@@ -40,6 +47,10 @@ public:
     void finishExecute() override;
     bool acceptsRowCopy() const override { return true; }
     void startCopy(const QString &copyStatement, const QByteArray &rows) override;
+    std::unique_ptr<RowCursor> query(const QString &commandText) override;
+    // Rows as the server sends them; the stream must be let go before the
+    // provider is closed or sends its next statement, which ends it.
+    std::unique_ptr<RowStream> stream(const QString &commandText) override;
     void useDatabase(const QString &name) override;
     // Asks the server, over a connection of libpq's own, to cancel what
     // this session runs; returns when the server has taken the request, or
@@ -60,6 +71,14 @@ private:
     // Waits until the started statement's answer is in, at most until the
     // time limit from its sending; throws a lost connection after that.
     void awaitAnswer(pg_conn *connection);
+    // The started statement's next result within the time limit, or nullptr
+    // after its last; the limit starts again with each result.
+    pg_result *nextResult(pg_conn *connection);
+    // Sends one statement on the extended protocol; throws DbError.
+    void send(pg_conn *connection, const QString &commandText);
+    // Reads off the rows of a stream still being read.
+    void endReading();
+    PostgreSqlRowStream *m_reading = nullptr;
     bool m_started = false;
     std::chrono::steady_clock::time_point m_startedAt;
     int m_timeout = 0;

@@ -1,7 +1,7 @@
 #include "connectivity/sqlserver/SqlServerProvider.h"
 
 #include "connectivity/qtsql/ServerAddress.h"
-#include "connectivity/sqlserver/BufferedRowCursor.h"
+#include "connectivity/access/BufferedRowCursor.h"
 #include "connectivity/sqlserver/OdbcLogin.h"
 #include "connectivity/sqlserver/OdbcRowStream.h"
 #include "connectivity/sqlserver/OdbcStatement.h"

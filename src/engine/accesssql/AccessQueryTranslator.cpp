@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 struct Token
@@ -224,6 +226,12 @@ ViewTranslation AccessQueryTranslator::translate(const QString &accessSql, bool 
     }
     while (!tokens.isEmpty() && isSymbol(tokens.last(), ";"))
         tokens.removeLast();
+    // Access runs one statement per query; a ';' before the end would start
+    // a second statement on the destination.
+    if (std::any_of(tokens.cbegin(), tokens.cend(), [](const Token &token) { return isSymbol(token, ";"); })) {
+        result.refusal = QStringLiteral("its text holds a ';' before its end, which would start a second statement");
+        return result;
+    }
     if (!tokens.isEmpty() && isWord(tokens.first(), "PARAMETERS")) {
         result.refusal = QStringLiteral("it asks for parameters, which a view cannot");
         return result;

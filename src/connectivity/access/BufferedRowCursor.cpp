@@ -1,4 +1,4 @@
-#include "connectivity/sqlserver/BufferedRowCursor.h"
+#include "connectivity/access/BufferedRowCursor.h"
 
 BufferedRowCursor::BufferedRowCursor(QList<ColumnInfo> columns, RowStream &stream) : m_columns(std::move(columns))
 {
