@@ -5,7 +5,7 @@
 #include "app/StandardProviders.h"
 #include "app/WizardStart.h"
 
-#include "wizard/Frm_Conversion.h"
+#include "wizard/ConversionWizard.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
     registerStandardProviders();
     // Names the menu entry the window belongs to, for desktops that match them.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.tabvault.Tabvault"));
-    const std::unique_ptr<Frm_Conversion> window = openWizard(args.value(0));
+    const std::unique_ptr<ConversionWizard> window = openWizard(args.value(0));
     QApplication::setWindowIcon(window->windowIcon());
     return app.exec();
 }

@@ -1,13 +1,13 @@
 #include "app/WizardStart.h"
 
-#include "wizard/Frm_Conversion.h"
+#include "wizard/ConversionWizard.h"
 #include "wizard/SourcePage.h"
 
 #include <QLineEdit>
 
-std::unique_ptr<Frm_Conversion> openWizard(const QString &sourceFile, const WizardServices &services)
+std::unique_ptr<ConversionWizard> openWizard(const QString &sourceFile, const WizardServices &services)
 {
-    auto window = std::make_unique<Frm_Conversion>(services);
+    auto window = std::make_unique<ConversionWizard>(services);
     if (!sourceFile.isEmpty())
         window->sourcePage()->TxtSourceDB->setText(sourceFile);
     window->show();

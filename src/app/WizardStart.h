@@ -8,6 +8,6 @@
 #include <QString>
 #include <memory>
 
-class Frm_Conversion;
+class ConversionWizard;
 
-std::unique_ptr<Frm_Conversion> openWizard(const QString &sourceFile, const WizardServices &services = {});
+std::unique_ptr<ConversionWizard> openWizard(const QString &sourceFile, const WizardServices &services = {});

@@ -126,7 +126,7 @@ void DestinationKindTest::textsNameTheChosenKind()
     if (m_source.isEmpty())
         TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     h.chooseScenario(2);
     h.leaveSourcePage(m_source);
     DestinationPage *page = w.destinationPage();
@@ -161,7 +161,7 @@ void DestinationKindTest::createDumpAloneWritesAMySqlScriptThatLoads()
     const QString dump = dir.filePath(QStringLiteral("mysql.sql"));
 
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     h.chooseScenario(1);
     h.leaveSourcePage(m_source);
     DestinationPage *page = w.destinationPage();

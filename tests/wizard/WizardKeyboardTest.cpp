@@ -109,7 +109,7 @@ void WizardKeyboardTest::eachPageFocusesItsFirstFieldOnArrival()
 {
     requireFixture();
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     QApplication::setActiveWindow(&w);
     QCOMPARE(focusName(), QStringLiteral("TxtSourceDB"));
     type(m_source);
@@ -165,7 +165,7 @@ void WizardKeyboardTest::tabWalksThePageThenTheButtons()
     QFETCH(QStringList, walk);
     requireFixture();
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     QApplication::setActiveWindow(&w);
     h.chooseScenario(scenario);
     if (page >= 1)
@@ -198,7 +198,7 @@ void WizardKeyboardTest::enterPressesTheFocusedButtonElseNext()
 {
     requireFixture();
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     QApplication::setActiveWindow(&w);
     QVERIFY(w.CmdNext->isDefault());
     // On a focused button Enter presses that button, not Next.
@@ -230,7 +230,7 @@ void WizardKeyboardTest::escapeIsCancelWithItsQuestion()
     QFETCH(bool, answer);
     requireFixture();
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     QApplication::setActiveWindow(&w);
     h.chooseScenario(1);
     if (page >= 1)
@@ -259,7 +259,7 @@ void WizardKeyboardTest::escapeDuringTheRunAsksAndStopsAfterTheTable()
     if (nwind.isEmpty())
         TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     QApplication::setActiveWindow(&w);
     h.chooseScenario(1);
     h.leaveSourcePage(nwind);
@@ -317,7 +317,7 @@ void WizardKeyboardTest::everyConversionTypeRunsWithTheKeyboardAlone()
     const QString dump = m_dir.filePath(QStringLiteral("keys-%1.sql").arg(scenario));
     QFile::remove(dump);
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     QApplication::setActiveWindow(&w);
 
     // Source page: the file, then the conversion type by arrow keys.

@@ -98,7 +98,7 @@ void WizardLogTest::runMemoryDump(WizardHarness &h, const QList<MemoryTable> &ta
     auto source = std::make_shared<MemoryDatabase>();
     source->tables = tables;
     MemoryDatabase::publish(QStringLiteral("log-source"), source);
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     h.chooseScenario(1);
     h.leaveSourcePage(fixturePath(QStringLiteral("testV2000.mdb")));
     w.conversion()->SourceDB()->close();

@@ -44,7 +44,7 @@ void WizardLostServerTest::lostServerEndsTheRunAndSaysWhyAtOnce()
     const QString database = QStringLiteral("tabvault_wizard_lost");
 
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     h.chooseScenario(0);
     h.leaveSourcePage(nwind);
     h.enterMySql(*login, database);

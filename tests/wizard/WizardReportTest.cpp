@@ -83,7 +83,7 @@ void WizardReportTest::serverRunShowsEveryTableVerified()
     if (!login)
         TABVAULT_QSKIP_UNLESS_CI("no test server (TABVAULT_TEST_MYSQL_*)");
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     h.chooseScenario(0);
     h.leaveSourcePage(fixturePath(QStringLiteral("nwind.mdb")));
     h.enterMySql(*login, QStringLiteral("tabvault_wizard_report"));
@@ -117,7 +117,7 @@ void WizardReportTest::failedTablesComeFirstAndTheDumpFileIsNamed()
                       twoRowTable(QStringLiteral("Also Good"))};
     MemoryDatabase::publish(QStringLiteral("report-source"), source);
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     h.chooseScenario(1);
     h.leaveSourcePage(fixturePath(QStringLiteral("testV2000.mdb")));
     w.conversion()->SourceDB()->close();
@@ -147,7 +147,7 @@ void WizardReportTest::saveWritesTheLogAndTheReport()
     if (fixturePath(QStringLiteral("testV2000.mdb")).isEmpty())
         TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     h.chooseScenario(1);
     h.leaveSourcePage(fixturePath(QStringLiteral("testV2000.mdb")));
     w.destinationPage()->TxtDestDumpFile->setText(m_dir.filePath(QStringLiteral("saved.sql")));

@@ -57,7 +57,7 @@ QString logText(const QStringList &lines)
     return lines.join(QLatin1Char('\n'));
 }
 
-void verifyEndState(Frm_Conversion &w)
+void verifyEndState(ConversionWizard &w)
 {
     QVERIFY(!w.CmdBack->isEnabled());
     QVERIFY(!w.CmdNext->isVisible());
@@ -264,7 +264,7 @@ void WizardRunTest::buttonsDuringTheRun()
         if (!h.w().runActive() || seen)
             return;
         seen = true;
-        Frm_Conversion &w = h.w();
+        ConversionWizard &w = h.w();
         QVERIFY(w.fra_progress[3]->isVisible());
         QVERIFY(!w.fra_progress[2]->isVisible());
         QVERIFY(!w.TxtMessage->isVisible());

@@ -65,7 +65,7 @@ void WizardScreenFitTest::placement()
 void WizardScreenFitTest::windowIsWholeOnTheScreen()
 {
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     const QRect available = w.screen()->availableGeometry();
     const QRect frame = w.frameGeometry();
     QVERIFY2(available.contains(frame),

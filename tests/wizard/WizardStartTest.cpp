@@ -61,7 +61,7 @@ void WizardStartTest::aFileGivenToTheProgramIsChosenAndOpensOnNext()
     QCOMPARE(arguments.action, MainArguments::Action::Wizard);
 
     ScriptedServices scripted;
-    const std::unique_ptr<Frm_Conversion> window = openWizard(arguments.sourceFile, scripted.services());
+    const std::unique_ptr<ConversionWizard> window = openWizard(arguments.sourceFile, scripted.services());
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QCOMPARE(window->currentPage(), qint16(0));
     QVERIFY(window->fra_progress[0]->isVisible());
@@ -79,7 +79,7 @@ void WizardStartTest::aFileGivenToTheProgramIsChosenAndOpensOnNext()
 void WizardStartTest::withoutAFileTheSourcePageStartsEmpty()
 {
     ScriptedServices scripted;
-    const std::unique_ptr<Frm_Conversion> window = openWizard(QString(), scripted.services());
+    const std::unique_ptr<ConversionWizard> window = openWizard(QString(), scripted.services());
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QCOMPARE(window->currentPage(), qint16(0));
     QVERIFY(window->sourcePage()->TxtSourceDB->text().isEmpty());

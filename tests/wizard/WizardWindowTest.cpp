@@ -37,7 +37,7 @@ struct ButtonStates
     bool backEnabled, nextEnabled, nextVisible, finishVisible, cancelEnabled, helpEnabled;
 };
 
-void verifyButtons(Frm_Conversion &w, const ButtonStates &expected)
+void verifyButtons(ConversionWizard &w, const ButtonStates &expected)
 {
     QCOMPARE(w.CmdBack->isEnabled(), expected.backEnabled);
     QCOMPARE(w.CmdNext->isEnabled(), expected.nextEnabled);
@@ -87,7 +87,7 @@ private slots:
 void WizardWindowTest::startsOnTheSourcePageWithBackEnabled()
 {
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     QCOMPARE(w.currentPage(), qint16(0));
     QCOMPARE(w.currentScenario(), qint16(0));
     QVERIFY(w.fra_progress[0]->isVisible());
@@ -108,7 +108,7 @@ void WizardWindowTest::startsOnTheSourcePageWithBackEnabled()
 void WizardWindowTest::windowIsFixedCentredAndNamed()
 {
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     QCOMPARE(w.windowTitle(), QStringLiteral("Tabvault"));
     QCOMPARE(w.objectName(), QStringLiteral("Frm_Conversion"));
     QCOMPARE(w.minimumSize(), w.maximumSize());
@@ -129,7 +129,7 @@ void WizardWindowTest::windowIsFixedCentredAndNamed()
 void WizardWindowTest::controlsCarryTheirCaptions()
 {
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     const QList<std::pair<QString, QString>> buttons = {
         {"CmdBack", "< &Back"}, {"CmdNext", "&Next >"}, {"CmdFinish", "&Finish"},
         {"CmdCancel", "&Cancel"}, {"CmdHelp", "&Help"}, {"CmdBrowse", "&Browse"},
@@ -184,7 +184,7 @@ void WizardWindowTest::buttonsOnEachPageBeforeTheRun()
     if (file.isEmpty())
         TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     h.chooseScenario(1);
     h.leaveSourcePage(file);
     QCOMPARE(w.currentPage(), qint16(1));
@@ -218,7 +218,7 @@ void WizardWindowTest::cancelAnsweredNoChangesNothing()
     if (page > 0 && file.isEmpty())
         TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     if (page > 0) {
         h.chooseScenario(1);
         h.leaveSourcePage(file);
@@ -240,7 +240,7 @@ void WizardWindowTest::cancelAnsweredNoChangesNothing()
 void WizardWindowTest::cancelAnsweredYesClosesWithoutASecondQuestion()
 {
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     h.dialogs.answers = {true};
     h.click(w.CmdCancel);
     QCOMPARE(h.dialogs.texts("question"), QStringList{exitQuestion});
@@ -253,7 +253,7 @@ void WizardWindowTest::cancelAnsweredYesClosesWithoutASecondQuestion()
 void WizardWindowTest::closingAsksAndNoKeepsThePage()
 {
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     w.sourcePage()->TxtSourceDB->setText(QStringLiteral("typed.mdb"));
     h.dialogs.answers = {false};
     QVERIFY(!w.close());
@@ -314,7 +314,7 @@ void WizardWindowTest::helpAndContentShowTheHelpFileWithoutBlocking()
 {
     QFETCH(bool, fromMenu);
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     QVERIFY2(QFileInfo::exists(w.helpFile()), qPrintable(w.helpFile()));
     auto show = [&] { fromMenu ? w.Content->trigger() : h.click(w.CmdHelp); };
     show();
@@ -356,7 +356,7 @@ void WizardWindowTest::openFromTheMenuChangesTheSourceNameOnAnyPage()
     if (file.isEmpty())
         TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
     WizardHarness h;
-    Frm_Conversion &w = h.w();
+    ConversionWizard &w = h.w();
     h.chooseScenario(1);
     h.leaveSourcePage(file);
     h.click(w.CmdNext);

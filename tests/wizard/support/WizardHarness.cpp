@@ -50,7 +50,7 @@ WizardHarness::WizardHarness()
     services.pump = &pump;
     services.clock = &clock;
     services.urlOpener = &urls;
-    window = std::make_unique<Frm_Conversion>(services);
+    window = std::make_unique<ConversionWizard>(services);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }

@@ -7,7 +7,7 @@
 #include "support/FixedRunClock.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPump.h"
-#include "wizard/Frm_Conversion.h"
+#include "wizard/ConversionWizard.h"
 
 #include <QSqlDatabase>
 #include <memory>
@@ -38,7 +38,7 @@ public:
     WizardHarness();
     ~WizardHarness();
 
-    Frm_Conversion &w() { return *window; }
+    ConversionWizard &w() { return *window; }
 
     // A left click, as the user gives it.
     static void click(QAbstractButton *button);
@@ -55,5 +55,5 @@ public:
     ScriptedPump pump;
     FixedRunClock clock;
     CountingUrlOpener urls;
-    std::unique_ptr<Frm_Conversion> window;
+    std::unique_ptr<ConversionWizard> window;
 };

@@ -1,4 +1,4 @@
-#include "wizard/Frm_Conversion.h"
+#include "wizard/ConversionWizard.h"
 
 #include "about/ApplicationTitle.h"
 #include "about/DesktopUrlOpener.h"
@@ -77,7 +77,7 @@ constexpr int pageAreaHeight = 330;
 } // namespace
 
 // The services the window falls back on when its holder gives none.
-struct Frm_Conversion::OwnServices
+struct ConversionWizard::OwnServices
 {
     explicit OwnServices(QWidget *owner) : dialogs(owner) {}
     QtWizardDialogs dialogs;
@@ -86,7 +86,7 @@ struct Frm_Conversion::OwnServices
     SystemRunClock clock;
 };
 
-Frm_Conversion::Frm_Conversion(const WizardServices &services, QWidget *parent)
+ConversionWizard::ConversionWizard(const WizardServices &services, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_own(std::make_unique<OwnServices>(this)),
@@ -222,17 +222,17 @@ Frm_Conversion::Frm_Conversion(const WizardServices &services, QWidget *parent)
     buttons->setContentsMargins(12, 0, 12, 0);
     layout->addLayout(buttons);
 
-    connect(CmdNext, &QPushButton::clicked, this, &Frm_Conversion::cmdNextClick);
-    connect(CmdBack, &QPushButton::clicked, this, &Frm_Conversion::cmdBackClick);
-    connect(CmdCancel, &QPushButton::clicked, this, &Frm_Conversion::cmdCancelClick);
-    connect(CmdFinish, &QPushButton::clicked, this, &Frm_Conversion::cmdFinishClick);
-    connect(CmdHelp, &QPushButton::clicked, this, &Frm_Conversion::showHelp);
-    connect(Content, &QAction::triggered, this, &Frm_Conversion::showHelp);
+    connect(CmdNext, &QPushButton::clicked, this, &ConversionWizard::cmdNextClick);
+    connect(CmdBack, &QPushButton::clicked, this, &ConversionWizard::cmdBackClick);
+    connect(CmdCancel, &QPushButton::clicked, this, &ConversionWizard::cmdCancelClick);
+    connect(CmdFinish, &QPushButton::clicked, this, &ConversionWizard::cmdFinishClick);
+    connect(CmdHelp, &QPushButton::clicked, this, &ConversionWizard::showHelp);
+    connect(Content, &QAction::triggered, this, &ConversionWizard::showHelp);
     connect(Open, &QAction::triggered, m_sourcePage, &SourcePage::browse);
     connect(Exit, &QAction::triggered, this, &QWidget::close);
-    connect(About, &QAction::triggered, this, &Frm_Conversion::showAbout);
+    connect(About, &QAction::triggered, this, &ConversionWizard::showAbout);
     connect(m_sourcePage, &SourcePage::scenarioChosen, this, [this](qint16 chosen) { scenario = chosen; });
-    connect(m_destinationPage, &DestinationPage::destinationKindChanged, this, &Frm_Conversion::nameDestination);
+    connect(m_destinationPage, &DestinationPage::destinationKindChanged, this, &ConversionWizard::nameDestination);
 
     // Whatever takes the focus in a scrolled page area is scrolled into view,
     // however the focus got there (Tab, an arrow key, an access key).
@@ -255,12 +255,12 @@ Frm_Conversion::Frm_Conversion(const WizardServices &services, QWidget *parent)
     formLoad();
 }
 
-Frm_Conversion::~Frm_Conversion()
+ConversionWizard::~ConversionWizard()
 {
     releaseConverter();
 }
 
-void Frm_Conversion::formLoad()
+void ConversionWizard::formLoad()
 {
     m_helpFile = HelpFileLocation::find(QCoreApplication::applicationDirPath());
     MyConversion = std::make_unique<Cls_Convertion>(*m_services.dialogs, *m_services.pump);
@@ -273,7 +273,7 @@ void Frm_Conversion::formLoad()
     cmdNextClick();
 }
 
-void Frm_Conversion::fitToScreen()
+void ConversionWizard::fitToScreen()
 {
     const QScreen *screen = this->screen();
     if (!screen)
@@ -290,7 +290,7 @@ void Frm_Conversion::fitToScreen()
     move(client.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
-void Frm_Conversion::showEvent(QShowEvent *event)
+void ConversionWizard::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (m_fittedOnShow)
@@ -303,7 +303,7 @@ void Frm_Conversion::showEvent(QShowEvent *event)
         connect(window, &QWindow::screenChanged, this, [this] { fitToScreen(); });
 }
 
-void Frm_Conversion::keyPressEvent(QKeyEvent *event)
+void ConversionWizard::keyPressEvent(QKeyEvent *event)
 {
     // Only keys that no control of the page took come here.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -325,7 +325,7 @@ void Frm_Conversion::keyPressEvent(QKeyEvent *event)
     QMainWindow::keyPressEvent(event);
 }
 
-void Frm_Conversion::focusArrivedPage()
+void ConversionWizard::focusArrivedPage()
 {
     if (CurrentPage < 0 || CurrentPage > 3)
         return;
@@ -337,7 +337,7 @@ void Frm_Conversion::focusArrivedPage()
         first->setFocus(Qt::TabFocusReason);
 }
 
-void Frm_Conversion::releaseConverter()
+void ConversionWizard::releaseConverter()
 {
     m_sourcePage->setConverter(nullptr);
     m_destinationPage->setConverter(nullptr);
@@ -345,7 +345,7 @@ void Frm_Conversion::releaseConverter()
     MyConversion.reset();   // closes the converter's open connections
 }
 
-void Frm_Conversion::cmdNextClick()
+void ConversionWizard::cmdNextClick()
 {
     if (m_inNext || !MyConversion)
         return;
@@ -429,7 +429,7 @@ void Frm_Conversion::cmdNextClick()
     m_inNext = false;
 }
 
-void Frm_Conversion::cmdBackClick()
+void ConversionWizard::cmdBackClick()
 {
     if (CurrentPage > 0) {
         --CurrentPage;
@@ -439,7 +439,7 @@ void Frm_Conversion::cmdBackClick()
     }
 }
 
-void Frm_Conversion::cmdCancelClick()
+void ConversionWizard::cmdCancelClick()
 {
     if (!m_services.dialogs->question(tr("Are you sure you want to exit the wizard?")))
         return;
@@ -451,12 +451,12 @@ void Frm_Conversion::cmdCancelClick()
         close();
 }
 
-void Frm_Conversion::cmdFinishClick()
+void ConversionWizard::cmdFinishClick()
 {
     close();
 }
 
-void Frm_Conversion::closeEvent(QCloseEvent *event)
+void ConversionWizard::closeEvent(QCloseEvent *event)
 {
     if (m_runActive) {
         // The run holds the converter further down this very call stack, so a
@@ -485,7 +485,7 @@ void Frm_Conversion::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void Frm_Conversion::SetWelcomeState(qint16 page)
+void ConversionWizard::SetWelcomeState(qint16 page)
 {
     if (page >= 0 && !isTrue(WelcomeHidden)) {
         PicWelcome->hide();
@@ -498,7 +498,7 @@ void Frm_Conversion::SetWelcomeState(qint16 page)
     }
 }
 
-void Frm_Conversion::ShowPage(qint16 newPage, qint16 oldPage)
+void ConversionWizard::ShowPage(qint16 newPage, qint16 oldPage)
 {
     if (oldPage >= 0 && oldPage <= 3)
         fra_progress[oldPage]->hide();
@@ -506,7 +506,7 @@ void Frm_Conversion::ShowPage(qint16 newPage, qint16 oldPage)
         fra_progress[newPage]->show();
 }
 
-void Frm_Conversion::FinishWizard()
+void ConversionWizard::FinishWizard()
 {
     CmdCancel->setEnabled(false);
     CmdHelp->setEnabled(false);
@@ -522,7 +522,7 @@ void Frm_Conversion::FinishWizard()
     ExitConfirmed = VbTrue;
 }
 
-void Frm_Conversion::RunConversion()
+void ConversionWizard::RunConversion()
 {
     RunSettings settings;
     settings.tables = m_tablesPage->entries();
@@ -572,7 +572,7 @@ void Frm_Conversion::RunConversion()
         m_reportView->showReport(outcome.report, outcome.log);
 }
 
-void Frm_Conversion::openLogAtFirstFailure()
+void ConversionWizard::openLogAtFirstFailure()
 {
     // The box must have its final size before it can scroll to a line.
     if (QLayout *layout = m_pageScroll->widget()->layout())
@@ -595,14 +595,14 @@ void Frm_Conversion::openLogAtFirstFailure()
     TxtMessage->ensureCursorVisible();
 }
 
-void Frm_Conversion::nameDestination(DestinationKind kind)
+void ConversionWizard::nameDestination(DestinationKind kind)
 {
     m_sourcePage->nameDestination(kind);
     m_tablesPage->nameDestination(kind);
     m_progressPage->nameDestination(kind);
 }
 
-void Frm_Conversion::tableStarting(const QString &name)
+void ConversionWizard::tableStarting(const QString &name)
 {
     m_progressPage->LblProgressStatus->setText(tr("Processing table '%1'").arg(name));
     m_progressPage->LblProgressStatus->adjustSize();
@@ -611,25 +611,25 @@ void Frm_Conversion::tableStarting(const QString &name)
     showTableProgress(true);
 }
 
-void Frm_Conversion::tableVerifying(const QString &name)
+void ConversionWizard::tableVerifying(const QString &name)
 {
     m_progressPage->LblProgressStatus->setText(tr("Verifying table '%1'").arg(name));
     m_progressPage->LblProgressStatus->adjustSize();
 }
 
-void Frm_Conversion::ExecuteInfo(QString &StrSQL)
+void ConversionWizard::ExecuteInfo(QString &StrSQL)
 {
     m_tableProgress.statementReported(StrSQL);
     showTableProgress(false);
 }
 
-void Frm_Conversion::rowStatementReported(const RowStatementSink::Text &)
+void ConversionWizard::rowStatementReported(const RowStatementSink::Text &)
 {
     m_tableProgress.rowReported();
     showTableProgress(false);
 }
 
-void Frm_Conversion::showTableProgress(bool now)
+void ConversionWizard::showTableProgress(bool now)
 {
     // Looked at once per statement: the clock is cheap, the label is not.
     const qint64 elapsed = m_progressTime.elapsed();
@@ -637,7 +637,7 @@ void Frm_Conversion::showTableProgress(bool now)
         m_progressPage->LblProgressDetail->setText(m_tableProgress.text(elapsed));
 }
 
-void Frm_Conversion::Progress(qint32 &ProgressStatus)
+void ConversionWizard::Progress(qint32 &ProgressStatus)
 {
     // The bar refuses a value outside 0 to 100 and keeps the one it has.
     m_progressPage->Pbar->setValue(ProgressStatus);
@@ -646,24 +646,24 @@ void Frm_Conversion::Progress(qint32 &ProgressStatus)
     showTableProgress(ProgressStatus == 100);
 }
 
-void Frm_Conversion::dumpFileFailed(const QString &message)
+void ConversionWizard::dumpFileFailed(const QString &message)
 {
     m_services.dialogs->warning(message);
 }
 
-bool Frm_Conversion::exitConfirmed()
+bool ConversionWizard::exitConfirmed()
 {
     return isTrue(ExitConfirmed);
 }
 
-void Frm_Conversion::showHelp()
+void ConversionWizard::showHelp()
 {
     if (!m_helpWindow)
         m_helpWindow = new HelpWindow(this);
     m_helpWindow->showHelpFile(m_helpFile);
 }
 
-void Frm_Conversion::showAbout()
+void ConversionWizard::showAbout()
 {
     frmAbout dialog(*m_services.urlOpener, this);
     dialog.exec();

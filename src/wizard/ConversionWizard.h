@@ -30,13 +30,13 @@ class QScrollArea;
 class SourcePage;
 class TablesPage;
 
-class Frm_Conversion : public QMainWindow, private RunObserver
+class ConversionWizard : public QMainWindow, private RunObserver
 {
     Q_OBJECT
 
 public:
-    explicit Frm_Conversion(const WizardServices &services = {}, QWidget *parent = nullptr);
-    ~Frm_Conversion() override;
+    explicit ConversionWizard(const WizardServices &services = {}, QWidget *parent = nullptr);
+    ~ConversionWizard() override;
 
     // The state of the wizard, for the pages' owner and for tests.
     qint16 currentPage() const { return CurrentPage; }
