@@ -3,9 +3,6 @@
 #include "about/ApplicationTitle.h"
 #include "about/DesktopUrlOpener.h"
 #include "about/frmAbout.h"
-#include "converter/Cls_Convertion.h"
-#include "run/ConversionRun.h"
-#include "run/RejectsFile.h"
 #include "wizard/RunReportView.h"
 #include "wizard/DestinationPage.h"
 #include "wizard/DestinationTexts.h"
@@ -19,6 +16,7 @@
 #include "wizard/ScreenFit.h"
 #include "wizard/SourcePage.h"
 #include "wizard/TablesPage.h"
+#include "wizard/WizardController.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -222,16 +220,18 @@ ConversionWizard::ConversionWizard(const WizardServices &services, QWidget *pare
     buttons->setContentsMargins(12, 0, 12, 0);
     layout->addLayout(buttons);
 
-    connect(CmdNext, &QPushButton::clicked, this, &ConversionWizard::cmdNextClick);
-    connect(CmdBack, &QPushButton::clicked, this, &ConversionWizard::cmdBackClick);
-    connect(CmdCancel, &QPushButton::clicked, this, &ConversionWizard::cmdCancelClick);
-    connect(CmdFinish, &QPushButton::clicked, this, &ConversionWizard::cmdFinishClick);
+    m_controller = std::make_unique<WizardController>(*this, m_services);
+    WizardController *controller = m_controller.get();
+    connect(CmdNext, &QPushButton::clicked, controller, &WizardController::cmdNextClick);
+    connect(CmdBack, &QPushButton::clicked, controller, &WizardController::cmdBackClick);
+    connect(CmdCancel, &QPushButton::clicked, controller, &WizardController::cmdCancelClick);
+    connect(CmdFinish, &QPushButton::clicked, controller, &WizardController::cmdFinishClick);
     connect(CmdHelp, &QPushButton::clicked, this, &ConversionWizard::showHelp);
     connect(Content, &QAction::triggered, this, &ConversionWizard::showHelp);
     connect(Open, &QAction::triggered, m_sourcePage, &SourcePage::browse);
     connect(Exit, &QAction::triggered, this, &QWidget::close);
     connect(About, &QAction::triggered, this, &ConversionWizard::showAbout);
-    connect(m_sourcePage, &SourcePage::scenarioChosen, this, [this](qint16 chosen) { scenario = chosen; });
+    connect(m_sourcePage, &SourcePage::scenarioChosen, controller, &WizardController::setScenario);
     connect(m_destinationPage, &DestinationPage::destinationKindChanged, this, &ConversionWizard::nameDestination);
 
     // Whatever takes the focus in a scrolled page area is scrolled into view,
@@ -252,25 +252,52 @@ ConversionWizard::ConversionWizard(const WizardServices &services, QWidget *pare
 
     fitToScreen();
 
-    formLoad();
+    m_controller->formLoad();
 }
 
-ConversionWizard::~ConversionWizard()
+ConversionWizard::~ConversionWizard() = default;
+
+qint16 ConversionWizard::currentPage() const
 {
-    releaseConverter();
+    return m_controller->currentPage();
 }
 
-void ConversionWizard::formLoad()
+qint16 ConversionWizard::currentScenario() const
 {
-    m_helpFile = HelpFileLocation::find(QCoreApplication::applicationDirPath());
-    MyConversion = std::make_unique<Cls_Convertion>(*m_services.dialogs, *m_services.pump);
-    m_sourcePage->setConverter(MyConversion.get());
-    m_destinationPage->setConverter(MyConversion.get());
-    m_tablesPage->setConverter(MyConversion.get());
-    SetWelcomeState(-1);
-    CurrentPage = -1;
-    // The source page is in place before the window is first shown.
-    cmdNextClick();
+    return m_controller->currentScenario();
+}
+
+VbBoolean ConversionWizard::isExitConfirmed() const
+{
+    return m_controller->isExitConfirmed();
+}
+
+VbBoolean ConversionWizard::isRunStarted() const
+{
+    return m_controller->isRunStarted();
+}
+
+VbBoolean ConversionWizard::isWelcomeHidden() const
+{
+    return m_controller->isWelcomeHidden();
+}
+
+Cls_Convertion *ConversionWizard::conversion() const
+{
+    return m_controller->conversion();
+}
+
+bool ConversionWizard::runActive() const
+{
+    return m_controller->runActive();
+}
+
+void ConversionWizard::activateLayouts()
+{
+    if (QLayout *layout = m_pageScroll->widget()->layout())
+        layout->activate();
+    if (QLayout *layout = centralWidget()->layout())
+        layout->activate();
 }
 
 void ConversionWizard::fitToScreen()
@@ -327,272 +354,26 @@ void ConversionWizard::keyPressEvent(QKeyEvent *event)
 
 void ConversionWizard::focusArrivedPage()
 {
-    if (CurrentPage < 0 || CurrentPage > 3)
+    const qint16 page = currentPage();
+    if (page < 0 || page > 3)
         return;
-    if (CurrentPage == 2 && m_tablesPage->LstTables->count() > 0 && !m_tablesPage->LstTables->currentItem())
+    if (page == 2 && m_tablesPage->LstTables->count() > 0 && !m_tablesPage->LstTables->currentItem())
         m_tablesPage->LstTables->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     // The progress page has no field of its own; Cancel is what it offers.
-    QWidget *first = CurrentPage == 3 ? CmdCancel : FocusChain::firstIn(fra_progress[CurrentPage]);
+    QWidget *first = page == 3 ? CmdCancel : FocusChain::firstIn(fra_progress[page]);
     if (first)
         first->setFocus(Qt::TabFocusReason);
 }
 
-void ConversionWizard::releaseConverter()
-{
-    m_sourcePage->setConverter(nullptr);
-    m_destinationPage->setConverter(nullptr);
-    m_tablesPage->setConverter(nullptr);
-    MyConversion.reset();   // closes the converter's open connections
-}
-
-void ConversionWizard::cmdNextClick()
-{
-    if (m_inNext || !MyConversion)
-        return;
-    m_inNext = true;
-    if (CurrentPage < 3) {
-        bool passed = false;
-        switch (CurrentPage) {
-        case 0:
-            passed = isTrue(m_sourcePage->OpenSource());
-            // Whatever the outcome, the destination page follows the scenario.
-            m_destinationPage->FraMySQL->setEnabled(true);
-            m_destinationPage->FraDumpFile->setEnabled(true);
-            if (scenario == 0)
-                m_destinationPage->FraDumpFile->setEnabled(false);
-            else if (scenario == 1)
-                m_destinationPage->FraMySQL->setEnabled(false);
-            m_destinationPage->setScenario(scenario);
-            break;
-        case 1:
-            if (scenario == 0) {
-                passed = isTrue(m_destinationPage->OpenDestination());
-            } else if (scenario == 1) {
-                passed = !m_destinationPage->TxtDestDumpFile->text().isEmpty();
-                if (!passed)
-                    m_services.dialogs->warning(tr("You should enter the destination dump file name"));
-            } else {
-                const bool haveDumpFile = !m_destinationPage->TxtDestDumpFile->text().isEmpty();
-                // The server is tried even without a dump file name.
-                const bool opened = isTrue(m_destinationPage->OpenDestination());
-                passed = haveDumpFile && opened;
-                if (!passed)
-                    m_services.dialogs->warning(
-                            DestinationTexts::checkConnectionAndDumpFile(m_destinationPage->destinationKind()));
-            }
-            break;
-        default:
-            passed = true;
-            break;
-        }
-        if (passed) {
-            ++CurrentPage;
-            ShowPage(CurrentPage, qint16(CurrentPage - 1));
-            m_services.pump->processPendingEvents();
-            SetWelcomeState(CurrentPage);
-        }
-    }
-    // The events just processed may have closed the window.
-    if (!MyConversion) {
-        m_inNext = false;
-        return;
-    }
-    if (CurrentPage == 3) {
-        CmdBack->setEnabled(false);
-        CmdNext->setEnabled(false);
-        focusArrivedPage();
-        RunStarted = VbTrue;
-        MyConversion->EndProgress = VbFalse;
-        m_runActive = true;
-        RunConversion();
-        m_runActive = false;
-        FinishWizard();
-        ShowPage(-1, 3);
-        openLogAtFirstFailure();
-        m_inNext = false;
-        if (m_closeAfterRun) {
-            close();
-            return;
-        }
-        // A lost server ended the run before its end: the user is told at
-        // once, over the log that opens at the table it interrupted.
-        if (!m_connectionLost.isEmpty())
-            m_services.dialogs->critical(
-                    tr("The connection to the server was lost (%1). The conversion stopped at the table in "
-                       "progress; the log says how far each table got.")
-                            .arg(m_connectionLost));
-        return;
-    }
-    if (CurrentPage == 2)
-        m_tablesPage->FillTableList();
-    focusArrivedPage();
-    m_inNext = false;
-}
-
-void ConversionWizard::cmdBackClick()
-{
-    if (CurrentPage > 0) {
-        --CurrentPage;
-        SetWelcomeState(CurrentPage);
-        ShowPage(CurrentPage, qint16(CurrentPage + 1));
-        focusArrivedPage();
-    }
-}
-
-void ConversionWizard::cmdCancelClick()
-{
-    if (!m_services.dialogs->question(tr("Are you sure you want to exit the wizard?")))
-        return;
-    if (MyConversion)
-        MyConversion->EndProgress = VbTrue;
-    ExitConfirmed = VbTrue;
-    // During the run the window stays; the run stops after the current table.
-    if (!isTrue(RunStarted))
-        close();
-}
-
-void ConversionWizard::cmdFinishClick()
-{
-    close();
-}
-
 void ConversionWizard::closeEvent(QCloseEvent *event)
 {
-    if (m_runActive) {
-        // The run holds the converter further down this very call stack, so a
-        // confirmed close stops it like Cancel and waits for it to end; the
-        // window closes as soon as RunConversion returns.
-        if (!isTrue(ExitConfirmed)
-            && !m_services.dialogs->question(tr("Are you sure you want to exit the wizard?"))) {
-            event->ignore();
-            return;
-        }
-        if (MyConversion)
-            MyConversion->EndProgress = VbTrue;
-        ExitConfirmed = VbTrue;
-        m_closeAfterRun = true;
+    if (!m_controller->closeRequested()) {
         event->ignore();
         return;
     }
-    if (!isTrue(ExitConfirmed)
-        && !m_services.dialogs->question(tr("Are you sure you want to exit the wizard?"))) {
-        event->ignore();
-        return;
-    }
-    releaseConverter();
     if (m_helpWindow)
         m_helpWindow->close();
     event->accept();
-}
-
-void ConversionWizard::SetWelcomeState(qint16 page)
-{
-    if (page >= 0 && !isTrue(WelcomeHidden)) {
-        PicWelcome->hide();
-        WelcomeHidden = VbTrue;
-        CmdBack->setEnabled(true);
-    } else if (page == -1) {
-        PicWelcome->show();
-        WelcomeHidden = VbFalse;
-        CmdBack->setEnabled(false);
-    }
-}
-
-void ConversionWizard::ShowPage(qint16 newPage, qint16 oldPage)
-{
-    if (oldPage >= 0 && oldPage <= 3)
-        fra_progress[oldPage]->hide();
-    if (newPage >= 0 && newPage <= 3)
-        fra_progress[newPage]->show();
-}
-
-void ConversionWizard::FinishWizard()
-{
-    CmdCancel->setEnabled(false);
-    CmdHelp->setEnabled(false);
-    CmdNext->hide();
-    CmdFinish->show();
-    CmdNext->setDefault(false);
-    CmdFinish->setDefault(true);
-    TxtMessage->show();
-    m_reportView->setVisible(m_reportView->TblReport->rowCount() > 0);
-    // Whatever the end state shows beside the log comes before the buttons.
-    FocusChain::putLast({CmdBack, CmdNext, CmdFinish, CmdCancel, CmdHelp});
-    TxtMessage->setFocus(Qt::OtherFocusReason);
-    ExitConfirmed = VbTrue;
-}
-
-void ConversionWizard::RunConversion()
-{
-    RunSettings settings;
-    settings.tables = m_tablesPage->entries();
-    // Without entries there is nothing to run: no file, no database, no log.
-    if (settings.tables.isEmpty())
-        return;
-    settings.scenario = scenario;
-    settings.ChkNoData = m_tablesPage->ChkNoData->isChecked() ? 1 : 0;
-    settings.ChkDropTables = m_tablesPage->ChkDropTables->isChecked() ? 1 : 0;
-    settings.ChkDesign = m_tablesPage->ChkDesign->isChecked() ? 1 : 0;
-    settings.ChkKeepCase = m_tablesPage->ChkKeepCase->isChecked() ? 1 : 0;
-    settings.TxtSourceDB = m_sourcePage->TxtSourceDB->text();
-    settings.TxtDestDumpFile = m_destinationPage->TxtDestDumpFile->text();
-    settings.databaseName = m_destinationPage->databaseName();
-    settings.verify = m_tablesPage->ChkVerify->isChecked();
-    // Beside the dump file when there is one, else beside the source.
-    settings.rejectsFile =
-            RejectsFile::defaultPath(scenario == 2 ? settings.TxtDestDumpFile : QString(), settings.TxtSourceDB);
-    for (RunTableEntry &entry : settings.tables)
-        entry.rows = m_tablesPage->rowCountOf(entry.name);
-    // A checked table's multi-value, attachment and version-history content
-    // goes with it, or the table would arrive with only the content's keys.
-    QStringList content;
-    for (const RunTableEntry &entry : std::as_const(settings.tables)) {
-        if (entry.checked)
-            content << MyConversion->ContentTablesOf(entry.name);
-    }
-    for (RunTableEntry &entry : settings.tables)
-        entry.checked = entry.checked || content.contains(entry.name);
-
-    int checked = 0;
-    for (const RunTableEntry &entry : std::as_const(settings.tables))
-        checked += entry.checked ? 1 : 0;
-    m_tableProgress.startRun(checked);
-    m_progressTime.start();
-
-    ConversionRun run(*MyConversion, *m_services.clock);
-    const RunOutcome outcome = run.run(settings, *this);
-    // The log ends its lines with CR LF, as the dump file does; the box shows
-    // lines, not carriage returns.
-    QString shown = outcome.log;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    TxtMessage->setPlainText(shown);
-    m_logFirstFailureLine = outcome.firstFailureLine;
-    m_connectionLost = outcome.connectionLost;
-    if (outcome.started)
-        m_reportView->showReport(outcome.report, outcome.log);
-}
-
-void ConversionWizard::openLogAtFirstFailure()
-{
-    // The box must have its final size before it can scroll to a line.
-    if (QLayout *layout = m_pageScroll->widget()->layout())
-        layout->activate();
-    if (QLayout *layout = centralWidget()->layout())
-        layout->activate();
-    QTextCursor cursor = TxtMessage->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    TxtMessage->setTextCursor(cursor);
-    TxtMessage->ensureCursorVisible();
-    TxtMessage->verticalScrollBar()->setValue(TxtMessage->verticalScrollBar()->maximum());
-    if (m_logFirstFailureLine < 0)
-        return;
-    // Coming up from the end, the failure's line stops at the top of the box.
-    const QTextBlock block = TxtMessage->document()->findBlockByNumber(m_logFirstFailureLine);
-    if (!block.isValid())
-        return;
-    cursor.setPosition(block.position());
-    TxtMessage->setTextCursor(cursor);
-    TxtMessage->ensureCursorVisible();
 }
 
 void ConversionWizard::nameDestination(DestinationKind kind)
@@ -600,60 +381,6 @@ void ConversionWizard::nameDestination(DestinationKind kind)
     m_sourcePage->nameDestination(kind);
     m_tablesPage->nameDestination(kind);
     m_progressPage->nameDestination(kind);
-}
-
-void ConversionWizard::tableStarting(const QString &name)
-{
-    m_progressPage->LblProgressStatus->setText(tr("Processing table '%1'").arg(name));
-    m_progressPage->LblProgressStatus->adjustSize();
-    m_tableProgress.startTable(m_tablesPage->rowCountOf(name), !m_tablesPage->ChkNoData->isChecked(),
-                               m_progressTime.elapsed());
-    showTableProgress(true);
-}
-
-void ConversionWizard::tableVerifying(const QString &name)
-{
-    m_progressPage->LblProgressStatus->setText(tr("Verifying table '%1'").arg(name));
-    m_progressPage->LblProgressStatus->adjustSize();
-}
-
-void ConversionWizard::ExecuteInfo(QString &StrSQL)
-{
-    m_tableProgress.statementReported(StrSQL);
-    showTableProgress(false);
-}
-
-void ConversionWizard::rowStatementReported(const RowStatementSink::Text &)
-{
-    m_tableProgress.rowReported();
-    showTableProgress(false);
-}
-
-void ConversionWizard::showTableProgress(bool now)
-{
-    // Looked at once per statement: the clock is cheap, the label is not.
-    const qint64 elapsed = m_progressTime.elapsed();
-    if (m_tableProgress.due(elapsed) || now)
-        m_progressPage->LblProgressDetail->setText(m_tableProgress.text(elapsed));
-}
-
-void ConversionWizard::Progress(qint32 &ProgressStatus)
-{
-    // The bar refuses a value outside 0 to 100 and keeps the one it has.
-    m_progressPage->Pbar->setValue(ProgressStatus);
-    m_tableProgress.percentageDone(ProgressStatus);
-    // The last rows of a table are always shown, however soon they come.
-    showTableProgress(ProgressStatus == 100);
-}
-
-void ConversionWizard::dumpFileFailed(const QString &message)
-{
-    m_services.dialogs->warning(message);
-}
-
-bool ConversionWizard::exitConfirmed()
-{
-    return isTrue(ExitConfirmed);
 }
 
 void ConversionWizard::showHelp()
