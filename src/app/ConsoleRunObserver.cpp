@@ -3,6 +3,7 @@
 #include "app/ConsoleMessages.h"
 #include "app/InterruptFlag.h"
 #include "app/TerminalProgressBar.h"
+#include "run/LogText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -21,7 +22,7 @@ ConsoleRunObserver::ConsoleRunObserver(ConsoleMessages &messages, TerminalProgre
 
 void ConsoleRunObserver::tableStarting(const QString &name)
 {
-    m_table = name;
+    m_table = LogText::shown(name);
     m_rowsDone = 0;
     m_tableTime.start();
     redraw();

@@ -6,8 +6,9 @@
 
 #include "app/PasswordInput.h"
 #include "converter/Cls_Convertion.h"
-#include "engine/core/EventPump.h"
 #include "converter/MessagePresenter.h"
+#include "engine/core/EventPump.h"
+#include "run/LogText.h"
 
 #include <cstdio>
 
@@ -101,7 +102,7 @@ int runTablesCommand(const QStringList &args)
     QStringList entries;
     const qint32 count = converter.GetSourceTables(entries);
     for (qint32 i = 1; i <= count && i < entries.size(); ++i)
-        std::printf("%s\n", entries[i].toUtf8().constData());
+        std::printf("%s\n", LogText::shown(entries[i]).toUtf8().constData());
     std::fflush(stdout);
     // A damaged file lists what its catalogue still holds, and says so.
     if (const QString damage = converter.SourceDamage(); !damage.isEmpty()) {

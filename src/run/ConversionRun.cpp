@@ -246,13 +246,13 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
         if (toServer) {
             QString sDBName = settings.databaseName;
             m_converter.createDB(sDBName);
-            state.append(timePrefix() + QStringLiteral(" Create database if not exists '") + settings.databaseName
+            state.append(timePrefix() + QStringLiteral(" Create database if not exists '") + LogText::shown(settings.databaseName)
                          + QLatin1Char('\'') + lineEnd + lineEnd);
             // Said once, with the server's reason, rather than as every
             // table's refused statements.
             if (!m_converter.databaseFailure().isEmpty()) {
                 state.outcome.databaseError = QStringLiteral("Could not create or select the database '%1': %2")
-                                                      .arg(settings.databaseName,
+                                                      .arg(LogText::shown(settings.databaseName),
                                                            LogText::oneLine(m_converter.databaseFailure()));
                 state.append(timePrefix() + QLatin1Char(' ') + state.outcome.databaseError + lineEnd + lineEnd);
                 if (settings.stopWithoutDatabase) {
@@ -265,7 +265,7 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
         const QString databaseCause = state.outcome.databaseError.isEmpty()
                 ? QString()
                 : QStringLiteral("the database '%1' could not be created or selected: %2")
-                          .arg(settings.databaseName, LogText::oneLine(m_converter.databaseFailure()));
+                          .arg(LogText::shown(settings.databaseName), LogText::oneLine(m_converter.databaseFailure()));
 
         // A view of an earlier run may read a table the run drops.
         if (settings.ChkDesign != 0 && settings.ChkDropTables != 0 && stopReason.isEmpty())
@@ -281,10 +281,11 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
             if (!entry.checked)
                 continue;
             const QString &name = entry.name;
+            const QString shownName = LogText::shown(name);
             TableReport &tableReport = report.tables[reported++];
             QElapsedTimer tableTime;
             tableTime.start();
-            state.append(timePrefix() + QStringLiteral(" Start processing table '") + name + QStringLiteral("' ")
+            state.append(timePrefix() + QStringLiteral(" Start processing table '") + shownName + QStringLiteral("' ")
                          + lineEnd);
             observer.tableStarting(name);
 
@@ -309,7 +310,7 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
 
             // What the table's structure lacks comes before its outcome.
             for (const QString &gap : result.designGaps)
-                state.append(timePrefix() + QStringLiteral(" Not carried over from '") + name + QStringLiteral("': ")
+                state.append(timePrefix() + QStringLiteral(" Not carried over from '") + shownName + QStringLiteral("': ")
                              + LogText::oneLine(gap) + lineEnd);
 
             bool cancelled = observer.exitConfirmed();
@@ -335,27 +336,26 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                 // connection went, and the run stops with it.
                 ++state.outcome.tablesFailed;
                 state.outcome.connectionLost = LogText::oneLine(result.connectionLost);
-                state.appendFailure(timePrefix() + QStringLiteral(" Table '") + name
+                state.appendFailure(timePrefix() + QStringLiteral(" Table '") + shownName
                                     + QStringLiteral("' was interrupted: the connection to the server was lost (%1); "
                                                      "%2 of its rows reached the server")
-                                              .arg(state.outcome.connectionLost)
-                                              .arg(result.rowsWritten)
+                                              .arg(state.outcome.connectionLost, QString::number(result.rowsWritten))
                                     + lineEnd + lineEnd);
             } else if (cancelled && result.rowsCut) {
                 tableReport.status = TableReport::Status::Incomplete;
-                state.append(timePrefix() + QStringLiteral(" Table '") + name + QStringLiteral("' is incomplete: ")
+                state.append(timePrefix() + QStringLiteral(" Table '") + shownName + QStringLiteral("' is incomplete: ")
                              + cutShort(result, toServer) + lineEnd);
             } else {
                 for (const QString &warning : result.warnings)
-                    state.append(timePrefix() + QStringLiteral(" Table '") + name + QStringLiteral("': warning: ")
+                    state.append(timePrefix() + QStringLiteral(" Table '") + shownName + QStringLiteral("': warning: ")
                                  + LogText::oneLine(warning) + lineEnd);
                 if (failure.isEmpty()) {
                     ++state.outcome.tablesConverted;
-                    state.append(timePrefix() + QStringLiteral(" Table '") + name
+                    state.append(timePrefix() + QStringLiteral(" Table '") + shownName
                                  + QStringLiteral("' was successed converted") + lineEnd + lineEnd);
                 } else {
                     ++state.outcome.tablesFailed;
-                    state.appendFailure(timePrefix() + QStringLiteral(" Table '") + name + QStringLiteral("' failed: ")
+                    state.appendFailure(timePrefix() + QStringLiteral(" Table '") + shownName + QStringLiteral("' failed: ")
                                  + failure + lineEnd + lineEnd);
                 }
             }
@@ -377,7 +377,7 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
         // out in silence.
         for (++i; i < count; ++i) {
             if (settings.tables.at(i).checked)
-                state.append(timePrefix() + QStringLiteral(" Table '") + settings.tables.at(i).name
+                state.append(timePrefix() + QStringLiteral(" Table '") + LogText::shown(settings.tables.at(i).name)
                              + QStringLiteral("' was not converted: ") + stopReason + lineEnd);
         }
         // Foreign keys refer to tables and constrain rows that must all be
@@ -411,7 +411,8 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                                  + QStringLiteral(" created as a view") + lineEnd);
                     if (!query.leftOut.isEmpty())
                         state.append(timePrefix() + QStringLiteral(" Not carried over from saved query '")
-                                     + LogText::oneLine(query.name) + QStringLiteral("': ") + query.leftOut + lineEnd);
+                                     + LogText::oneLine(query.name) + QStringLiteral("': ") + LogText::oneLine(query.leftOut)
+                                     + lineEnd);
                     continue;
                 }
                 state.append(timePrefix() + QStringLiteral(" Not carried over: saved query ") + LogText::oneLine(named)

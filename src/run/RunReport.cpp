@@ -1,5 +1,7 @@
 #include "run/RunReport.h"
 
+#include "run/LogText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -147,7 +149,7 @@ QString RunReport::text(const QString &lineEnd) const
         header.append(QStringLiteral("Verification"));
     rows.append(header);
     for (const TableReport &table : tables) {
-        QStringList row{table.name, number(table.rowsInSource), QString::number(table.rowsWritten),
+        QStringList row{LogText::shown(table.name), number(table.rowsInSource), QString::number(table.rowsWritten),
                         QString::number(table.rowsRefused), QString::number(table.rowsNotRead),
                         seconds(table.milliseconds), TableReport::statusWord(table.status)};
         if (verifying)

@@ -6,8 +6,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -307,6 +307,29 @@ TEST(ConvertCommand, aScriptCutByTheFileSystemCountsTheTablesNeverReached)
                                      .arg(tables)
                                      .arg(counts.captured(1))))
             << text(err);
+}
+
+// A name of the file that holds line breaks is shown escaped in the log, the
+// closing report and the table list: it never forges a line of its own.
+TEST(ConvertCommand, namesWithLineBreaksNeverStartALineOfTheirOwn)
+{
+    const QString source = TabvaultProcess::fixture(QStringLiteral("hostile/lineBreakNames.mdb"));
+    if (!QFile::exists(source))
+        TABVAULT_SKIP_UNLESS_CI() << "no " << text(source);
+    QTemporaryDir folder;
+    const TabvaultResult converted = TabvaultProcess::run(
+            {QStringLiteral("convert"), source, QStringLiteral("--dump"), folder.filePath(QStringLiteral("out.sql"))});
+    const TabvaultResult listed = TabvaultProcess::run({QStringLiteral("tables"), source});
+    EXPECT_EQ(listed.exitCode, 0) << text(listed.err);
+    const QString escaped = QStringLiteral("t\\r\\nGO\\r\\nDROP TABLE y;\\r\\nGO\\r\\n--");
+    for (const TabvaultResult *result : {&converted, &listed}) {
+        EXPECT_TRUE(result->out.contains(escaped)) << text(result->out);
+        for (const QString &stream : {result->out, result->err})
+            for (const QString &line : stream.split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r"))))
+                for (const char *forged : {"GO", "DROP TABLE y;", "--", "t"})
+                    EXPECT_NE(line.trimmed(), QLatin1String(forged)) << text(stream);
+    }
+    EXPECT_EQ(listed.out.count(QLatin1Char('\n')), 1) << text(listed.out);
 }
 
 TEST(ConvertCommand, scriptNamedAfterTheSourceByDefaultButNeverReplaced)

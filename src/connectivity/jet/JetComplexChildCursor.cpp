@@ -39,7 +39,13 @@ bool JetComplexChildCursor::fetch(QVariantList &values)
     if (!m_rows->fetch(values))
         return false;
     if (m_fileData >= 0 && m_fileData < values.size() && !values[m_fileData].isNull()) {
-        const std::optional<QByteArray> file = attachedFile(values[m_fileData].toByteArray());
+        std::optional<QByteArray> file;
+        try {
+            file = attachedFile(values[m_fileData].toByteArray());
+        } catch (const DbError &fault) {
+            throw DbError(QStringLiteral("An attachment of table '") + m_name + QStringLiteral("' cannot be read: ")
+                          + fault.description());
+        }
         if (!file)
             throw DbError(QStringLiteral("An attachment of table '%1' is not stored in a form this reader knows.")
                                   .arg(m_name));
@@ -61,6 +67,8 @@ std::optional<QByteArray> JetComplexChildCursor::attachedFile(const QByteArray &
     if (kind == asItIs) {
         expanded = stored.mid(8);
     } else if (kind == compressed) {
+        if (const QString fault = expandedLengthFault(length, stored.size() - 8); !fault.isEmpty())
+            throw DbError(fault);
         // qUncompress wants the expanded length first, big-endian.
         QByteArray framed(4, '\0');
         qToBigEndian<quint32>(length, framed.data());
@@ -74,4 +82,22 @@ std::optional<QByteArray> JetComplexChildCursor::attachedFile(const QByteArray &
     if (header < 4 || header > quint32(expanded.size()))
         return std::nullopt;
     return expanded.mid(header);
+}
+
+QString JetComplexChildCursor::expandedLengthFault(quint32 length, qsizetype compressedBytes)
+{
+    // zlib's deflate makes no stream smaller than about a 1,032nd of what
+    // it holds; and no file in an Access database is larger than the 2 GB
+    // the database itself can hold.
+    constexpr qint64 deflateRatio = 1032;
+    constexpr qint64 databaseLimit = qint64(2) * 1024 * 1024 * 1024;
+    if (length > databaseLimit)
+        return QStringLiteral("it says it expands to %1 bytes, more than the 2 GB an Access database can hold; "
+                              "its stored length is damaged")
+                .arg(length);
+    if (qint64(length) > deflateRatio * qint64(compressedBytes) + 64)
+        return QStringLiteral("it says it expands to %1 bytes from %2 compressed bytes, more than deflate "
+                              "expands to; its stored length is damaged")
+                .arg(QString::number(length), QString::number(compressedBytes));
+    return QString();
 }

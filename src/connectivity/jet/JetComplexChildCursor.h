@@ -27,8 +27,12 @@ public:
     // with zlib) and the length of what follows once expanded, both 32-bit
     // little-endian; expanded, a header of the length its first 32 bits give
     // (the file's extension among it) and then the file. Nothing when the
-    // bytes are not of that form.
+    // bytes are not of that form. Throws DbError when the expanded length
+    // the file gives cannot be true (expandedLengthFault).
     static std::optional<QByteArray> attachedFile(const QByteArray &stored);
+    // Why a compressed attachment cannot expand to length bytes, checked
+    // before anything is allocated for it; empty where it can.
+    static QString expandedLengthFault(quint32 length, qsizetype compressedBytes);
 
 private:
     std::unique_ptr<JetTableCursor> m_rows;
