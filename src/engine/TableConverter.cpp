@@ -425,8 +425,12 @@ TableConversionResult TableConverter::ConvTable(const QString &sTableName, const
     });
     if (!readable) {
         result.readError = reading.firstFailure();
-        if (rows.isOpen())
+        // A cursor whose first row failed still tells how many rows its
+        // table should have: the report counts them as not read.
+        if (rows.isOpen()) {
+            result.rowsInSource = rows.recordCount();
             rows.close();
+        }
         return result;
     }
 

@@ -10,6 +10,7 @@
 #include "connectivity/access/DbError.h"
 
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -215,11 +216,34 @@ TEST(JetDamagedProperties, catalogueRowWhoseParsingWouldLoopIsRefused)
     EXPECT_EQ(child.readAllStandardOutput(), QByteArray());
 }
 
+// What jet_read_all read of each table: its lines "TABLE<TAB>ROWS".
+QMap<QString, qint64> rowsRead(const QString &out)
+{
+    QMap<QString, qint64> rows;
+    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype tab = line.lastIndexOf(QLatin1Char('\t'));
+        if (tab > 0)
+            rows.insert(line.left(tab), line.mid(tab + 1).toLongLong());
+    }
+    return rows;
+}
+
+qint64 sum(const QMap<QString, qint64> &rows)
+{
+    qint64 total = 0;
+    for (const qint64 count : rows)
+        total += count;
+    return total;
+}
+
 // Random damage: a few bytes changed anywhere in a copy, many copies. Each
-// copy is read whole by jet_read_all, which must end normally (read, or
-// refused with our message) within its time and print nothing of libmdb's
-// on either stream. TABVAULT_JET_DAMAGE_COPIES sets a longer run.
-TEST(JetRandomDamage, neverCrashesHangsOrLeaksLibraryMessages)
+// copy is read whole by jet_read_all, which must end normally within its
+// time and print nothing of libmdb's on either stream: either every table
+// read, with no fewer rows than the whole file gives (a table, and all
+// tables together), or refused with one line of ours that names the file
+// or the table that came up short. TABVAULT_JET_DAMAGE_COPIES sets a
+// longer run.
+TEST(JetRandomDamage, neverCrashesHangsLeaksLibraryMessagesOrLosesRowsInSilence)
 {
     if (fixturesDir().isEmpty())
         TABVAULT_SKIP_UNLESS_CI() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
@@ -234,6 +258,9 @@ TEST(JetRandomDamage, neverCrashesHangsOrLeaksLibraryMessages)
                              "ASampleDatabase.accdb"}) {
         const QByteArray original = readFile(fixture(QString::fromLatin1(name)));
         ASSERT_FALSE(original.isEmpty()) << name;
+        const Output whole = run(QStringLiteral(JET_READ_ALL), {fixture(QString::fromLatin1(name))});
+        ASSERT_EQ(whole.exitCode, 0) << name << ": " << whole.err.toStdString();
+        const QMap<QString, qint64> wholeRows = rowsRead(QString::fromUtf8(whole.out));
         for (int copy = 0; copy < copiesPerFile; ++copy) {
             QRandomGenerator random(quint32(qHash(QByteArray(name)) + copy));
             QByteArray bytes = original;
@@ -250,9 +277,14 @@ TEST(JetRandomDamage, neverCrashesHangsOrLeaksLibraryMessages)
             const bool normal = output.exitCode == 0 || output.exitCode == 2;
             const QString err = QString::fromUtf8(output.err).trimmed();
             const QString out = QString::fromUtf8(output.out);
+            const QMap<QString, qint64> rows = rowsRead(out);
+            bool noRowLost = sum(rows) >= sum(wholeRows);
+            for (auto table = wholeRows.cbegin(); table != wholeRows.cend(); ++table)
+                noRowLost = noRowLost && rows.value(table.key(), table.value()) >= table.value();
             const bool quiet = output.exitCode == 0
-                    ? err.isEmpty() && out.endsWith(QLatin1String(" values\n")) && out.count(QLatin1Char('\n')) == 1
-                    : !err.contains(QLatin1Char('\n')) && err.contains(path) && out.isEmpty();
+                    ? err.isEmpty() && out.endsWith(QLatin1String(" values\n")) && noRowLost
+                    : !err.contains(QLatin1Char('\n')) && out.isEmpty()
+                            && (err.contains(path) || err.contains(QLatin1String(" rows in its definition, ")));
             EXPECT_TRUE(normal && quiet) << "input kept at " << path.toStdString() << ": exit " << output.exitCode
                                          << ", stderr: " << err.toStdString() << ", stdout: " << out.left(300).toStdString();
             if (normal && quiet)

@@ -1,6 +1,7 @@
 // jet_read_all FILE [PASSWORD]: opens FILE with the Jet provider, lists its
 // catalogue and indexes and reads every value of every user table. Exit 0 when
-// all was read, 2 with the provider's message on stderr otherwise.
+// all was read, 2 with the provider's message on stderr otherwise. Prints a
+// line "TABLE<TAB>ROWS" for each table read whole, then the totals.
 //
 // It also stands between libmdb and its own property parser: every block
 // libmdb is about to parse while it reads a catalogue is checked as the
@@ -49,12 +50,21 @@ int main(int argc, char *argv[])
         for (auto indexes = connection.openSchema(Ado::adSchemaIndexes); !indexes->eof(); indexes->moveNext()) {
         }
         qint64 values = 0;
+        QByteArray counts;
         for (const QString &table : tables) {
             Recordset rows;
             rows.open(SourceQuery::selectAll(table), connection);
-            for (; !rows.eof(); rows.moveNext())
+            qint64 read = 0;
+            for (; !rows.eof(); rows.moveNext()) {
                 values += rows.fields().count();
+                ++read;
+            }
+            counts += table.toUtf8() + '\t' + QByteArray::number(read) + '\n';
         }
+        // A file that opens with its damage named is not read whole.
+        if (!connection.damage().isEmpty())
+            throw DbError(connection.damage());
+        std::fputs(counts.constData(), stdout);
         std::printf("%d tables, %lld values\n", int(tables.size()), values);
         return 0;
     } catch (const DbError &error) {

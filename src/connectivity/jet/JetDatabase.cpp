@@ -91,6 +91,7 @@ std::shared_ptr<JetDatabase> JetDatabase::open(const QString &fileName, const QS
         throw DbError(QStringLiteral("Not a valid password for the database %1.").arg(name));
     database->checkCatalogueProperties();
     database->readCatalogue();
+    database->checkSystemTables();
     try {
         database->m_complexColumns = JetComplexColumns::read(database);
     } catch (const DbError &) {
@@ -160,7 +161,7 @@ void JetDatabase::checkCatalogueProperties()
         throw DbError(damaged(QStringLiteral("its catalogue has too many columns")));
 
     // libmdb's own reading of the catalogue walks the same page map.
-    checkPageMap(table, object.name);
+    usageMap(table, object.name);
     const int pageSize = int(handle->fmt->pg_size);
     const int rowCountOffset = handle->fmt->row_count_offset;
     {
@@ -324,6 +325,44 @@ void JetDatabase::readCatalogue()
     throw DbError(damaged(QStringLiteral("its catalogue does not list itself")));
 }
 
+// The system tables whose rows the conversion reads: one that cannot be
+// read costs what it keeps, and the file says so when it opens rather than
+// when the table is first read, so that a run without the design still
+// learns of it.
+void JetDatabase::checkSystemTables()
+{
+    static const struct
+    {
+        const char *name;
+        const char *keeps;
+    } tables[] = {
+            {"MSysQueries", "the texts of its saved queries"},
+            {"MSysRelationships", "its relationships"},
+            {"MSysComplexColumns", "where the content of its multi-value, attachment and version-history columns is"},
+    };
+    QStringList lost;
+    for (const auto &table : tables) {
+        const JetCatalogueObject *object = find(QLatin1String(table.name));
+        if (!object || !object->isTable() || object->name != QLatin1String(table.name))
+            continue;
+        try {
+            S_MdbTableDef *definition = readTable(*object, false);
+            struct Free {
+                S_MdbTableDef *table;
+                ~Free() { JetDatabase::freeTable(table); }
+            } freeLater{definition};
+            usageMap(definition, object->name);
+        } catch (const DbError &) {
+            lost.append(QStringLiteral("its table '%1', which keeps %2, cannot be read")
+                                .arg(QLatin1String(table.name), QLatin1String(table.keeps)));
+        }
+    }
+    if (lost.isEmpty())
+        return;
+    const QString damage = damaged(lost.join(QStringLiteral("; ")) + QStringLiteral(", and what it keeps is not converted"));
+    m_damage = m_damage.isEmpty() ? damage : m_damage + QLatin1Char(' ') + damage;
+}
+
 const JetComplexColumn *JetDatabase::complexChild(const QString &name) const
 {
     for (const JetComplexColumn &column : m_complexColumns)
@@ -360,6 +399,7 @@ S_MdbTableDef *JetDatabase::readTable(const JetCatalogueObject &object, bool wit
     const QString what = QStringLiteral("the definition of table '%1' cannot be read").arg(object.name);
     if (qint64(entry->table_pg) <= 0 || qint64(entry->table_pg) >= m_pageCount)
         throw DbError(damaged(what));
+    checkDefinition(object);
 
     JetOutputSilencer quiet;
     m_pageBufferUser = nullptr;
@@ -376,6 +416,30 @@ S_MdbTableDef *JetDatabase::readTable(const JetCatalogueObject &object, bool wit
         throw DbError(damaged(what));
     }
     return table;
+}
+
+// libmdb reads a definition's columns and indexes across its chain of
+// pages for as many entries as the definition's counts say, following each
+// page's link wherever it leads. The chain must be one of definition pages
+// inside the file that never comes back to itself, and the counts must fit
+// in it, or libmdb would read on through whatever pages the links name.
+void JetDatabase::checkDefinition(const JetCatalogueObject &object)
+{
+    const QByteArray definition = tableDefinition(object);
+    const QString what = QStringLiteral("the definition of table '%1' ").arg(object.name);
+    if (definition.isEmpty())
+        throw DbError(damaged(what + QStringLiteral("is a chain of pages that cannot be followed")));
+    const MdbFormatConstants *format = mdb(m_handle)->fmt;
+    const auto *bytes = reinterpret_cast<const uchar *>(definition.constData());
+    const qint64 columns = qFromLittleEndian<quint16>(bytes + format->tab_num_cols_offset);
+    const qint64 indexes = qFromLittleEndian<qint32>(bytes + format->tab_num_idxs_offset);
+    const qint64 realIndexes = qFromLittleEndian<qint32>(bytes + format->tab_num_ridxs_offset);
+    const qint64 size = definition.size();
+    if (indexes < 0 || realIndexes < 0 || indexes * format->tab_ridx_entry_size > size
+        || format->tab_cols_start_offset + realIndexes * format->tab_ridx_entry_size
+                        + columns * format->tab_col_entry_size
+                > size)
+        throw DbError(damaged(what + QStringLiteral("counts more columns and indexes than it holds")));
 }
 
 QByteArray JetDatabase::tableDefinition(const JetCatalogueObject &object)
@@ -415,26 +479,37 @@ void JetDatabase::freeTable(S_MdbTableDef *table)
     }
 }
 
-void JetDatabase::checkPageMap(const S_MdbTableDef *table, const QString &tableName) const
+JetUsageMap JetDatabase::usageMap(const S_MdbTableDef *table, const QString &tableName)
 {
-    // libmdb walks the table's page map to find its data pages. It trusts the
-    // map: a missing map crashes it and a map page outside the file ends the
-    // process. A map of another kind makes it read page by page to the end of
-    // the file, which is safe.
-    const QString unreadable = damaged(QStringLiteral("table '%1' has a page map that cannot be read").arg(tableName));
-    if (!table->usage_map || table->map_sz < 1)
-        throw DbError(unreadable);
-    const uchar *map = table->usage_map;
-    const qint64 size = qint64(table->map_sz);
-    if (map[0] == 0 && size < 5)
-        throw DbError(unreadable);
-    if (map[0] == 1) {
-        for (qint64 offset = 1; offset + 4 <= size; offset += 4) {
-            const quint32 page = qFromLittleEndian<quint32>(map + offset);
-            if (page != 0 && qint64(page) >= m_pageCount)
-                throw DbError(unreadable);
-        }
-    }
+    // libmdb trusts the map: a missing map crashes it and a map page
+    // outside the file leaves it without a page to read.
+    MdbHandle *handle = mdb(m_handle);
+    const quint32 definitionPage = quint32(table->entry->table_pg);
+    const QByteArray definition = readPage(definitionPage);
+    JetUsageMap::Place place;
+    place.pageSize = int(handle->fmt->pg_size);
+    place.pageCount = m_pageCount;
+    place.definitionPage = definitionPage;
+    place.rowCountOffset = handle->fmt->row_count_offset;
+    if (definition.size() == place.pageSize)
+        place.mapPage = qFromLittleEndian<quint32>(definition.constData() + handle->fmt->tab_usage_map_offset) >> 8;
+    JetUsageMap map(table->usage_map, qsizetype(table->usage_map ? table->map_sz : 0), place,
+                    [this](quint32 page) { return readPage(page); });
+    if (!map.unwalkable().isEmpty())
+        throw DbError(damaged(QStringLiteral("table '%1' %2").arg(tableName, map.unwalkable())));
+    return map;
+}
+
+QByteArray JetDatabase::readPage(quint32 page)
+{
+    MdbHandle *handle = mdb(m_handle);
+    const int pageSize = int(handle->fmt->pg_size);
+    if (qint64(page) >= m_pageCount)
+        return QByteArray();
+    JetOutputSilencer quiet;
+    if (mdb_read_alt_pg(handle, page) != pageSize)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char *>(handle->alt_pg_buf), pageSize);
 }
 
 QByteArray JetDatabase::readRowOfPage(quint32 pageRow)

@@ -12,6 +12,7 @@
 #include "connectivity/jet/JetCatalogueObject.h"
 #include "connectivity/jet/JetComplexColumns.h"
 #include "connectivity/jet/JetFileHeader.h"
+#include "connectivity/jet/JetUsageMap.h"
 #include "connectivity/jet/JetValueDecoder.h"
 
 #include <QByteArray>
@@ -62,9 +63,14 @@ public:
     // The bytes of a table's definition, its pages joined as libmdb joins
     // them; empty when a page of it cannot be read.
     QByteArray tableDefinition(const JetCatalogueObject &object);
-    // Throws DbError unless libmdb can walk the table's page map safely;
-    // call it before the first row is fetched.
-    void checkPageMap(const S_MdbTableDef *table, const QString &tableName) const;
+    // The table's usage map as libmdb's scan will walk it. Throws DbError
+    // unless libmdb can walk it safely; call it before the first row is
+    // fetched.
+    JetUsageMap usageMap(const S_MdbTableDef *table, const QString &tableName);
+    // One whole page of the file as libmdb reads it (decoded where the file
+    // is encoded), or an empty array when it cannot be read. Leaves the
+    // handle's current page alone.
+    QByteArray readPage(quint32 page);
 
     // The whole of a memo or OLE value from its 12-byte field in a row: kept
     // in the row, on one other page, or in a chain of pages. Throws DbError
@@ -77,12 +83,15 @@ public:
     // "The database '<file>' is damaged: <what>."
     QString damaged(const QString &what) const;
     // What is damaged in a file that still opens (a catalogue that lists
-    // only part of its objects); empty for a whole file.
+    // only part of its objects, a system table whose content the
+    // conversion reads that cannot be read); empty for a whole file.
     const QString &damage() const { return m_damage; }
 
 private:
     JetDatabase(const QString &fileName, const JetFileHeader &header, quint16 codePage);
     void checkCataloguePage();
+    void checkDefinition(const JetCatalogueObject &object);
+    void checkSystemTables();
     void checkCatalogueProperties();
     QByteArray catalogueProperties(const uchar *field, int fieldSize, int row);
     QByteArray propertyRow(quint32 pageRow, int catalogueRow);

@@ -58,9 +58,10 @@ JetTableCursor::JetTableCursor(std::shared_ptr<JetDatabase> database, const JetC
             }
         }
     }
-    m_recordCount = qint32(qMin<quint64>(m_table->num_rows, quint64(std::numeric_limits<qint32>::max())));
-    if (m_recordCount != 0)
-        m_database->checkPageMap(m_table.get(), m_name);
+    m_rowsPromised = qint64(m_table->num_rows);
+    m_recordCount = qint32(qMin<qint64>(m_rowsPromised, std::numeric_limits<qint32>::max()));
+    // The scan walks the map even when the count is 0.
+    m_usageMap.emplace(m_database->usageMap(m_table.get(), m_name));
     JetOutputSilencer quiet;
     mdb_rewind_table(m_table.get());
 }
@@ -169,11 +170,30 @@ bool JetTableCursor::fetchFromFile(QVariantList &values)
     }
     if (!fetched) {
         m_finished = true;
+        const QString missing = shortfall();
+        if (!missing.isEmpty())
+            throw DbError(missing);
         return false;
     }
     ++m_rowsRead;
     decodeCurrentRow(values);
     return true;
+}
+
+QString JetTableCursor::shortfall()
+{
+    if (m_rowsRead >= m_rowsPromised && m_usageMap->pagesBeyondEnd() == 0)
+        return QString();
+    QStringList damage = m_usageMap->damage([this](quint32 page) { return m_database->readPage(page); });
+    if (damage.isEmpty())
+        damage.append(QStringLiteral("pages hold rows that cannot be read"));
+    for (QString &finding : damage)
+        finding.prepend(QStringLiteral("its "));
+    return QStringLiteral("Table '%1': %2 rows in its definition, %3 readable: %4")
+            .arg(m_name)
+            .arg(m_rowsPromised)
+            .arg(m_rowsRead)
+            .arg(damage.join(QStringLiteral("; ")));
 }
 
 void JetTableCursor::decodeCurrentRow(QVariantList &values)

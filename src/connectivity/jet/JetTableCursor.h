@@ -8,13 +8,21 @@
 // not always keep up to date: it serves for progress, and every live row is
 // read whatever it says. A row that cannot be read throws when the cursor reaches it, after
 // every row before it; the next fetch goes on behind it, as the scan does.
+//
+// More rows than the definition counts is no damage; fewer is. When the scan
+// ends short of the count, or its usage map marks pages past the end of the
+// file, the last fetch throws instead of ending, with what the map and its
+// pages show: "Table 'DateTest': 6 rows in its definition, 0 readable: its
+// data pages lie beyond the end of the file".
 #pragma once
 
 #include "connectivity/access/Provider.h"
+#include "connectivity/jet/JetUsageMap.h"
 
 #include <deque>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class JetDatabase;
@@ -52,6 +60,8 @@ private:
     // The value of a calculated column from its stored bytes in the row.
     QVariant calculatedValue(qsizetype column, const uchar *data, int size);
     QString damaged(const QString &what) const;
+    // Why the scan ended with rows missing; empty when it read them all.
+    QString shortfall();
 
     // The table definition's one owner: freed however the cursor ends, also
     // when its constructor throws part way.
@@ -71,6 +81,8 @@ private:
     QList<int> m_scales;
     QList<int> m_calculated;   // the result type of a calculated column, else 0
     qint32 m_recordCount = 0;
+    qint64 m_rowsPromised = 0;   // the definition's count, unbounded
+    std::optional<JetUsageMap> m_usageMap;
     qint64 m_rowsRead = 0;
     bool m_finished = false;
     std::deque<RowAhead> m_ahead;

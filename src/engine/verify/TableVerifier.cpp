@@ -167,7 +167,18 @@ TableVerification TableVerifier::verify(const QString &sTableName, const RowDige
                 return verification;
             rows.moveNext();
         }
+        // What the source promised, not only what it gave: a read that
+        // comes up short on both passes would otherwise compare equal.
+        const qint64 promised = rows.recordCount();
         rows.close();
+        if (sourceDigest.rows() < promised) {
+            verification.state = TableVerification::State::Unreadable;
+            verification.error = QStringLiteral("the source table's definition counts %1 rows, but only %2 could be "
+                                                "read again")
+                                         .arg(promised)
+                                         .arg(sourceDigest.rows());
+            return verification;
+        }
     } catch (const DbError &error) {
         verification.state = TableVerification::State::Unreadable;
         verification.error = QStringLiteral("the source table could not be read again: ") + error.description();
