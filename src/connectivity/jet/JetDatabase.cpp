@@ -8,6 +8,7 @@
 #include "connectivity/jet/JetRowSpan.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtEndian>
 #include <array>
@@ -325,7 +326,7 @@ void JetDatabase::readCatalogue()
     throw DbError(damaged(QStringLiteral("its catalogue does not list itself")));
 }
 
-// The system tables whose rows the conversion reads: one that cannot be
+// The system tables: one whose rows the conversion reads that cannot be
 // read costs what it keeps, and the file says so when it opens rather than
 // when the table is first read, so that a run without the design still
 // learns of it.
@@ -341,6 +342,18 @@ void JetDatabase::checkSystemTables()
             {"MSysComplexColumns", "where the content of its multi-value, attachment and version-history columns is"},
     };
     QStringList lost;
+    // Access and the engine name their own tables MSys..., the content
+    // tables of complex columns f_<32 hex digits>_..., and temporary ones
+    // ~...: a table flagged as theirs under another name is one whose
+    // catalogue row is damaged, most likely a user's table, which would
+    // otherwise drop out of the list of tables without a word.
+    static const QRegularExpression systemName(QStringLiteral("^(MSys|~|f_[0-9A-F]{32}_)"));
+    for (const JetCatalogueObject &object : std::as_const(m_catalogue)) {
+        if (object.isTable() && !object.isUserTable() && !systemName.match(object.name).hasMatch())
+            lost.append(QStringLiteral("its catalogue marks the table '%1' as one of Access's own, under a name "
+                                       "Access does not give its tables, so it is not converted")
+                                .arg(object.name));
+    }
     for (const auto &table : tables) {
         const JetCatalogueObject *object = find(QLatin1String(table.name));
         if (!object || !object->isTable() || object->name != QLatin1String(table.name))
@@ -353,13 +366,14 @@ void JetDatabase::checkSystemTables()
             } freeLater{definition};
             usageMap(definition, object->name);
         } catch (const DbError &) {
-            lost.append(QStringLiteral("its table '%1', which keeps %2, cannot be read")
+            lost.append(QStringLiteral("its table '%1', which keeps %2, cannot be read, so what it keeps is not "
+                                       "converted")
                                 .arg(QLatin1String(table.name), QLatin1String(table.keeps)));
         }
     }
     if (lost.isEmpty())
         return;
-    const QString damage = damaged(lost.join(QStringLiteral("; ")) + QStringLiteral(", and what it keeps is not converted"));
+    const QString damage = damaged(lost.join(QStringLiteral("; ")));
     m_damage = m_damage.isEmpty() ? damage : m_damage + QLatin1Char(' ') + damage;
 }
 
