@@ -11,7 +11,7 @@
 #include "app/InterruptPump.h"
 #include "app/PasswordInput.h"
 #include "app/TerminalProgressBar.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "run/ConversionRun.h"
 #include "run/RejectsFile.h"
 #include "run/SystemRunClock.h"
@@ -50,7 +50,7 @@ struct SourceTable
     qint64 rows = -1;
 };
 
-QList<SourceTable> sourceTables(Cls_Convertion &converter)
+QList<SourceTable> sourceTables(Converter &converter)
 {
     QStringList entries;
     const qint32 count = converter.GetSourceTables(entries);
@@ -126,7 +126,7 @@ int runConvertCommand(const QStringList &args)
 
     InterruptFlag::install();
     InterruptPump pump;
-    Cls_Convertion converter(messages, pump);
+    Converter converter(messages, pump);
     pump.setConverter(&converter);
     converter.setDestinationKind(options.dialect);
     converter.setRowJobs(options.jobs);

@@ -1,7 +1,7 @@
 #include "app/InterruptPump.h"
 
 #include "app/InterruptFlag.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 
 #include <utility>
 

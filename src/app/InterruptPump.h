@@ -13,19 +13,19 @@
 
 #include <mutex>
 
-class Cls_Convertion;
+class Converter;
 
 class InterruptPump : public EventPump
 {
 public:
-    void setConverter(Cls_Convertion *converter) { m_converter = converter; }
+    void setConverter(Converter *converter) { m_converter = converter; }
     void processPendingEvents() override;
     // From the watcher's thread: asks the server to stop the run's
     // statements, unless the run has taken the cancel already.
     void cancelRunning();
 
 private:
-    Cls_Convertion *m_converter = nullptr;
+    Converter *m_converter = nullptr;
     // Guards m_taken, so that no request of the watcher's can reach a
     // statement sent after the run took the cancel.
     std::mutex m_mutex;

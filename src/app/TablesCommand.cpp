@@ -5,7 +5,7 @@
 #include "app/Commands.h"
 
 #include "app/PasswordInput.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "converter/MessagePresenter.h"
 #include "engine/core/EventPump.h"
 #include "run/LogText.h"
@@ -96,7 +96,7 @@ int runTablesCommand(const QStringList &args)
 
     StderrMessages messages;
     NoEvents events;
-    Cls_Convertion converter(messages, events);
+    Converter converter(messages, events);
     if (!converter.OpenSourceDB(files.first(), password))
         return 2;
     QStringList entries;

@@ -7,7 +7,7 @@
 
 #include "run/LogText.h"
 
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "run/DumpFile.h"
 #include "run/RejectsFile.h"
 #include "engine/dialect/SqlDialect.h"
@@ -153,7 +153,7 @@ void fillReport(TableReport &table, const TableConversionResult &result, const Q
 
 } // namespace
 
-ConversionRun::ConversionRun(Cls_Convertion &converter, RunClock &clock) : m_converter(converter), m_clock(clock) {}
+ConversionRun::ConversionRun(Converter &converter, RunClock &clock) : m_converter(converter), m_clock(clock) {}
 
 ConversionRun::~ConversionRun() = default;
 

@@ -9,7 +9,7 @@
 #include "run/RunReport.h"
 #include "run/RunSettings.h"
 
-class Cls_Convertion;
+class Converter;
 class RunClock;
 class RunObserver;
 
@@ -52,7 +52,7 @@ struct RunOutcome
 class ConversionRun : private ConversionEvents, private RowStatementSink
 {
 public:
-    ConversionRun(Cls_Convertion &converter, RunClock &clock);
+    ConversionRun(Converter &converter, RunClock &clock);
     ~ConversionRun() override;
     ConversionRun(const ConversionRun &) = delete;
     ConversionRun &operator=(const ConversionRun &) = delete;
@@ -71,7 +71,7 @@ private:
     void ExecuteInfo(QString &StrSQL) override;
     void rowStatement(QByteArrayView utf8, const Text &text) override;
 
-    Cls_Convertion &m_converter;
+    Converter &m_converter;
     RunClock &m_clock;
     // Working state of the run in progress (dump file, observer) lives in the
     // implementation.

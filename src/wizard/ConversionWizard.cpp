@@ -282,7 +282,7 @@ VbBoolean ConversionWizard::isWelcomeHidden() const
     return m_controller->isWelcomeHidden();
 }
 
-Cls_Convertion *ConversionWizard::conversion() const
+Converter *ConversionWizard::conversion() const
 {
     return m_controller->conversion();
 }

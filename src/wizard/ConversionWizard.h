@@ -12,7 +12,7 @@
 #include <array>
 #include <memory>
 
-class Cls_Convertion;
+class Converter;
 class DestinationPage;
 class HelpWindow;
 class ProgressPage;
@@ -41,7 +41,7 @@ public:
     VbBoolean isExitConfirmed() const;
     VbBoolean isRunStarted() const;
     VbBoolean isWelcomeHidden() const;
-    Cls_Convertion *conversion() const;
+    Converter *conversion() const;
     // True from the start of the run until RunConversion returns.
     bool runActive() const;
 

@@ -1,6 +1,6 @@
 #include "wizard/DestinationPage.h"
 
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "engine/core/DestinationKindName.h"
 #include "wizard/DestinationTexts.h"
 #include "wizard/WizardDialogs.h"
@@ -112,7 +112,7 @@ QString DestinationPage::databaseName() const
     return isServerKind(m_kind) ? TxtMySQLInfo[4]->text() : TxtSqliteFile->text();
 }
 
-void DestinationPage::setConverter(Cls_Convertion *converter)
+void DestinationPage::setConverter(Converter *converter)
 {
     m_converter = converter;
     if (m_converter)

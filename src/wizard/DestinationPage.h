@@ -13,7 +13,7 @@
 #include <array>
 #include <optional>
 
-class Cls_Convertion;
+class Converter;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -30,7 +30,7 @@ public:
 
     // The converter the page opens the destination with, and whose
     // destination kind follows the server type; null while there is none.
-    void setConverter(Cls_Convertion *converter);
+    void setConverter(Converter *converter);
 
     DestinationKind destinationKind() const;
     void setDestinationKind(DestinationKind kind);
@@ -81,7 +81,7 @@ private:
     QString serverTypeCaption() const;
 
     WizardDialogs &m_dialogs;
-    Cls_Convertion *m_converter = nullptr;
+    Converter *m_converter = nullptr;
     DestinationKind m_kind = DestinationKind::SqlServer;
     qint16 m_scenario = 0;
 };

@@ -9,7 +9,7 @@
 #include <QGroupBox>
 #include <array>
 
-class Cls_Convertion;
+class Converter;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -26,7 +26,7 @@ public:
     explicit SourcePage(WizardDialogs &dialogs, QWidget *parent = nullptr);
 
     // The converter the page opens the source with; null while there is none.
-    void setConverter(Cls_Convertion *converter) { m_converter = converter; }
+    void setConverter(Converter *converter) { m_converter = converter; }
 
     // Opens the source database named on the page; true when it is open.
     VbBoolean OpenSource();
@@ -56,5 +56,5 @@ private:
     void testConnection();
 
     WizardDialogs &m_dialogs;
-    Cls_Convertion *m_converter = nullptr;
+    Converter *m_converter = nullptr;
 };

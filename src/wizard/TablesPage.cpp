@@ -1,6 +1,6 @@
 #include "wizard/TablesPage.h"
 
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "wizard/DestinationTexts.h"
 
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include <QFrame>
 #include <QHash>
 
-class Cls_Convertion;
+class Converter;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -22,7 +22,7 @@ class TablesPage : public QFrame
 public:
     explicit TablesPage(QWidget *parent = nullptr);
 
-    void setConverter(Cls_Convertion *converter) { m_converter = converter; }
+    void setConverter(Converter *converter) { m_converter = converter; }
 
     // Rebuilds LstTables from the source catalogue, every entry unchecked.
     void FillTableList();
@@ -53,6 +53,6 @@ public:
     QPushButton *cmdSelect;
 
 private:
-    Cls_Convertion *m_converter = nullptr;
+    Converter *m_converter = nullptr;
     QHash<QString, qint64> m_rowCounts;
 };

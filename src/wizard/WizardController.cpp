@@ -1,6 +1,6 @@
 #include "wizard/WizardController.h"
 
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "engine/core/EventPump.h"
 #include "wizard/ConversionWizard.h"
 #include "wizard/DestinationPage.h"
@@ -38,7 +38,7 @@ WizardController::~WizardController()
 void WizardController::formLoad()
 {
     m_window.setHelpFile(HelpFileLocation::find(QCoreApplication::applicationDirPath()));
-    MyConversion = std::make_unique<Cls_Convertion>(*m_services.dialogs, *m_services.pump);
+    MyConversion = std::make_unique<Converter>(*m_services.dialogs, *m_services.pump);
     m_window.sourcePage()->setConverter(MyConversion.get());
     m_window.destinationPage()->setConverter(MyConversion.get());
     m_window.tablesPage()->setConverter(MyConversion.get());

@@ -11,7 +11,7 @@
 #include <QObject>
 #include <memory>
 
-class Cls_Convertion;
+class Converter;
 class ConversionWizard;
 struct WizardServices;
 
@@ -29,7 +29,7 @@ public:
     VbBoolean isExitConfirmed() const { return ExitConfirmed; }
     VbBoolean isRunStarted() const { return RunStarted; }
     VbBoolean isWelcomeHidden() const { return WelcomeHidden; }
-    Cls_Convertion *conversion() const { return MyConversion.get(); }
+    Converter *conversion() const { return MyConversion.get(); }
     // True from the start of the run until RunConversion returns.
     bool runActive() const { return m_runActive; }
 
@@ -61,7 +61,7 @@ private:
     VbBoolean ExitConfirmed = VbFalse;
     VbBoolean RunStarted = VbFalse;
     VbBoolean WelcomeHidden = VbFalse;
-    std::unique_ptr<Cls_Convertion> MyConversion;
+    std::unique_ptr<Converter> MyConversion;
 
     bool m_runActive = false;
     // A close confirmed during the run waits for the run to end.

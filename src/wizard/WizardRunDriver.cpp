@@ -1,6 +1,6 @@
 #include "wizard/WizardRunDriver.h"
 
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "run/ConversionRun.h"
 #include "run/RejectsFile.h"
 #include "wizard/ConversionWizard.h"
@@ -19,7 +19,7 @@
 
 WizardRunDriver::WizardRunDriver(ConversionWizard &window, RunClock &clock) : m_window(window), m_clock(clock) {}
 
-void WizardRunDriver::RunConversion(Cls_Convertion &converter, qint16 scenario, WizardRunObserver &observer)
+void WizardRunDriver::RunConversion(Converter &converter, qint16 scenario, WizardRunObserver &observer)
 {
     const TablesPage &tables = *m_window.tablesPage();
     RunSettings settings;

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-class Cls_Convertion;
+class Converter;
 class ConversionWizard;
 class RunClock;
 class WizardRunObserver;
@@ -17,7 +17,7 @@ public:
 
     // RunConversion: returns when every checked table is done or the run
     // was cancelled; the log is then in TxtMessage.
-    void RunConversion(Cls_Convertion &converter, qint16 scenario, WizardRunObserver &observer);
+    void RunConversion(Converter &converter, qint16 scenario, WizardRunObserver &observer);
     // The log opens at the first line that tells of a failure, else at its end.
     void openLogAtFirstFailure();
     // Why the server went away during the run, if it did.

@@ -10,7 +10,7 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/Recordset.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -92,7 +92,7 @@ protected:
     TestMariaDb server;
     RecordingMessages messages;
     CountingPump pump;
-    Cls_Convertion converter{messages, pump};
+    Converter converter{messages, pump};
     QStringList databasesToDrop;
     QStringList usersToDrop;
 };

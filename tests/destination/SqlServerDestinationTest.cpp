@@ -10,7 +10,7 @@
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/Provider.h"
 #include "connectivity/access/Recordset.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "connectivity/sqlserver/SqlServerOdbcDriver.h"
 #include "engine/dialect/SqlDialect.h"
 
@@ -48,7 +48,7 @@ TEST(DestinationConnectionText, readsCharacterForCharacter)
         {DestinationKind::MySql, "local", 3306, "root", "secret", "Provider = MySQL; Data Source=local,3306; User ID=root; Password=secret;"},
     };
     for (const ConnectionTextCase &c : cases)
-        EXPECT_EQ(Cls_Convertion::destinationConnectionText(c.kind, c.host, c.port, c.user, c.pwd), c.expected)
+        EXPECT_EQ(Converter::destinationConnectionText(c.kind, c.host, c.port, c.user, c.pwd), c.expected)
                 << c.expected.toStdString();
 }
 
@@ -58,7 +58,7 @@ TEST(DestinationConnectionText, punctuatedValuesReadBackUnchanged)
                                 QStringLiteral("x; Password=evil"), QStringLiteral("}{;\"'"), QString()};
     for (const QString &value : values) {
         const ConnectionText text = ConnectionText::parse(
-                Cls_Convertion::destinationConnectionText(DestinationKind::SqlServer, value, 1433, value, value));
+                Converter::destinationConnectionText(DestinationKind::SqlServer, value, 1433, value, value));
         EXPECT_EQ(text.provider(), QStringLiteral("sqloledb"));
         EXPECT_EQ(text.value(QStringLiteral("Data Source")), value + QStringLiteral(",1433"));
         EXPECT_EQ(text.value(QStringLiteral("User ID")), value);
@@ -108,7 +108,7 @@ protected:
 
     RecordingMessages messages;
     CountingPump pump;
-    Cls_Convertion converter{messages, pump};
+    Converter converter{messages, pump};
 };
 
 TEST_F(SqlServerOffline, aClosedPortGivesTheDriversTextAndFalse)

@@ -4,7 +4,7 @@
 // failures, names and streaming.
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "engine/core/ConversionEvents.h"
 #include "engine/core/EventPump.h"
 #include "converter/MessagePresenter.h"
@@ -157,7 +157,7 @@ protected:
     std::shared_ptr<MemoryDatabase> destination;
     std::function<std::optional<QString>(const QString &)> refuse;
     Recorder recorder;
-    Cls_Convertion conv{recorder, recorder};
+    Converter conv{recorder, recorder};
 };
 
 INSTANTIATE_TEST_SUITE_P(Dialects, TableConversion,
@@ -278,7 +278,7 @@ TEST_P(ProgressValues, eachRoundedPercentageIsRaisedOnce)
     source->tables.append(table);
     MemoryDatabase::publish(QStringLiteral("engine-progress"), source);
     Recorder recorder;
-    Cls_Convertion conv(recorder, recorder);
+    Converter conv(recorder, recorder);
     conv.setEventListener(&recorder);
     conv.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=engine-progress"));
     conv.ConvTable(QStringLiteral("T"), VbTrue, VbTrue, VbTrue, QString());
@@ -574,7 +574,7 @@ TEST_P(TableConversion, rowsAreReadAndWrittenOneAtATime)
         const qint64 &m_produced;
     } counter(produced);
     Silent silent;
-    Cls_Convertion streaming(silent, silent);
+    Converter streaming(silent, silent);
     streaming.setEventListener(&counter);
     streaming.setDestinationKind(GetParam());
     streaming.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=engine-source"));

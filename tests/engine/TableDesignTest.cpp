@@ -3,7 +3,7 @@
 // each dialect, what is named when it does not carry over, and that with
 // the design off the statements are those of the table alone.
 #include "connectivity/access/Connection.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "converter/MessagePresenter.h"
 #include "engine/core/ConversionEvents.h"
 #include "engine/core/EventPump.h"
@@ -92,7 +92,7 @@ protected:
     std::shared_ptr<MemoryDatabase> destination;
     bool refuseChecks = false;
     Recorder recorder;
-    Cls_Convertion conv{recorder, recorder};
+    Converter conv{recorder, recorder};
 };
 
 INSTANTIATE_TEST_SUITE_P(Dialects, TableDesign, testing::Values(DestinationKind::MySql, DestinationKind::SqlServer),

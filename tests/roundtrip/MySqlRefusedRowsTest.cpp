@@ -11,7 +11,7 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/Recordset.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "memory/MemoryDatabase.h"
 
 #include <QCoreApplication>
@@ -75,7 +75,7 @@ TEST_P(MySqlRefusedRows, areCountedExactlyAndEveryOtherRowArrives)
     MemoryDatabase::publish(sourceName, source);
 
     PreparingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setEventListener(&holder);
     conv.setDestinationKind(DestinationKind::MySql);
     conv.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=") + sourceName);

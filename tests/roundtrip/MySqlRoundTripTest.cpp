@@ -11,7 +11,7 @@
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/Recordset.h"
 #include "connectivity/access/SourceQuery.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -148,7 +148,7 @@ TEST_P(MySqlRoundTrip, everyTableArrivesWithEveryValueKeyAndIndex)
 
     const FixtureFile fixture = Fixtures::file(GetParam());
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setEventListener(&holder);
     conv.setDestinationKind(DestinationKind::MySql);
     QString password = fixture.password;

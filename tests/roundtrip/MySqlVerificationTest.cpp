@@ -6,7 +6,7 @@
 
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "run/ConversionRun.h"
 #include "run/RunClock.h"
 #include "run/RunObserver.h"
@@ -63,7 +63,7 @@ TEST_P(MySqlVerification, findsWhatChangedOnTheServerAfterLoading)
         GTEST_SKIP() << "run scripts/test.sh, or start a server with scripts/mariadb-test-server.sh start DIR";
     }
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setDestinationKind(DestinationKind::MySql);
     QString sourcePassword;
     ASSERT_TRUE(isTrue(conv.OpenSourceDB(nwind.path, sourcePassword)));

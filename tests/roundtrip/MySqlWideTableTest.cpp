@@ -6,7 +6,7 @@
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/Recordset.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "memory/MemoryDatabase.h"
 
 #include <QCoreApplication>
@@ -52,7 +52,7 @@ TEST_P(MySqlWideTable, isCreatedWithEveryValue)
     MemoryDatabase::publish(sourceName, source);
 
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setDestinationKind(DestinationKind::MySql);
     conv.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=") + sourceName);
     QString user = qEnvironmentVariable("TABVAULT_TEST_MYSQL_USER");

@@ -9,7 +9,7 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/Provider.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 
 #include <QCoreApplication>
 
@@ -42,7 +42,7 @@ TEST_P(OneStatementPerCall, aSecondStatementInATextIsRefusedAndNothingOfItRuns)
     std::string why;
     READBACK_REQUIRE(login.isSet(&why), why);
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setDestinationKind(server.kind);
     QString database = QStringLiteral("tv_onestatement_%1").arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(login.openNewDatabase(conv, holder.messages, database));

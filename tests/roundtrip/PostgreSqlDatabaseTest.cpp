@@ -5,7 +5,7 @@
 #include "ReadBack.h"
 
 #include "connectivity/access/Connection.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 
 #include <QCoreApplication>
 
@@ -21,7 +21,7 @@ TEST(PostgreSqlDatabase, isCreatedOnceKeptAfterAndSelectedByItsExactName)
     READBACK_REQUIRE(ReadBack::environmentIsSet(variables, &why), why);
 
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setDestinationKind(DestinationKind::PostgreSql);
     QString host = qEnvironmentVariable("TABVAULT_TEST_PG_HOST");
     QString user = qEnvironmentVariable("TABVAULT_TEST_PG_USER");

@@ -6,7 +6,7 @@
 
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Connection.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "memory/MemoryDatabase.h"
 
 #include <QCoreApplication>
@@ -34,7 +34,7 @@ TEST(PostgreSqlGuid, arrivesAsUuidAndVerifies)
     MemoryDatabase::publish(sourceName, source);
 
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setDestinationKind(DestinationKind::PostgreSql);
     conv.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=") + sourceName);
     QString host = qEnvironmentVariable("TABVAULT_TEST_PG_HOST");

@@ -11,7 +11,7 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/Provider.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -103,8 +103,8 @@ struct Server
     std::unique_ptr<Connection> open(const QString &database) const
     {
         auto connection = std::make_unique<Connection>();
-        connection->open(Cls_Convertion::destinationConnectionText(DestinationKind::PostgreSql, host, port, user,
-                                                                   password));
+        connection->open(Converter::destinationConnectionText(DestinationKind::PostgreSql, host, port, user,
+                                                              password));
         connection->provider().useDatabase(database);
         return connection;
     }
@@ -120,7 +120,7 @@ TEST_P(PostgreSqlRoundTrip, everyTableArrivesWithEveryValueKeyAndIndexAndTheScri
 
     const FixtureFile fixture = Fixtures::file(GetParam());
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setEventListener(&holder);
     conv.setDestinationKind(DestinationKind::PostgreSql);
     // The design too: identity, NOT NULL, defaults, and after the tables the

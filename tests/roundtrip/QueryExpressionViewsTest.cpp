@@ -14,7 +14,7 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/Recordset.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "engine/accesssql/AccessQueryTranslator.h"
 #include "engine/design/DesignCatalogue.h"
 #include "engine/dialect/SqlDialect.h"
@@ -148,7 +148,7 @@ TEST_P(QueryExpressionViews, giveWhatAccessComputesFromTheSource)
     READBACK_REQUIRE(QFileInfo::exists(fixture.path), "nwind.mdb is not in " + Fixtures::folder().toStdString());
 
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setDestinationKind(server.kind);
     QString sourcePath = fixture.path, sourcePassword;
     ASSERT_TRUE(isTrue(conv.OpenSourceDB(sourcePath, sourcePassword)));
@@ -314,7 +314,7 @@ TEST(QueryExpressionViewsScript, passesTheStrictSqlServerChecker)
     const FixtureFile fixture = Fixtures::file("nwind.mdb");
     READBACK_REQUIRE(QFileInfo::exists(fixture.path), "nwind.mdb is not in " + Fixtures::folder().toStdString());
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setDestinationKind(DestinationKind::SqlServer);
     conv.setEventListener(&holder);
     QString sourcePath = fixture.path, sourcePassword;

@@ -13,7 +13,7 @@
 #include "TdsTestServer.h"
 
 #include "connectivity/sqlserver/SqlServerOdbcDriver.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 
 #include <gtest/gtest.h>
 #include "RequiredInCi.h"
@@ -31,7 +31,7 @@ const QStringList passwords = {
         QStringLiteral("pässwörd€"),
 };
 
-VbBoolean openDestination(Cls_Convertion &conv, QString host, qint32 port, QString user, QString password)
+VbBoolean openDestination(Converter &conv, QString host, qint32 port, QString user, QString password)
 {
     QString database;
     return conv.OpenDestinationDB(host, user, password, port, database);
@@ -45,7 +45,7 @@ std::pair<QString, QString> sqlServerRefusal(const QString &password)
         return {QStringLiteral("no port"), QString()};
     server.refuseLogins();
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setDestinationKind(DestinationKind::SqlServer);
     const VbBoolean opened = openDestination(conv, QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("sa"), password);
     server.waitForClients(10000);
@@ -80,7 +80,7 @@ TEST(RefusedLogin, postgreSqlShowsTheServersTextWhateverThePassword)
     const QString user = qEnvironmentVariable("TABVAULT_TEST_PG_USER");
     const auto refusal = [&](const QString &password) {
         CollectingHolder holder;
-        Cls_Convertion conv(holder, holder);
+        Converter conv(holder, holder);
         conv.setDestinationKind(DestinationKind::PostgreSql);
         const VbBoolean opened = openDestination(conv, host, port, user, password);
         return opened == VbFalse && holder.messages.size() == 1

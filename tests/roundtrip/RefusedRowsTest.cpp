@@ -12,7 +12,7 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
 #include "connectivity/access/Recordset.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "memory/MemoryDatabase.h"
 
 #include <QCoreApplication>
@@ -76,7 +76,7 @@ struct Outcome
 
 // Converts the refusals table into the converter's open destination, the
 // trigger made by makeTrigger right after the create statement.
-Outcome convert(Cls_Convertion &conv, PreparingHolder &holder, const std::function<void(Connection &)> &makeTrigger)
+Outcome convert(Converter &conv, PreparingHolder &holder, const std::function<void(Connection &)> &makeTrigger)
 {
     const QString sourceName = QStringLiteral("refusals-%1").arg(QCoreApplication::applicationPid());
     MemoryDatabase::publish(sourceName, refusalsSource());
@@ -127,7 +127,7 @@ TEST(PostgreSqlRefusedRows, areCountedExactlyAndTheOthersArriveByCopy)
     READBACK_REQUIRE(login.isSet(&why), why);
 
     PreparingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setEventListener(&holder);
     conv.setDestinationKind(DestinationKind::PostgreSql);
     QString database = QStringLiteral("tv_refusals_%1").arg(QCoreApplication::applicationPid());
@@ -166,7 +166,7 @@ TEST(PostgreSqlRefusedRows, areCountedExactlyAndTheOthersArriveByCopy)
 TEST(SqliteRefusedRows, areCountedExactlyAndTheOthersArriveInOneTransaction)
 {
     PreparingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setEventListener(&holder);
     conv.setDestinationKind(DestinationKind::Sqlite);
     QTemporaryDir folder;
@@ -195,7 +195,7 @@ TEST(SqliteRefusedRows, areCountedExactlyAndTheOthersArriveInOneTransaction)
 TEST(SqliteRefusedRows, aTransactionSqliteRollsBackIsSaidAndNoRowOfItLands)
 {
     PreparingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setEventListener(&holder);
     conv.setDestinationKind(DestinationKind::Sqlite);
     QTemporaryDir folder;

@@ -14,7 +14,7 @@
 
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Connection.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "engine/dialect/SqlDialect.h"
 #include "memory/MemoryDatabase.h"
 
@@ -84,7 +84,7 @@ TEST_P(SavedQueryViews, giveTheRowsAccessGives)
     const QString sourceName = QStringLiteral("views-%1-%2").arg(QLatin1String(server.name)).arg(QCoreApplication::applicationPid());
     MemoryDatabase::publish(sourceName, customersAndOrders());
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setDestinationKind(server.kind);
     conv.setConvertDesign(true);
     conv.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=") + sourceName);
@@ -157,7 +157,7 @@ TEST(SavedQueryViewsScript, passesTheStrictSqlServerChecker)
     const QString sourceName = QStringLiteral("views-script-%1").arg(QCoreApplication::applicationPid());
     MemoryDatabase::publish(sourceName, customersAndOrders());
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setDestinationKind(DestinationKind::SqlServer);
     conv.setConvertDesign(true);
     conv.setEventListener(&holder);

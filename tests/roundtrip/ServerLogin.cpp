@@ -1,7 +1,7 @@
 #include "ServerLogin.h"
 #include "ReadBack.h"
 
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 
 ServerLogin::ServerLogin(const char *prefix)
     : m_file(prefix == nullptr),
@@ -23,7 +23,7 @@ bool ServerLogin::isSet(std::string *why) const
     return m_file || ReadBack::environmentIsSet(variables, why);
 }
 
-testing::AssertionResult ServerLogin::openNewDatabase(Cls_Convertion &conv, const QStringList &messages,
+testing::AssertionResult ServerLogin::openNewDatabase(Converter &conv, const QStringList &messages,
                                                       QString &database)
 {
     QString hostName = m_file ? database : host;
@@ -37,7 +37,7 @@ testing::AssertionResult ServerLogin::openNewDatabase(Cls_Convertion &conv, cons
     return testing::AssertionSuccess();
 }
 
-void ServerLogin::dropDatabase(Cls_Convertion &conv, const QString &database) const
+void ServerLogin::dropDatabase(Converter &conv, const QString &database) const
 {
     if (m_file)
         return;

@@ -12,7 +12,7 @@
 
 #include <string>
 
-class Cls_Convertion;
+class Converter;
 
 class ServerLogin
 {
@@ -25,10 +25,10 @@ public:
     // Opens database as conv's destination, drops it where an earlier run
     // left it, and creates it anew; messages: what conv's presenter collects,
     // which must stay empty.
-    testing::AssertionResult openNewDatabase(Cls_Convertion &conv, const QStringList &messages, QString &database);
+    testing::AssertionResult openNewDatabase(Converter &conv, const QStringList &messages, QString &database);
     // Drops the database from the server the converter has open; a file is
     // left to its folder.
-    void dropDatabase(Cls_Convertion &conv, const QString &database) const;
+    void dropDatabase(Converter &conv, const QString &database) const;
 
     QString host;
     QString user;

@@ -8,7 +8,7 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/Recordset.h"
 #include "connectivity/access/SourceQuery.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 
 #include <QRegularExpression>
 
@@ -211,7 +211,7 @@ TEST_P(SqlServerScript, everyStatementIsSqlServersAndHoldsTheSourceValues)
         TABVAULT_SKIP_UNLESS_CI() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent: " << Fixtures::folder().toStdString();
     const FixtureFile fixture = Fixtures::file(GetParam());
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setEventListener(&holder);
     conv.setDestinationKind(DestinationKind::SqlServer);
     QString password = fixture.password;

@@ -13,7 +13,7 @@
 #include "tsqlcheck/TsqlCheck.h"
 
 #include "connectivity/access/Connection.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "engine/dialect/SqlDialect.h"
 #include "memory/MemoryDatabase.h"
 
@@ -54,7 +54,7 @@ struct WireConversion
     }
 
     CollectingHolder holder;
-    Cls_Convertion conv{holder, holder};
+    Converter conv{holder, holder};
     bool opened = false;
 };
 

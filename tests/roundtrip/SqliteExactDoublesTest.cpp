@@ -9,7 +9,7 @@
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/Recordset.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "memory/MemoryDatabase.h"
 
 #include <QCoreApplication>
@@ -73,7 +73,7 @@ TEST(SqliteExactDoubles, everyBitOfEveryDoubleAndSingleArrives)
     MemoryDatabase::publish(sourceName, source);
 
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setDestinationKind(DestinationKind::Sqlite);
     conv.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=") + sourceName);
     QTemporaryDir folder;

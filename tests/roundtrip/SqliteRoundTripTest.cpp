@@ -10,7 +10,7 @@
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "engine/design/DesignCatalogue.h"
 #include "engine/design/TableDesign.h"
 
@@ -129,7 +129,7 @@ QStringList wrongStorage(Connection &destination, const QString &table, const Re
 std::unique_ptr<Connection> openFile(const QString &path)
 {
     auto connection = std::make_unique<Connection>();
-    connection->open(Cls_Convertion::destinationConnectionText(DestinationKind::Sqlite, path, 0, QString(), QString()));
+    connection->open(Converter::destinationConnectionText(DestinationKind::Sqlite, path, 0, QString(), QString()));
     return connection;
 }
 
@@ -141,7 +141,7 @@ TEST_P(SqliteRoundTrip, everyTableArrivesWithEveryValueKeyAndIndexAndTheScriptLo
 
     const FixtureFile fixture = Fixtures::file(GetParam());
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setEventListener(&holder);
     conv.setDestinationKind(DestinationKind::Sqlite);
     // The design too: NOT NULL, defaults, and the relationships as foreign

@@ -10,7 +10,7 @@
 #include "connectivity/access/AdoConstants.h"
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "engine/dialect/SqlDialect.h"
 #include "memory/MemoryDatabase.h"
 
@@ -55,7 +55,7 @@ TEST_P(ValidationRuleChecks, refuseTheRowsAccessRefuses)
     const QString sourceName = QStringLiteral("rules-%1-%2").arg(QLatin1String(server.name)).arg(QCoreApplication::applicationPid());
     MemoryDatabase::publish(sourceName, stock());
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setDestinationKind(server.kind);
     conv.setConvertDesign(true);
     conv.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=") + sourceName);
@@ -94,7 +94,7 @@ TEST(ValidationRuleChecksScript, passesTheStrictSqlServerChecker)
     const QString sourceName = QStringLiteral("rules-script-%1").arg(QCoreApplication::applicationPid());
     MemoryDatabase::publish(sourceName, stock());
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setDestinationKind(DestinationKind::SqlServer);
     conv.setConvertDesign(true);
     conv.setEventListener(&holder);

@@ -8,7 +8,7 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/Recordset.h"
 #include "connectivity/access/SourceQuery.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "engine/verify/TableVerifier.h"
 #include "tsqlcheck/TsqlCheck.h"
 
@@ -29,7 +29,7 @@ TEST_P(VerificationQuery, readsEveryColumnOfTheTablesTheSqlServerScriptCreates)
     if (fixture.unreadable)
         return;
     CollectingHolder holder;
-    Cls_Convertion conv(holder, holder);
+    Converter conv(holder, holder);
     conv.setEventListener(&holder);
     conv.setDestinationKind(DestinationKind::SqlServer);
     QString password = fixture.password;

@@ -3,7 +3,7 @@
 // their order, what reaches the dump file, the flags each table gets, and how
 // cancelling and failures show.
 #include "connectivity/access/Connection.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "engine/core/EventPump.h"
 #include "converter/MessagePresenter.h"
 #include "memory/MemoryDatabase.h"
@@ -163,7 +163,7 @@ protected:
     std::shared_ptr<MemoryDatabase> destination = std::make_shared<MemoryDatabase>();
     RecordingMessages messages;
     HookPump pump;
-    Cls_Convertion converter{messages, pump};
+    Converter converter{messages, pump};
     ScriptedClock clock;
     RecordingObserver observer;
     RunSettings settings;

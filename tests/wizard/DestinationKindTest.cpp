@@ -5,7 +5,7 @@
 // chosen dialect.
 #include "support/WizardHarness.h"
 
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "wizard/DestinationPage.h"
 #include "wizard/ProgressPage.h"
 #include "wizard/SourcePage.h"

@@ -6,7 +6,7 @@
 
 #include "TdsTestServer.h"
 
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "wizard/DestinationPage.h"
 #include "wizard/SourcePage.h"
 

@@ -13,7 +13,7 @@
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/Recordset.h"
 #include "connectivity/access/SourceQuery.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>

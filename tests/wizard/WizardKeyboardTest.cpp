@@ -5,7 +5,7 @@
 // key to Finish without the mouse.
 #include "support/WizardHarness.h"
 
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "wizard/DestinationPage.h"
 #include "wizard/SourcePage.h"
 #include "wizard/TablesPage.h"

@@ -4,7 +4,7 @@
 // from an in-memory source: the Access fixtures all convert whole.
 #include "support/WizardHarness.h"
 
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "memory/MemoryDatabase.h"
 #include "wizard/DestinationPage.h"
 #include "wizard/TablesPage.h"

@@ -4,7 +4,7 @@
 // dump file went, and the button that saves the log and the report.
 #include "support/WizardHarness.h"
 
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "memory/MemoryDatabase.h"
 #include "wizard/DestinationPage.h"
 #include "wizard/RunReportView.h"

@@ -3,7 +3,7 @@
 // Cancel and closing the window from inside a run, Finish, and the log box.
 #include "support/WizardHarness.h"
 
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "wizard/DestinationPage.h"
 #include "wizard/ProgressPage.h"
 #include "wizard/SourcePage.h"

@@ -4,7 +4,7 @@
 #include "support/WizardHarness.h"
 
 #include "about/frmAbout.h"
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 #include "wizard/DestinationPage.h"
 #include "wizard/HelpWindow.h"
 #include "wizard/SourcePage.h"

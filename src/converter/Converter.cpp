@@ -1,4 +1,4 @@
-#include "converter/Cls_Convertion.h"
+#include "converter/Converter.h"
 
 #include "connectivity/access/Connection.h"
 #include "connectivity/access/DbError.h"
@@ -17,7 +17,7 @@
 #include "engine/TableConverter.h"
 #include "engine/verify/TableVerifier.h"
 
-Cls_Convertion::Cls_Convertion(MessagePresenter &messages, EventPump &pump)
+Converter::Converter(MessagePresenter &messages, EventPump &pump)
     : m_tableType(QStringLiteral("TYPE=MyISAM")),
       m_sourceConn(std::make_shared<Connection>()),
       m_destConn(std::make_shared<Connection>()),
@@ -27,7 +27,7 @@ Cls_Convertion::Cls_Convertion(MessagePresenter &messages, EventPump &pump)
 {
 }
 
-Cls_Convertion::~Cls_Convertion()
+Converter::~Converter()
 {
     m_rowSessions->close();
     if (m_sourceConn->state() != Ado::adStateClosed)
@@ -36,20 +36,20 @@ Cls_Convertion::~Cls_Convertion()
         m_destConn->close();
 }
 
-const SqlDialect &Cls_Convertion::dialect() const
+const SqlDialect &Converter::dialect() const
 {
     return SqlDialect::of(m_destinationKind,
                           m_keepNameCase ? SqlDialect::NameCase::AsInSource : SqlDialect::NameCase::Lower);
 }
 
-QString Cls_Convertion::ConvFieldType(const Field &iField) const
+QString Converter::ConvFieldType(const Field &iField) const
 {
     return dialect().ConvFieldType(iField);
 }
 
-TableConversionResult Cls_Convertion::ConvTable(QString sTableName, const VbBoolean &WithData,
-                                                const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
-                                                QString TableSource)
+TableConversionResult Converter::ConvTable(QString sTableName, const VbBoolean &WithData,
+                                           const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
+                                           QString TableSource)
 {
     TableConverter converter(*m_sourceConn, *this, m_listener, m_pump, EndProgress, dialect(), &m_indexCatalogue);
     converter.setRefusedRows(m_refusedRows);
@@ -59,32 +59,32 @@ TableConversionResult Cls_Convertion::ConvTable(QString sTableName, const VbBool
     return converter.ConvTable(sTableName, WithData, DropTable, DumpSQLonly, TableSource);
 }
 
-TableVerification Cls_Convertion::VerifyTable(const QString &sTableName, const RowDigest *alreadyThere)
+TableVerification Converter::VerifyTable(const QString &sTableName, const RowDigest *alreadyThere)
 {
     TableVerifier verifier(*m_sourceConn, *m_destConn, m_pump, EndProgress, dialect());
     return verifier.verify(sTableName, alreadyThere);
 }
 
-std::optional<RowDigest> Cls_Convertion::ServerTableDigest(const QString &sTableName)
+std::optional<RowDigest> Converter::ServerTableDigest(const QString &sTableName)
 {
     TableVerifier verifier(*m_sourceConn, *m_destConn, m_pump, EndProgress, dialect());
     return verifier.serverDigest(sTableName);
 }
 
-RelationshipsResult Cls_Convertion::ConvRelationships(const QStringList &tablesCreated, const VbBoolean &DumpSQLonly,
-                                                      const VbBoolean &DropTable, const QStringList &tablesKept)
+RelationshipsResult Converter::ConvRelationships(const QStringList &tablesCreated, const VbBoolean &DumpSQLonly,
+                                                 const VbBoolean &DropTable, const QStringList &tablesKept)
 {
     RelationshipConverter converter(*m_sourceConn, *this, m_listener, dialect());
     return converter.ConvRelationships(tablesCreated, DumpSQLonly, DropTable, tablesKept);
 }
 
-QStringList Cls_Convertion::DropViews(const QStringList &tablesOfRun, const VbBoolean &DumpSQLonly)
+QStringList Converter::DropViews(const QStringList &tablesOfRun, const VbBoolean &DumpSQLonly)
 {
     RelationshipConverter converter(*m_sourceConn, *this, m_listener, dialect());
     return converter.dropViews(tablesOfRun, DumpSQLonly);
 }
 
-QStringList Cls_Convertion::SavedQueryNames()
+QStringList Converter::SavedQueryNames()
 {
     QStringList names;
     StepRunner listing;
@@ -95,7 +95,7 @@ QStringList Cls_Convertion::SavedQueryNames()
     return names;
 }
 
-QString Cls_Convertion::sourceConnectionText(const QString &sFileName, const QString &pwd)
+QString Converter::sourceConnectionText(const QString &sFileName, const QString &pwd)
 {
     QString text = QStringLiteral("Provider=") + ProviderRegistry::jetProviderName
             + QStringLiteral(";Data Source=") + ConnectionText::quoteValue(sFileName);
@@ -105,7 +105,7 @@ QString Cls_Convertion::sourceConnectionText(const QString &sFileName, const QSt
     return text;
 }
 
-QString Cls_Convertion::sourceConnectionText(const QString &sFileName, const QString &pwd, quint16 codePage)
+QString Converter::sourceConnectionText(const QString &sFileName, const QString &pwd, quint16 codePage)
 {
     QString text = sourceConnectionText(sFileName, pwd);
     if (codePage != 0)
@@ -113,8 +113,8 @@ QString Cls_Convertion::sourceConnectionText(const QString &sFileName, const QSt
     return text;
 }
 
-QString Cls_Convertion::destinationConnectionText(DestinationKind kind, const QString &host, qint32 port,
-                                                  const QString &user, const QString &pwd)
+QString Converter::destinationConnectionText(DestinationKind kind, const QString &host, qint32 port,
+                                             const QString &user, const QString &pwd)
 {
     QString provider = ProviderRegistry::sqlServerProviderName;
     switch (kind) {
@@ -137,7 +137,7 @@ QString Cls_Convertion::destinationConnectionText(DestinationKind kind, const QS
             + QStringLiteral("; Password=") + ConnectionText::quoteValue(pwd) + QLatin1Char(';');
 }
 
-VbBoolean Cls_Convertion::OpenSourceDB(QString sFileName, QString &pwd)
+VbBoolean Converter::OpenSourceDB(QString sFileName, QString &pwd)
 {
     m_indexCatalogue.forget();
     m_designCatalogue.forget();
@@ -152,8 +152,8 @@ VbBoolean Cls_Convertion::OpenSourceDB(QString sFileName, QString &pwd)
     return toVbBoolean(m_sourceConn->state() != Ado::adStateClosed);
 }
 
-VbBoolean Cls_Convertion::OpenDestinationDB(QString &host, QString &user, QString &pwd, qint32 &port,
-                                            QString &)
+VbBoolean Converter::OpenDestinationDB(QString &host, QString &user, QString &pwd, qint32 &port,
+                                       QString &)
 {
     m_rowSessions->close();
     m_databaseName.clear();
@@ -182,7 +182,7 @@ VbBoolean Cls_Convertion::OpenDestinationDB(QString &host, QString &user, QStrin
     return toVbBoolean(m_destConn->state() != Ado::adStateClosed);
 }
 
-void Cls_Convertion::SelectDB(QString &sDBName)
+void Converter::SelectDB(QString &sDBName)
 {
     m_rowSessions->close();
     m_databaseName.clear();
@@ -195,12 +195,12 @@ void Cls_Convertion::SelectDB(QString &sDBName)
     m_pump.processPendingEvents();
 }
 
-void Cls_Convertion::cancelRunningStatements()
+void Converter::cancelRunningStatements()
 {
     m_rowSessions->cancelRunning(m_destConn.get());
 }
 
-qsizetype Cls_Convertion::maxStatementBytes()
+qsizetype Converter::maxStatementBytes()
 {
     if (m_maxStatementBytes < 0) {
         const QString query = dialect().statementLimitQuery();
@@ -210,7 +210,7 @@ qsizetype Cls_Convertion::maxStatementBytes()
     return m_maxStatementBytes;
 }
 
-void Cls_Convertion::createDB(QString &sDBName)
+void Converter::createDB(QString &sDBName)
 {
     m_databaseFailure.clear();
     m_maxStatementBytes = -1;
@@ -236,7 +236,7 @@ void Cls_Convertion::createDB(QString &sDBName)
     m_pump.processPendingEvents();
 }
 
-void Cls_Convertion::lockDatabase(const QString &sDBName)
+void Converter::lockDatabase(const QString &sDBName)
 {
     const SqlDialect::DatabaseLock &lock = dialect().databaseLock();
     if (lock.held.isEmpty())
@@ -252,17 +252,17 @@ void Cls_Convertion::lockDatabase(const QString &sDBName)
                               .arg(sDBName));
 }
 
-void Cls_Convertion::SetTableType(QString &isType)
+void Converter::SetTableType(QString &isType)
 {
     m_tableType = QStringLiteral("TYPE=") + isType;
 }
 
-void Cls_Convertion::ExecuteSQL(QString &SQL)
+void Converter::ExecuteSQL(QString &SQL)
 {
     execute(SQL);   // a refusal is ignored here; ConvTable counts them
 }
 
-std::optional<QString> Cls_Convertion::outcomeOf(const DbError &error)
+std::optional<QString> Converter::outcomeOf(const DbError &error)
 {
     m_failedStatementLanded = error.statementLanded();
     m_connectionLost = error.lostConnection();
@@ -272,7 +272,7 @@ std::optional<QString> Cls_Convertion::outcomeOf(const DbError &error)
     return error.description();
 }
 
-std::optional<QString> Cls_Convertion::execute(const QString &sql)
+std::optional<QString> Converter::execute(const QString &sql)
 {
     if (m_lostConnection)
         return outcomeOf(DbError::connectionLost(*m_lostConnection));
@@ -284,17 +284,17 @@ std::optional<QString> Cls_Convertion::execute(const QString &sql)
     return std::nullopt;
 }
 
-void Cls_Convertion::start(const QString &sql)
+void Converter::start(const QString &sql)
 {
     startOn(0, sql);
 }
 
-std::optional<QString> Cls_Convertion::awaitStarted()
+std::optional<QString> Converter::awaitStarted()
 {
     return awaitStartedOn(0);
 }
 
-int Cls_Convertion::rowSessions()
+int Converter::rowSessions()
 {
     if (m_rowJobs <= 1 || m_databaseName.isEmpty() || m_destConn->state() == Ado::adStateClosed
         || !m_destConn->provider().startsAhead())
@@ -313,12 +313,12 @@ int Cls_Convertion::rowSessions()
     return 1 + extra;
 }
 
-Connection &Cls_Convertion::sessionConnection(int session)
+Connection &Converter::sessionConnection(int session)
 {
     return session == 0 ? *m_destConn : m_rowSessions->at(session - 1);
 }
 
-void Cls_Convertion::startOn(int session, const QString &sql)
+void Converter::startOn(int session, const QString &sql)
 {
     if (holdBack(session))
         return;
@@ -327,7 +327,7 @@ void Cls_Convertion::startOn(int session, const QString &sql)
     noteUnsent(connection);
 }
 
-bool Cls_Convertion::holdBack(int session)
+bool Converter::holdBack(int session)
 {
     // Its outcome is the loss, collected like any other.
     if (!m_lostConnection)
@@ -336,7 +336,7 @@ bool Cls_Convertion::holdBack(int session)
     return true;
 }
 
-void Cls_Convertion::noteUnsent(const Connection &connection)
+void Converter::noteUnsent(const Connection &connection)
 {
     // A server that stopped reading lets the send wait its whole time limit;
     // the other sessions must not each wait it again in turn.
@@ -345,7 +345,7 @@ void Cls_Convertion::noteUnsent(const Connection &connection)
         m_lostConnection = refusal->description();
 }
 
-std::optional<QString> Cls_Convertion::awaitStartedOn(int session)
+std::optional<QString> Converter::awaitStartedOn(int session)
 {
     if (m_heldBack.remove(session))
         return outcomeOf(DbError::connectionLost(m_lostConnection.value_or(QString())));
@@ -357,12 +357,12 @@ std::optional<QString> Cls_Convertion::awaitStartedOn(int session)
     return std::nullopt;
 }
 
-bool Cls_Convertion::acceptsRowCopy() const
+bool Converter::acceptsRowCopy() const
 {
     return m_destConn->state() != Ado::adStateClosed && m_destConn->provider().acceptsRowCopy();
 }
 
-void Cls_Convertion::startCopy(const QString &copyStatement, const QByteArray &rows)
+void Converter::startCopy(const QString &copyStatement, const QByteArray &rows)
 {
     if (holdBack(0))
         return;
@@ -370,12 +370,12 @@ void Cls_Convertion::startCopy(const QString &copyStatement, const QByteArray &r
     noteUnsent(*m_destConn);
 }
 
-bool Cls_Convertion::acceptsRowBatches() const
+bool Converter::acceptsRowBatches() const
 {
     return m_destConn->state() != Ado::adStateClosed && m_destConn->provider().acceptsRowBatches();
 }
 
-std::optional<QString> Cls_Convertion::queryValue(const QString &sql)
+std::optional<QString> Converter::queryValue(const QString &sql)
 {
     if (m_lostConnection)
         return std::nullopt;   // no answer, as from a failed query; nothing goes to a lost server
@@ -392,7 +392,7 @@ std::optional<QString> Cls_Convertion::queryValue(const QString &sql)
     }
 }
 
-std::optional<QStringList> Cls_Convertion::queryColumn(const QString &sql)
+std::optional<QStringList> Converter::queryColumn(const QString &sql)
 {
     if (m_lostConnection)
         return std::nullopt;
@@ -409,7 +409,7 @@ std::optional<QStringList> Cls_Convertion::queryColumn(const QString &sql)
     }
 }
 
-qint32 Cls_Convertion::GetMySQLDatabases(QStringList &Dbname)
+qint32 Converter::GetMySQLDatabases(QStringList &Dbname)
 {
     qint32 count = 0;
     try {
@@ -432,7 +432,7 @@ qint32 Cls_Convertion::GetMySQLDatabases(QStringList &Dbname)
     return count;
 }
 
-qint32 Cls_Convertion::GetSourceTables(QStringList &tblName)
+qint32 Converter::GetSourceTables(QStringList &tblName)
 {
     qint32 n = 0;
     QStringList entries{QString()};
@@ -456,14 +456,14 @@ qint32 Cls_Convertion::GetSourceTables(QStringList &tblName)
     return n;
 }
 
-QStringList Cls_Convertion::ContentTablesOf(const QString &sTableName)
+QStringList Converter::ContentTablesOf(const QString &sTableName)
 {
     if (m_sourceConn->state() == Ado::adStateClosed)
         return QStringList();
     return m_sourceConn->provider().contentTablesOf(sTableName);
 }
 
-qint32 Cls_Convertion::GetRecordCount(QString &name)
+qint32 Converter::GetRecordCount(QString &name)
 {
     try {
         Recordset rows;
@@ -477,7 +477,7 @@ qint32 Cls_Convertion::GetRecordCount(QString &name)
     }
 }
 
-QString Cls_Convertion::SourceDamage() const
+QString Converter::SourceDamage() const
 {
     return m_sourceConn->damage();
 }

@@ -33,13 +33,13 @@ class RowStatementSink;
 class RowSessions;
 class SqlDialect;
 
-class Cls_Convertion : private StatementTarget
+class Converter : private StatementTarget
 {
 public:
-    Cls_Convertion(MessagePresenter &messages, EventPump &pump);
-    ~Cls_Convertion() override;
-    Cls_Convertion(const Cls_Convertion &) = delete;
-    Cls_Convertion &operator=(const Cls_Convertion &) = delete;
+    Converter(MessagePresenter &messages, EventPump &pump);
+    ~Converter() override;
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
 
     // The cancel flag: written by the holder, read by ConvTable before each row.
     VbBoolean EndProgress = VbFalse;
