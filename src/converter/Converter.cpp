@@ -47,16 +47,16 @@ QString Converter::ConvFieldType(const Field &iField) const
     return dialect().ConvFieldType(iField);
 }
 
-TableConversionResult Converter::ConvTable(QString sTableName, const VbBoolean &WithData,
-                                           const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
-                                           QString TableSource)
+TableConversionResult Converter::convertTable(QString sTableName, const VbBoolean &WithData,
+                                              const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
+                                              QString TableSource)
 {
     TableConverter converter(*m_sourceConn, *this, m_listener, m_pump, EndProgress, dialect(), &m_indexCatalogue);
     converter.setRefusedRows(m_refusedRows);
     converter.setRowStatementSink(m_rowSink);
     converter.setConvertDesign(m_convertDesign, &m_designCatalogue);
     converter.setTablesOfRun(m_tablesOfRun);
-    return converter.ConvTable(sTableName, WithData, DropTable, DumpSQLonly, TableSource);
+    return converter.convertTable(sTableName, WithData, DropTable, DumpSQLonly, TableSource);
 }
 
 TableVerification Converter::VerifyTable(const QString &sTableName, const RowDigest *alreadyThere)
@@ -259,7 +259,7 @@ void Converter::SetTableType(QString &isType)
 
 void Converter::ExecuteSQL(QString &SQL)
 {
-    execute(SQL);   // a refusal is ignored here; ConvTable counts them
+    execute(SQL);   // a refusal is ignored here; convertTable counts them
 }
 
 std::optional<QString> Converter::outcomeOf(const DbError &error)

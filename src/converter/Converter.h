@@ -41,14 +41,14 @@ public:
     Converter(const Converter &) = delete;
     Converter &operator=(const Converter &) = delete;
 
-    // The cancel flag: written by the holder, read by ConvTable before each row.
+    // The cancel flag: written by the holder, read by convertTable before each row.
     VbBoolean EndProgress = VbFalse;
 
     // Where the events go; null for nowhere. Not owned.
     void setEventListener(ConversionEvents *listener) { m_listener = listener; }
-    // Where ConvTable sends the rows the server refuses; null for nowhere. Not owned.
+    // Where convertTable sends the rows the server refuses; null for nowhere. Not owned.
     void setRefusedRows(RefusedRows *refused) { m_refusedRows = refused; }
-    // Where ConvTable reports the rows of a script-only table as UTF-8, in
+    // Where convertTable reports the rows of a script-only table as UTF-8, in
     // place of ExecuteInfo; null for the event. Not owned.
     void setRowStatementSink(RowStatementSink *sink) { m_rowSink = sink; }
 
@@ -68,7 +68,7 @@ public:
     DestinationKind destinationKind() const { return m_destinationKind; }
     const SqlDialect &dialect() const;
 
-    // Whether ConvTable carries the source's design (AutoNumbers, required
+    // Whether convertTable carries the source's design (AutoNumbers, required
     // fields, defaults, validation rules) beyond columns and keys. Off by default.
     void setConvertDesign(bool on) { m_convertDesign = on; }
     // The tables the run converts, which a foreign key in a create
@@ -81,12 +81,12 @@ public:
     bool keepNameCase() const { return m_keepNameCase; }
 
     QString ConvFieldType(const Field &iField) const;
-    TableConversionResult ConvTable(QString sTableName, const VbBoolean &WithData,
-                                    const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
-                                    QString TableSource);
+    TableConversionResult convertTable(QString sTableName, const VbBoolean &WithData,
+                                       const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
+                                       QString TableSource);
     // Reads the table back from the destination and compares it with the
-    // source, after ConvTable has loaded it.
-    // alreadyThere: ServerTableDigest of a kept table, taken before ConvTable.
+    // source, after convertTable has loaded it.
+    // alreadyThere: ServerTableDigest of a kept table, taken before convertTable.
     TableVerification VerifyTable(const QString &sTableName, const RowDigest *alreadyThere = nullptr);
     // What the destination's table holds now; nothing when it has no such table.
     std::optional<RowDigest> ServerTableDigest(const QString &sTableName);

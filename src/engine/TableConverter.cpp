@@ -31,7 +31,7 @@ namespace {
 // Room left in a statement for what the server's protocol adds to it.
 constexpr qsizetype statementLimitMargin = 1024;
 
-// The state of one call of ConvTable; nothing outlives it.
+// The state of one call of convertTable; nothing outlives it.
 class OneTable
 {
 public:
@@ -380,9 +380,9 @@ qint32 TableConverter::percentage(qint32 rowsDone, qint32 rowCount)
     return qint32(std::min(100.0, std::nearbyint(exact)));
 }
 
-TableConversionResult TableConverter::ConvTable(const QString &sTableName, const VbBoolean &WithData,
-                                                const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
-                                                const QString &)
+TableConversionResult TableConverter::convertTable(const QString &sTableName, const VbBoolean &WithData,
+                                                   const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
+                                                   const QString &)
 {
     TableConversionResult result;
     OneTable table(m_destination, m_events, m_dialect, !isTrue(DumpSQLonly), result);

@@ -47,9 +47,9 @@ public:
     // in a create statement may refer to; empty: any table.
     void setTablesOfRun(const QStringList &tables) { m_tablesOfRun = tables; }
 
-    TableConversionResult ConvTable(const QString &sTableName, const VbBoolean &WithData,
-                                    const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
-                                    const QString &TableSource);
+    TableConversionResult convertTable(const QString &sTableName, const VbBoolean &WithData,
+                                       const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
+                                       const QString &TableSource);
 
 private:
     // The rounded percentage of the rows done; 0 while the count is unknown.

@@ -298,7 +298,7 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
             if (report.verifying && !isTrue(DropTable))
                 alreadyThere = m_converter.ServerTableDigest(name);
             const TableConversionResult result =
-                    m_converter.ConvTable(name, WithData, DropTable, DumpSQLonly, settings.TxtSourceDB);
+                    m_converter.convertTable(name, WithData, DropTable, DumpSQLonly, settings.TxtSourceDB);
             state.dump.flush();
             if (rejects)
                 rejects->flush();
