@@ -342,6 +342,43 @@ TEST(TextLiteral, aLoneSurrogateHasNoLiteral)
     }
 }
 
+// PostgreSQL reads a backslash as an escape only in E'...': a literal that
+// holds an escape is one, whether a value's or a catalogue lookup's, and one
+// that holds none stays plain.
+TEST(QuotedLiteral, onPostgreSqlAnEscapeIsWrittenOnlyInAnEscapeString)
+{
+    const SqlDialect &postgreSql = SqlDialect::of(DestinationKind::PostgreSql);
+    const struct { QString text; const char *literal; } cases[] = {
+            {QStringLiteral("plain_name"), "'plain_name'"},
+            {QStringLiteral("it's"), "'it''s'"},
+            {QStringLiteral("back\\slash"), "E'back\\\\slash'"},
+            {QStringLiteral("line\nbreak"), "E'line\\nbreak'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(postgreSql.quotedLiteral(c.text).toStdString(), c.literal);
+        EXPECT_EQ(postgreSql.databaseExistsQuery(c.text).toStdString(),
+                  std::string("SELECT 1 FROM pg_database WHERE datname = ") + c.literal);
+    }
+    EXPECT_EQ(postgreSql.textLiteral(QStringLiteral("back\\slash")).toStdString(), "E'back\\\\slash'");
+}
+
+// PostgreSQL text cannot hold U+0000: a value with one has no literal, and
+// is named with where the NUL stands, never written as an escape that the
+// digits after it would turn into another character.
+TEST(TextLiteral, aNulHasNoLiteralOnPostgreSql)
+{
+    const QString text = QString::fromUtf16(u"a\0" u"12", 4);
+    QString problem;
+    insertOf(DestinationKind::PostgreSql, RowCase{"", {adVarWChar}, {text}, "", ""}, &problem);
+    EXPECT_EQ(problem.toStdString(), "column c0: the text holds a NUL (at character 2), which PostgreSQL text cannot hold");
+    for (const DestinationKind kind : {DestinationKind::MySql, DestinationKind::SqlServer, DestinationKind::Sqlite}) {
+        problem.clear();
+        insertOf(kind, RowCase{"", {adVarWChar}, {text}, "", ""}, &problem);
+        EXPECT_EQ(problem.toStdString(), "");
+    }
+}
+
 // Long text is looked over several characters at a time: half a pair is
 // found at every place, a whole pair at any place is written.
 TEST(TextLiteral, aLoneSurrogateIsFoundAtEveryPlaceOfALongText)

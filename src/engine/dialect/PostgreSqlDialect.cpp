@@ -82,6 +82,8 @@ SqlDialect SqlDialect::postgreSql()
     d.m_quoteClose = u'"';
     d.m_nationalPrefix = QStringLiteral("E");
     d.m_doublesBackslashes = true;
+    d.m_escapeStringPrefix = QStringLiteral("E");
+    d.m_textHoldsNul = false;
     d.m_binaryPrefix = QStringLiteral("E'\\\\x");
     d.m_binarySuffix = QStringLiteral("'");
     // CREATE DATABASE knows no IF NOT EXISTS and runs outside a transaction,

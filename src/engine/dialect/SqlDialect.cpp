@@ -519,6 +519,11 @@ QString SqlDialect::quotedLiteral(const QString &text) const
     return literal;
 }
 
+qsizetype SqlDialect::unholdableCharacter(QStringView text) const
+{
+    return m_textHoldsNul ? -1 : text.indexOf(QChar(u'\0'));
+}
+
 QString SqlDialect::textLiteral(const QString &text) const
 {
     QString literal;
@@ -552,6 +557,9 @@ void SqlDialect::appendTextLiteral(QString &out, QStringView text) const
 
 void SqlDialect::appendQuotedLiteral(QString &out, QStringView text) const
 {
+    const auto escaped = [](QChar c) { return c == u'\\' || c == u'\r' || c == u'\n' || c == u'\0'; };
+    if (!m_escapeStringPrefix.isEmpty() && std::any_of(text.begin(), text.end(), escaped))
+        out += m_escapeStringPrefix;
     Utf16Output output(out);
     appendQuotedLiteral(output, text);
 }

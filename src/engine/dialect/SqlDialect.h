@@ -223,6 +223,8 @@ public:
     // gives it) whole, or empty when it would: a longer one is refused or,
     // by PostgreSQL, cut without an error.
     QString nameRefusal(const QString &name) const;
+    // The server's name as messages give it ("PostgreSQL").
+    const QString &serverName() const { return m_serverName; }
 
     bool isReservedWord(const QString &name) const;
     // A name as it stands in a statement: a plain identifier that is not a
@@ -232,8 +234,13 @@ public:
 
     // A text literal with the dialect's national prefix and escapes.
     QString textLiteral(const QString &text) const;
-    // The same escapes without the national prefix, for numbers and dates.
+    // The same escapes without the national prefix, for numbers, dates and
+    // the names of catalogue lookups; with the escape-string prefix where an
+    // escape is written and the dialect needs one for it (PostgreSQL).
     QString quotedLiteral(const QString &text) const;
+    // Where in text a character lies that the dialect's text cannot hold
+    // (a NUL on PostgreSQL), or -1.
+    qsizetype unholdableCharacter(QStringView text) const;
     // The same two, and a binary literal (every byte in hexadecimal),
     // appended to a statement being built: one pass over the value and no
     // temporary strings, as they run for every value of every row.
@@ -343,6 +350,11 @@ private:
     QChar m_quoteClose;
     QString m_nationalPrefix;        // before a text literal's opening quote
     bool m_doublesBackslashes = false;
+    // Before a literal without the national prefix that holds an escape:
+    // PostgreSQL reads backslashes as escapes only in E'...'.
+    QString m_escapeStringPrefix;
+    // Whether its text can hold U+0000 (PostgreSQL's cannot).
+    bool m_textHoldsNul = true;
     // Where no escape can write a line break or NUL inside a literal, text
     // holding one is joined from pieces and calls of this function (with the
     // character's code), the first piece cast to the long text type so that

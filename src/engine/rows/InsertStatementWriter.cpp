@@ -502,6 +502,12 @@ bool InsertStatementWriter::appendFieldValue(Output &out, const Field &iField, Q
                                   .arg(string[lone].unicode(), 4, 16, QLatin1Char('0'))
                                   .arg(lone + 1));
     };
+    // A character the destination's text cannot hold is no part of any
+    // literal, and never dropped in silence.
+    const auto unholdableText = [&](qsizetype at) {
+        return unwritable(QStringLiteral("the text holds a NUL (at character ") + QString::number(at + 1)
+                          + QStringLiteral("), which ") + m_dialect.serverName() + QStringLiteral(" text cannot hold"));
+    };
     const auto quotedFlag = [&](bool set) {
         appendQuoted(out, set ? QLatin1String("1") : QLatin1String("0"));
         return true;
@@ -621,6 +627,8 @@ bool InsertStatementWriter::appendFieldValue(Output &out, const Field &iField, Q
         }
         else if (const qsizetype lone = loneSurrogate(string); lone >= 0)
             return unwritableText(string, lone);
+        else if (const qsizetype nul = m_dialect.unholdableCharacter(string); nul >= 0)
+            return unholdableText(nul);
         else
             m_dialect.appendTextLiteral(out, string);
         return true;
@@ -629,6 +637,8 @@ bool InsertStatementWriter::appendFieldValue(Output &out, const Field &iField, Q
         const QString string = value.toString();
         if (const qsizetype lone = loneSurrogate(string); lone >= 0)
             return unwritableText(string, lone);
+        if (const qsizetype nul = m_dialect.unholdableCharacter(string); nul >= 0)
+            return unholdableText(nul);
         m_dialect.appendTextLiteral(out, string);
         return true;
     }
