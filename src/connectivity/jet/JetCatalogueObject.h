@@ -14,6 +14,9 @@ struct JetCatalogueObject
     static constexpr quint32 accessTableFlag = 0x00000002u;
 
     QString name;
+    // The name as libmdb gives it, which files the object's properties:
+    // 8-bit text, '?' for a character outside the Basic Multilingual Plane.
+    QString libraryName;
     int kind = 0;
     quint32 flags = 0;
     void *entry = nullptr;

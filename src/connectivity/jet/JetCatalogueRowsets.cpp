@@ -103,7 +103,8 @@ QVariant tableDescription(const JetCatalogueObject &object)
         const auto *props = static_cast<const MdbProperties *>(g_ptr_array_index(entry->props, i));
         if (!props || !props->hash)
             continue;
-        if (props->name && QString::fromUtf8(props->name).compare(object.name, Qt::CaseInsensitive) != 0)
+        if (props->name && QString::fromUtf8(props->name).compare(object.libraryName, Qt::CaseInsensitive) != 0
+            && QString::fromUtf8(props->name).compare(object.name, Qt::CaseInsensitive) != 0)
             continue;
         return property(static_cast<const char *>(g_hash_table_lookup(props->hash, "Description")));
     }

@@ -35,6 +35,8 @@ constexpr qsizetype longValueReserveLimit = qsizetype(1) << 20;
 constexpr quint32 longValueChainLimit = 0x0FFFFFFFu;
 // The catalogue columns libmdb reads for every object.
 const char *const catalogueColumns[] = {"Id", "Name", "Type", "Flags", "LvProp"};
+constexpr int idColumn = 0;
+constexpr int nameColumn = 1;
 constexpr int propertyColumn = 4;
 
 MdbHandle *mdb(void *handle)
@@ -192,9 +194,17 @@ void JetDatabase::checkCatalogueProperties()
                 throw DbError(damaged(QStringLiteral("its catalogue has a row whose fields cannot be read")));
         }
         const MdbField *field = nullptr;
-        for (guint i = 0; i < table->num_cols; ++i)
+        const MdbField *idField = nullptr;
+        const MdbField *nameField = nullptr;
+        for (guint i = 0; i < table->num_cols; ++i) {
             if (fields[i].colnum == lvProp)
                 field = &fields[i];
+            else if (fields[i].colnum == columns[idColumn])
+                idField = &fields[i];
+            else if (fields[i].colnum == columns[nameColumn])
+                nameField = &fields[i];
+        }
+        m_catalogueNames.append(catalogueName(idField, nameField, start, end));
         if (!field || field->is_null)
             continue;
         if (field->start < start || field->siz < 0 || field->start + field->siz > end)
@@ -206,6 +216,26 @@ void JetDatabase::checkCatalogueProperties()
                                           .arg(row)
                                           .arg(wrong)));
     }
+}
+
+// The name of a catalogue row as the row keeps it, beside its id as libmdb
+// files it (the low 24 bits); no name when the row does not hold both.
+JetDatabase::CatalogueName JetDatabase::catalogueName(const void *idField, const void *nameField, int start,
+                                                      int end) const
+{
+    const auto *id = static_cast<const MdbField *>(idField);
+    const auto *name = static_cast<const MdbField *>(nameField);
+    const auto within = [&](const MdbField *field) {
+        return field && !field->is_null && field->start >= start && field->siz >= 0 && field->start + field->siz <= end;
+    };
+    CatalogueName found;
+    if (!within(id) || id->siz != 4 || !within(name))
+        return found;
+    const uchar *page = mdb(m_handle)->pg_buf;
+    found.id = qFromLittleEndian<quint32>(page + id->start) & 0x00FFFFFFu;
+    found.name = m_decoder.text(reinterpret_cast<const char *>(page + name->start), name->siz);
+    found.read = !m_decoder.lastTextInvalid();
+    return found;
 }
 
 // The property block of a catalogue row, assembled as libmdb assembles it:
@@ -294,7 +324,16 @@ void JetDatabase::readCatalogue()
     for (guint i = 0; i < entries->len; ++i) {
         auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(entries, i));
         JetCatalogueObject object;
-        object.name = QString::fromUtf8(entry->object_name);
+        object.libraryName = QString::fromUtf8(entry->object_name);
+        object.name = object.libraryName;
+        // libmdb reads the catalogue's rows in the order they were read
+        // here, one entry a row, but keeps each name as 8-bit text: a
+        // character outside the Basic Multilingual Plane becomes '?', so
+        // two names apart become one, and a NUL ends the name. The name
+        // the row keeps is taken instead.
+        if (i < guint(m_catalogueNames.size()) && m_catalogueNames[i].read
+            && m_catalogueNames[i].id == quint32(entry->table_pg))
+            object.name = m_catalogueNames[i].name;
         object.kind = entry->object_type;
         object.flags = quint32(entry->flags);
         object.entry = entry;
@@ -405,6 +444,14 @@ const JetCatalogueObject *JetDatabase::find(const QString &name) const
         if (object.name.compare(name, Qt::CaseInsensitive) == 0 && !object.tableType().isEmpty())
             return &object;
     return nullptr;
+}
+
+bool JetDatabase::namesake(const JetCatalogueObject &object) const
+{
+    for (const JetCatalogueObject &other : m_catalogue)
+        if (&other != &object && other.name == object.name && !other.tableType().isEmpty())
+            return true;
+    return false;
 }
 
 S_MdbTableDef *JetDatabase::readTable(const JetCatalogueObject &object, bool withIndexes)

@@ -48,6 +48,8 @@ public:
     // The table or query of that name: the exact name first, then, as Jet
     // finds names, without regard to case.
     const JetCatalogueObject *find(const QString &name) const;
+    // Whether another listed table or query has the same name as object.
+    bool namesake(const JetCatalogueObject &object) const;
     // The multi-value, attachment and version-history columns whose content
     // the provider shows as tables of their own; the one shown under a name
     // (matched as find() matches), or of a table's column.
@@ -93,6 +95,14 @@ private:
     void checkDefinition(const JetCatalogueObject &object);
     void checkSystemTables();
     void checkCatalogueProperties();
+    struct CatalogueName
+    {
+        quint32 id = 0;
+        QString name;
+        bool read = false;
+    };
+    // From the fields (MdbField) of a catalogue row that lies from start to end on the current page.
+    CatalogueName catalogueName(const void *idField, const void *nameField, int start, int end) const;
     QByteArray catalogueProperties(const uchar *field, int fieldSize, int row);
     QByteArray propertyRow(quint32 pageRow, int catalogueRow);
     void readCatalogue();
@@ -107,6 +117,9 @@ private:
     void *m_handle = nullptr;
     qint64 m_pageCount = 0;
     QList<JetCatalogueObject> m_catalogue;
+    // The catalogue's rows' names as they keep them, in the order libmdb
+    // reads the rows.
+    QList<CatalogueName> m_catalogueNames;
     const void *m_pageBufferUser = nullptr;
     QString m_damage;
     QList<JetComplexColumn> m_complexColumns;

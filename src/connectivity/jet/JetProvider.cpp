@@ -52,6 +52,12 @@ std::unique_ptr<RowCursor> JetProvider::query(const QString &commandText)
                                      "\"select * from [table]\", not \"%1\".")
                               .arg(commandText));
     const JetCatalogueObject *object = db.find(*name);
+    // Two objects of one name cannot be told apart: reading either would
+    // read one of them twice and the other never.
+    if (object && db.namesake(*object))
+        throw DbError(QStringLiteral("The catalogue lists two tables or queries named '%1': which of them is meant "
+                                     "cannot be told, so neither is read.")
+                              .arg(object->name));
     if (!object) {
         if (const JetComplexColumn *child = db.complexChild(*name))
             return std::make_unique<JetComplexChildCursor>(m_database, *child);
