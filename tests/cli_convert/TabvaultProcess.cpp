@@ -1,20 +1,9 @@
 #include "TabvaultProcess.h"
 
+#include "ToolRun.h"
+
 #include <QDir>
 #include <QProcess>
-
-namespace {
-
-std::pair<int, QByteArray> runTool(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(120000))
-        return {-1, QByteArray()};
-    return {process.exitCode(), process.readAllStandardOutput()};
-}
-
-} // namespace
 
 TabvaultResult TabvaultProcess::run(const QStringList &args, const QProcessEnvironment &extra,
                                     const QString &workingDirectory)
@@ -63,10 +52,10 @@ QString TabvaultProcess::fixture(const QString &fileName)
 
 QStringList TabvaultProcess::referenceTables(const QString &file)
 {
-    const auto [code, out] = runTool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), file});
-    if (code != 0)
+    const ToolRun r = runTool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), file});
+    if (r.exitCode != 0)
         return {};
-    QStringList tables = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList tables = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (QString &table : tables)
         table = table.trimmed();
     tables.removeAll(QString());
@@ -75,8 +64,8 @@ QStringList TabvaultProcess::referenceTables(const QString &file)
 
 qint64 TabvaultProcess::referenceRowCount(const QString &file, const QString &table)
 {
-    const auto [code, out] = runTool(QStringLiteral("mdb-count"), {file, table});
+    const ToolRun r = runTool(QStringLiteral("mdb-count"), {file, table});
     bool ok = false;
-    const qint64 count = QString::fromUtf8(out).trimmed().toLongLong(&ok);
-    return code == 0 && ok ? count : -1;
+    const qint64 count = r.out.trimmed().toLongLong(&ok);
+    return r.exitCode == 0 && ok ? count : -1;
 }
