@@ -5,6 +5,8 @@
 #include "MariaDbClient.h"
 #include "TabvaultProcess.h"
 
+#include "RequiredInCi.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -40,9 +42,7 @@ QJsonObject readReport(const QString &path)
 #define REQUIRE_SERVER_AND_FIXTURES(server)                                                                     \
     const std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();                              \
     if (!server || !QFile::exists(nwind())) {                                                                   \
-        if (qEnvironmentVariableIsSet("CI"))                                                                    \
-            FAIL() << "no server or no nwind.mdb: " << text(MariaDbClient::skipReason());                     \
-        GTEST_SKIP() << text(MariaDbClient::skipReason());                                                      \
+        TABVAULT_SKIP_UNLESS_CI() << "no server or no nwind.mdb: " << text(MariaDbClient::skipReason());        \
     }
 
 class ClosingReport : public testing::Test
@@ -205,9 +205,7 @@ TEST(ClosingReportOfAScript, countsTheRowsATableHoldsWhereItsDefinitionCountsFew
 {
     const QString file = QDir(TabvaultProcess::fixturesDir()).filePath(QStringLiteral("kinds/calcFieldTestV2010.accdb"));
     if (!QFile::exists(file)) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << "no " << text(file);
-        GTEST_SKIP() << "no " << text(file);
+        TABVAULT_SKIP_UNLESS_CI() << "no " << text(file);
     }
     QTemporaryDir folder;
     const QString report = folder.filePath(QStringLiteral("report.json"));

@@ -6,6 +6,8 @@
 #include "TabvaultProcess.h"
 #include "tsqlcheck/TsqlCheck.h"
 
+#include "RequiredInCi.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -72,11 +74,6 @@ const KindsFile kindsFiles[] = {
           {"UnknownFix", "1", "37000000", "0x37000000"}}},
 };
 
-bool underCi()
-{
-    return qEnvironmentVariableIsSet("CI");
-}
-
 class ColumnKinds : public testing::TestWithParam<KindsFile>
 {
 protected:
@@ -85,9 +82,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         file = TabvaultProcess::fixture(QString::fromLatin1(GetParam().file));
         if (!QFile::exists(file)) {
-            if (underCi())
-                FAIL() << "fixture missing: " << file.toStdString();
-            GTEST_SKIP() << "fixture missing: " << file.toStdString();
+            TABVAULT_SKIP_UNLESS_CI() << "fixture missing: " << file.toStdString();
         }
     }
 
@@ -155,9 +150,7 @@ TEST_P(ColumnKinds, mariaDbHoldsEveryValue)
 {
     const std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
     if (!server) {
-        if (underCi())
-            FAIL() << MariaDbClient::skipReason().toStdString();
-        GTEST_SKIP() << MariaDbClient::skipReason().toStdString();
+        TABVAULT_SKIP_UNLESS_CI() << MariaDbClient::skipReason().toStdString();
     }
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->password);
@@ -210,9 +203,7 @@ TEST(IndexProperties, indexesLibmdbGivesWithoutColumnsArriveWhole)
         SCOPED_TRACE(c.file);
         const QString file = TabvaultProcess::fixture(QString::fromLatin1(c.file));
         if (!QFile::exists(file)) {
-            if (underCi())
-                FAIL() << "fixture missing: " << file.toStdString();
-            GTEST_SKIP() << "fixture missing: " << file.toStdString();
+            TABVAULT_SKIP_UNLESS_CI() << "fixture missing: " << file.toStdString();
         }
         QTemporaryDir folder;
         const QString dump = folder.filePath(QStringLiteral("mssql.sql"));
@@ -235,9 +226,7 @@ TEST(DamagedSource, everyTableThatReadsIsSavedAndTheDamageIsSaid)
     const QString original = TabvaultProcess::fixture(QStringLiteral("nwind.mdb"));
     QFile source(original);
     if (!source.open(QIODevice::ReadOnly)) {
-        if (underCi())
-            FAIL() << "fixture missing: " << original.toStdString();
-        GTEST_SKIP() << "fixture missing: " << original.toStdString();
+        TABVAULT_SKIP_UNLESS_CI() << "fixture missing: " << original.toStdString();
     }
     QByteArray bytes = source.readAll();
     bytes.replace(2048 * 22, 2048, QByteArray(2048, '\0'));   // a page of the catalogue's rows
@@ -269,9 +258,7 @@ TEST(SourceCodePage, namesTheCodePageOfAnAccess97FilesText)
     const QString original = TabvaultProcess::fixture(QStringLiteral("testV1997.mdb"));
     QFile source(original);
     if (!source.open(QIODevice::ReadOnly)) {
-        if (underCi())
-            FAIL() << "fixture missing: " << original.toStdString();
-        GTEST_SKIP() << "fixture missing: " << original.toStdString();
+        TABVAULT_SKIP_UNLESS_CI() << "fixture missing: " << original.toStdString();
     }
     const QByteArray bytes = source.readAll();
     const qsizetype at = bytes.indexOf("hijklmnop");
@@ -329,15 +316,11 @@ TEST(ComplexColumns, eachColumnsContentArrivesAsATableOfItsOwn)
 {
     const QString file = TabvaultProcess::fixture(QStringLiteral("kinds/complexDataTestV2010.accdb"));
     if (!QFile::exists(file)) {
-        if (underCi())
-            FAIL() << "fixture missing: " << file.toStdString();
-        GTEST_SKIP() << "fixture missing: " << file.toStdString();
+        TABVAULT_SKIP_UNLESS_CI() << "fixture missing: " << file.toStdString();
     }
     const std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
     if (!server) {
-        if (underCi())
-            FAIL() << MariaDbClient::skipReason().toStdString();
-        GTEST_SKIP() << MariaDbClient::skipReason().toStdString();
+        TABVAULT_SKIP_UNLESS_CI() << MariaDbClient::skipReason().toStdString();
     }
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), server->password);
@@ -394,15 +377,11 @@ TEST(ComplexColumns, contentTablesReferToTheirParentByForeignKey)
 {
     const QString file = TabvaultProcess::fixture(QStringLiteral("kinds/complexDataTestV2010.accdb"));
     if (!QFile::exists(file)) {
-        if (underCi())
-            FAIL() << "fixture missing: " << file.toStdString();
-        GTEST_SKIP() << "fixture missing: " << file.toStdString();
+        TABVAULT_SKIP_UNLESS_CI() << "fixture missing: " << file.toStdString();
     }
     const std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
     if (!server) {
-        if (underCi())
-            FAIL() << MariaDbClient::skipReason().toStdString();
-        GTEST_SKIP() << MariaDbClient::skipReason().toStdString();
+        TABVAULT_SKIP_UNLESS_CI() << MariaDbClient::skipReason().toStdString();
     }
     const char *const contentTables[] = {"Table1_multi-value-data", "Table1_attach-data",
                                          "Table1_VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880"};
@@ -492,9 +471,7 @@ TEST(ComplexColumns, aPickedTableBringsItsContentTables)
 {
     const QString file = TabvaultProcess::fixture(QStringLiteral("kinds/complexDataTestV2010.accdb"));
     if (!QFile::exists(file)) {
-        if (underCi())
-            FAIL() << "fixture missing: " << file.toStdString();
-        GTEST_SKIP() << "fixture missing: " << file.toStdString();
+        TABVAULT_SKIP_UNLESS_CI() << "fixture missing: " << file.toStdString();
     }
     QTemporaryDir folder;
     const QString dump = folder.filePath(QStringLiteral("out.sql"));

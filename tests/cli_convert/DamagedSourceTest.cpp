@@ -98,7 +98,7 @@ TEST(DamagedFixtures, failTheTablesTheirDamageReachesWithTheDamageNamedIntoEvery
             for (const Destination &destination : destinations(folder, database)) {
                 SCOPED_TRACE(text(destination.name));
                 if (!destination.missing.empty()) {
-                    if (qEnvironmentVariableIsSet("CI"))
+                    if (RequiredInCi::active())
                         ADD_FAILURE() << destination.missing;
                     continue;
                 }

@@ -10,6 +10,8 @@
 #include "TabvaultProcess.h"
 #include "tsqlcheck/TsqlCheck.h"
 
+#include "RequiredInCi.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -112,9 +114,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         file = TabvaultProcess::fixture(QStringLiteral("nwind.mdb"));
         if (!QFile::exists(file)) {
-            if (qEnvironmentVariableIsSet("CI"))
-                FAIL() << "nwind.mdb is missing from " << text(TabvaultProcess::fixturesDir());
-            GTEST_SKIP() << "the Access fixtures are absent";
+            TABVAULT_SKIP_UNLESS_CI() << "nwind.mdb is missing from " << text(TabvaultProcess::fixturesDir());
         }
     }
 
@@ -497,9 +497,7 @@ TEST(SavedQueries, everyKindIsNamedInTheLog)
 {
     const QString file = TabvaultProcess::fixture(QStringLiteral("kinds/queryTestV2000.mdb"));
     if (!QFile::exists(file)) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << "kinds/queryTestV2000.mdb is missing from " << text(TabvaultProcess::fixturesDir());
-        GTEST_SKIP() << "the Access fixtures are absent";
+        TABVAULT_SKIP_UNLESS_CI() << "kinds/queryTestV2000.mdb is missing from " << text(TabvaultProcess::fixturesDir());
     }
     QTemporaryDir folder;
     const TabvaultResult run = TabvaultProcess::run({QStringLiteral("convert"), file, QStringLiteral("--dump"),
@@ -547,9 +545,7 @@ TEST(SavedQueries, clashingColumnsTakeTheNamesAccessGivesThem)
 {
     const QString file = TabvaultProcess::fixture(QStringLiteral("kinds/queryTestV2000.mdb"));
     if (!QFile::exists(file)) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << "kinds/queryTestV2000.mdb is missing from " << text(TabvaultProcess::fixturesDir());
-        GTEST_SKIP() << "the Access fixtures are absent";
+        TABVAULT_SKIP_UNLESS_CI() << "kinds/queryTestV2000.mdb is missing from " << text(TabvaultProcess::fixturesDir());
     }
     // The rows Access gives: the tables' rows as mdb-export reads them, through the query's joins (the
     // inner join after the outer one leaves out its Null-extended rows) and its filter, each once.

@@ -225,9 +225,7 @@ TEST_P(FixtureConversion, serverRunVerifiesEveryTable)
 {
     const std::optional<MariaDbClient> server = MariaDbClient::fromEnvironment();
     if (!server) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << text(MariaDbClient::skipReason());
-        GTEST_SKIP() << text(MariaDbClient::skipReason());
+        TABVAULT_SKIP_UNLESS_CI() << text(MariaDbClient::skipReason());
     }
     if (facts.unreadable || tables.isEmpty())
         return;   // nothing is converted, so nothing can be verified

@@ -8,6 +8,8 @@
 #include "TabvaultProcess.h"
 #include "tsqlcheck/TsqlCheck.h"
 
+#include "RequiredInCi.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -24,7 +26,7 @@ std::string text(const QString &s)
 QString fixtureOrFail(const char *name)
 {
     const QString file = TabvaultProcess::fixture(QLatin1String(name));
-    if (!QFile::exists(file) && qEnvironmentVariableIsSet("CI"))
+    if (!QFile::exists(file) && RequiredInCi::active())
         ADD_FAILURE() << name << " is missing from " << text(TabvaultProcess::fixturesDir());
     return QFile::exists(file) ? file : QString();
 }

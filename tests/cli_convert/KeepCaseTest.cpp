@@ -10,6 +10,8 @@
 #include "TabvaultProcess.h"
 #include "tsqlcheck/TsqlCheck.h"
 
+#include "RequiredInCi.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -49,9 +51,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         file = TabvaultProcess::fixture(QStringLiteral("nwind.mdb"));
         if (!QFile::exists(file)) {
-            if (qEnvironmentVariableIsSet("CI"))
-                FAIL() << "nwind.mdb is missing from " << text(TabvaultProcess::fixturesDir());
-            GTEST_SKIP() << "the Access fixtures are absent";
+            TABVAULT_SKIP_UNLESS_CI() << "nwind.mdb is missing from " << text(TabvaultProcess::fixturesDir());
         }
     }
 
@@ -147,9 +147,7 @@ TEST(KeepCaseRuns, everyTableVerifiesOnEachServer)
         SCOPED_TRACE(c.server);
         const QString file = TabvaultProcess::fixture(QString::fromLatin1(c.fixture));
         if (!QFile::exists(file)) {
-            if (qEnvironmentVariableIsSet("CI"))
-                FAIL() << c.fixture << " is missing from " << text(TabvaultProcess::fixturesDir());
-            GTEST_SKIP() << "the Access fixtures are absent";
+            TABVAULT_SKIP_UNLESS_CI() << c.fixture << " is missing from " << text(TabvaultProcess::fixturesDir());
         }
         const bool postgreSql = QLatin1String(c.server) == QLatin1String("postgresql");
         const ServerVariables destination(c.server);

@@ -3,6 +3,8 @@
 // "mysql", TABVAULT_TEST_PG_* for "postgresql".
 #pragma once
 
+#include "RequiredInCi.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -36,8 +38,6 @@ public:
 #define REQUIRE_TEST_SERVER(there, reason)                                                                     \
     do {                                                                                                       \
         if (!(there)) {                                                                                        \
-            if (qEnvironmentVariableIsSet("CI"))                                                               \
-                FAIL() << (reason);                                                                            \
-            GTEST_SKIP() << (reason);                                                                          \
+            TABVAULT_SKIP_UNLESS_CI() << (reason);                                                             \
         }                                                                                                      \
     } while (false)

@@ -4,6 +4,8 @@
 // byte for byte as it was.
 #include "TabvaultProcess.h"
 
+#include "RequiredInCi.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
@@ -30,9 +32,7 @@ QString nwindCopy(const QTemporaryDir &folder)
 
 #define REQUIRE_NWIND()                                                                                            \
     if (!QFile::exists(TabvaultProcess::fixture(QStringLiteral("nwind.mdb")))) {                                  \
-        if (!qEnvironmentVariableIsEmpty("CI"))                                                                  \
-            FAIL() << "the Access fixtures are absent";                                                            \
-        GTEST_SKIP() << "the Access fixtures are absent";                                                          \
+        TABVAULT_SKIP_UNLESS_CI() << "the Access fixtures are absent";                                             \
     }
 
 TEST(SqliteDestination, makesTheFileWithEveryTableAndAsksForNoPassword)

@@ -31,9 +31,7 @@ protected:
     void SetUp() override
     {
         if (setting("HOST").isEmpty()) {
-            if (qEnvironmentVariableIsSet("CI"))
-                FAIL() << "TABVAULT_TEST_PG_HOST is not set: run scripts/test.sh";
-            GTEST_SKIP() << "TABVAULT_TEST_PG_HOST is not set";
+            TABVAULT_SKIP_UNLESS_CI() << "TABVAULT_TEST_PG_HOST is not set: run scripts/test.sh";
         }
         ASSERT_TRUE(folder.isValid());
         source = FaultSource::write(folder.filePath(QStringLiteral("texts.mdb")), QStringLiteral("Texts"), 3,

@@ -11,6 +11,8 @@
 #include "run/RunClock.h"
 #include "run/RunObserver.h"
 
+#include "RequiredInCi.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <functional>
@@ -58,9 +60,7 @@ TEST_P(MySqlVerification, findsWhatChangedOnTheServerAfterLoading)
     QString host = qEnvironmentVariable("TABVAULT_TEST_MYSQL_HOST");
     const FixtureFile nwind = Fixtures::file("nwind.mdb");
     if (host.isEmpty() || !QFile::exists(nwind.path)) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << "no server (TABVAULT_TEST_MYSQL_*) or no nwind.mdb";
-        GTEST_SKIP() << "run scripts/test.sh, or start a server with scripts/mariadb-test-server.sh start DIR";
+        TABVAULT_SKIP_UNLESS_CI() << "no server (TABVAULT_TEST_MYSQL_*) or no nwind.mdb";
     }
     CollectingHolder holder;
     Converter conv(holder, holder);

@@ -208,8 +208,3 @@ bool ReadBack::environmentIsSet(const char *const *variables, std::string *why)
     }
     return true;
 }
-
-bool ReadBack::runningUnderCi()
-{
-    return !qEnvironmentVariableIsEmpty("CI");
-}

@@ -6,6 +6,8 @@
 
 #include "engine/core/DestinationKind.h"
 
+#include "RequiredInCi.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -64,16 +66,12 @@ testing::AssertionResult passesStrictSqlServerCheck(const QStringList &statement
 // The destination of an environment, or why it is not there: under CI a
 // missing server fails the test, elsewhere it is skipped.
 bool environmentIsSet(const char *const *variables, std::string *why);
-bool runningUnderCi();
 
 } // namespace ReadBack
 
 // Fails under CI, skips elsewhere: a test that cannot find its server.
 #define READBACK_REQUIRE(condition, message)                                                                           \
     do {                                                                                                               \
-        if (!(condition)) {                                                                                            \
-            if (ReadBack::runningUnderCi())                                                                            \
-                FAIL() << message;                                                                                     \
-            GTEST_SKIP() << message;                                                                                   \
-        }                                                                                                              \
+        if (!(condition))                                                                                              \
+            TABVAULT_SKIP_UNLESS_CI() << message;                                                                      \
     } while (false)

@@ -161,9 +161,7 @@ class SqlServerWireFixture : public testing::TestWithParam<std::string> {};
 TEST_P(SqlServerWireFixture, everyStatementSentPassesTheStrictChecker)
 {
     if (GetParam().empty()) {
-        if (!qEnvironmentVariableIsEmpty("CI"))
-            FAIL() << "the Access fixtures folder is absent: " << Fixtures::folder().toStdString();
-        TABVAULT_SKIP_UNLESS_CI() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
+        TABVAULT_SKIP_UNLESS_CI() << "the Access fixtures folder is absent: " << Fixtures::folder().toStdString();
     }
     const FixtureFile fixture = Fixtures::file(GetParam());
 

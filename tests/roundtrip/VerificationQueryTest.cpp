@@ -12,6 +12,8 @@
 #include "engine/verify/TableVerifier.h"
 #include "tsqlcheck/TsqlCheck.h"
 
+#include "RequiredInCi.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,9 +23,7 @@ class VerificationQuery : public testing::TestWithParam<std::string> {};
 TEST_P(VerificationQuery, readsEveryColumnOfTheTablesTheSqlServerScriptCreates)
 {
     if (GetParam().empty()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << "the Access fixtures folder is absent: " << Fixtures::folder().toStdString();
-        GTEST_SKIP() << "the Access fixtures folder (TABVAULT_FIXTURES_DIR) is absent";
+        TABVAULT_SKIP_UNLESS_CI() << "the Access fixtures folder is absent: " << Fixtures::folder().toStdString();
     }
     const FixtureFile fixture = Fixtures::file(GetParam());
     if (fixture.unreadable)

@@ -4,6 +4,8 @@
 // statement and literal by literal.
 #include "tsqlcheck/TsqlCheck.h"
 
+#include "RequiredInCi.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -68,9 +70,7 @@ TEST_P(FixtureScriptCheck, sqlServerScriptPassesTheStrictChecker)
 {
     if (GetParam().empty()) {
         const std::string absent = "the Access fixtures folder is absent: " + fixturesDir().toStdString();
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << absent;
-        GTEST_SKIP() << absent;
+        TABVAULT_SKIP_UNLESS_CI() << absent;
     }
     const QString relative = QString::fromStdString(GetParam());
     const FixtureFacts facts = factsOf(relative);

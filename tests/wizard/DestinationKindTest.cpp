@@ -44,7 +44,7 @@ private:
 void DestinationKindTest::initTestCase()
 {
     m_source = fixturePath(QStringLiteral("testV2000.mdb"));
-    if (m_source.isEmpty() && qEnvironmentVariableIsSet("CI"))
+    if (m_source.isEmpty() && RequiredInCi::active())
         QFAIL("the Access fixtures are absent");
 }
 
@@ -150,8 +150,6 @@ void DestinationKindTest::textsNameTheChosenKind()
 void DestinationKindTest::createDumpAloneWritesAMySqlScriptThatLoads()
 {
     const std::optional<MySqlLogin> login = MySqlLogin::fromEnvironment();
-    if (!login && qEnvironmentVariableIsSet("CI"))
-        QFAIL("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
     if (!login)
         TABVAULT_QSKIP_UNLESS_CI("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset)");
     if (m_source.isEmpty())

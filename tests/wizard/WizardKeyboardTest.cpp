@@ -95,7 +95,7 @@ void WizardKeyboardTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_source = fixturePath(QStringLiteral("testV2000.mdb"));
-    if (m_source.isEmpty() && qEnvironmentVariableIsSet("CI"))
+    if (m_source.isEmpty() && RequiredInCi::active())
         QFAIL("the Access fixtures are absent");
 }
 

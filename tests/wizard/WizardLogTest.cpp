@@ -74,7 +74,7 @@ private:
 void WizardLogTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty() && qEnvironmentVariableIsSet("CI"))
+    if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty() && RequiredInCi::active())
         QFAIL("the Access fixtures are absent");
 }
 

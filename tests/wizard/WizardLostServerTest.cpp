@@ -8,6 +8,8 @@
 #include "wizard/ProgressPage.h"
 #include "wizard/TablesPage.h"
 
+#include "RequiredInCi.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -30,10 +32,8 @@ void WizardLostServerTest::lostServerEndsTheRunAndSaysWhyAtOnce()
 {
     const std::optional<MySqlLogin> login = MySqlLogin::fromEnvironment();
     const QString nwind = fixturePath(QStringLiteral("nwind.mdb"));
-    if (qEnvironmentVariableIsSet("CI") && (!login || nwind.isEmpty()))
-        QFAIL("the test MariaDB server or the Access fixtures are absent");
     if (!login || nwind.isEmpty())
-        QSKIP("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset) or no Access fixtures");
+        TABVAULT_QSKIP_UNLESS_CI("no test MariaDB server (TABVAULT_TEST_MYSQL_HOST unset) or no Access fixtures");
 
     // The test's own session, which ends the wizard's: the same login may
     // end its own other sessions, as an administrator ends a hung client.

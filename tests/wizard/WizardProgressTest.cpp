@@ -39,7 +39,7 @@ void WizardProgressTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_source = fixturePath(QStringLiteral("nwind.mdb"));
-    if (m_source.isEmpty() && qEnvironmentVariableIsSet("CI"))
+    if (m_source.isEmpty() && RequiredInCi::active())
         QFAIL("the Access fixtures are absent");
 }
 

@@ -48,11 +48,8 @@ struct ScriptedServices
 void WizardStartTest::aFileGivenToTheProgramIsChosenAndOpensOnNext()
 {
     const QString file = fixturePath(QStringLiteral("testV2000.mdb"));
-    if (file.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL("the Access fixtures are absent");
+    if (file.isEmpty())
         TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
-    }
     // Given by its name alone, from its own folder, as a shell user gives it.
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(QFileInfo(file).absolutePath()));
