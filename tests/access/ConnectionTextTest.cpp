@@ -1,5 +1,7 @@
 #include "connectivity/access/ConnectionText.h"
 
+#include "TestParamName.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,7 +32,10 @@ INSTANTIATE_TEST_SUITE_P(
                 ParseCase{"Data Source=\"a;b\"\"c\";Provider=x", "Data Source", "a;b\"c"},
                 ParseCase{"Data Source=' x ';Provider=x", "Data Source", " x "},
                 ParseCase{"Jet OLEDB:Database Password=ucanaccess", "JET OLEDB:DATABASE PASSWORD", "ucanaccess"},
-                ParseCase{"Provider=x", "Data Source", ""}));
+                ParseCase{"Provider=x", "Data Source", ""}),
+                         [](const testing::TestParamInfo<ParseCase> &info) {
+                             return TestParamName::of(std::string(info.param.key) + " is " + (*info.param.expected ? info.param.expected : "nothing"));
+                         });
 
 TEST(ConnectionTextQuote, plainValuesStandAsTheyAre)
 {

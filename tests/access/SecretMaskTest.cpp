@@ -3,6 +3,8 @@
 // nowhere else, so that no word of the server's own can give it away.
 #include "connectivity/access/SecretMask.h"
 
+#include "TestParamName.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                 // A value echoed bare though it holds ";": masked as far as the password goes.
                 MaskCase{"PWD=a;b;UID=sa", "a;b", "PWD=****;UID=sa"},
                 MaskCase{"PWD={x}; then Password={y};", "x", "PWD=****; then Password=****;"},
-                MaskCase{"nothing to hide", "", "nothing to hide"}));
+                MaskCase{"nothing to hide", "", "nothing to hide"}),
+                         [](const testing::TestParamInfo<MaskCase> &info) {
+                             return TestParamName::of(std::string(info.param.secret) + " in " + info.param.text);
+                         });
 
 } // namespace

@@ -16,6 +16,8 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QRegularExpression>
+#include "TestParamName.h"
+
 #include <gtest/gtest.h>
 #include "RequiredInCi.h"
 
@@ -274,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(Names, MySqlHostileName,
                          ::testing::Values("tv_q'uote_%1", "tv_semi;colon_%1", "tv_back`quote_%1",
                                            "tv_br]ack[et_%1", "tv_x; DROP DATABASE %1; --",
                                            "tv_x`; DROP DATABASE `%1", "tv_x'); DROP DATABASE %1; -- \"",
-                                           "tv_Grüße_%1"));
+                                           "tv_Grüße_%1"),
+                         TestParamName::printed);
 
 TEST_F(MySqlDestination, executeSqlIgnoresRefusedStatementsAndRunsTheNext)
 {

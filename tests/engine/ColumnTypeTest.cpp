@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include "TestParamName.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                 TypeCase{Ado::adBSTR, 40, 0, 0, "varchar(255)", "nvarchar(255)"},
                 TypeCase{Ado::adEmpty, 7, 0, 0, "varchar(255)", "nvarchar(255)"},
                 TypeCase{136, 4, 0, 0, "varchar(255)", "nvarchar(255)"},
-                TypeCase{-1, 4, 0, 0, "varchar(255)", "nvarchar(255)"}));
+                TypeCase{-1, 4, 0, 0, "varchar(255)", "nvarchar(255)"}),
+                         TestParamName::printed);
 
 // Every ADO number, listed or not, maps to a type SQL Server has.
 TEST(SqlServerColumnType, noAdoTypeGetsAMySqlOnlyTypeName)

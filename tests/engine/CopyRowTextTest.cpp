@@ -3,6 +3,8 @@
 // as its insert statement instead.
 #include "engine/rows/CopyRowText.h"
 
+#include "TestParamName.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                         CopyCase{"'4',CAST('a' AS text)||chr(10)", nullptr},
                         CopyCase{"'5',E'\\u0041'", nullptr},
                         CopyCase{"'6','unclosed", nullptr},
-                        CopyCase{"'7' '8'", nullptr}));
+                        CopyCase{"'7' '8'", nullptr}),
+                         [](const testing::TestParamInfo<CopyCase> &info) { return TestParamName::of(info.param.values); });
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "QtPrinters.h"
 
+#include "TestParamName.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                         NameCase{"a]b", "`a]b`", "[a]]b]"},
                         NameCase{"a`b", "`a``b`", "[a`b]"},
                         NameCase{"x; drop table y", "`x; drop table y`", "[x; drop table y]"},
-                        NameCase{"e-mail", "`e-mail`", "[e-mail]"}));
+                        NameCase{"e-mail", "`e-mail`", "[e-mail]"}),
+                         [](const testing::TestParamInfo<NameCase> &info) { return TestParamName::of(info.param.name); });
 
 TEST(DatabaseStatements, plainNamesKeepTheirTexts)
 {

@@ -4,6 +4,8 @@
 #include "connectivity/jet/JetIndexDefinitions.h"
 #include "connectivity/jet/JetValueDecoder.h"
 
+#include "TestParamName.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExtendedDate, testing::Values(
         ExtendedDateCase{"0000000000000737592:0000000864000000000:7", nullptr},
         ExtendedDateCase{"00000000000007375x2:0000000000000000000:7", nullptr},
         ExtendedDateCase{"0000000000000737592-0000000000000000000:7", nullptr},
-        ExtendedDateCase{"0000000000000737592:00000000", nullptr}));
+        ExtendedDateCase{"0000000000000737592:00000000", nullptr}),
+                         TestParamName::printed);
 
 // A stored calculated value: 16 bytes of Access's own, the length, the result.
 QByteArray storedCalculated(const QByteArray &result)
@@ -96,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CalculatedResult, testing::Values(
                        QVariant(QStringLiteral("-0.0784734499180612994241100748"))},
         CalculatedCase{"emptyNumberIsNull", JetCalculatedValue::Double, QByteArray(), QVariant()},
         CalculatedCase{"emptyTextIsEmpty", JetCalculatedValue::Text, QByteArray(), QVariant(QStringLiteral(""))},
-        CalculatedCase{"shortDouble", 0, QByteArray::fromHex("0102"), QVariant()}));
+        CalculatedCase{"shortDouble", 0, QByteArray::fromHex("0102"), QVariant()}),
+                         TestParamName::printed);
 
 TEST(CalculatedResultBytes, aLengthBeyondTheValueIsRefused)
 {

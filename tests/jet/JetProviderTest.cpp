@@ -11,6 +11,8 @@
 #include "connectivity/jet/JetProvider.h"
 
 #include <cstdio>
+#include "TestParamName.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include "RequiredInCi.h"
@@ -248,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, JetColumns, testing::Values(
         ColumnCase{"delColTestV2000.mdb", "Table1",
                    {col("id", Ado::adInteger, 4), col("id2", Ado::adInteger, 4), col("data", Ado::adVarWChar, 50),
                     col("data2", Ado::adVarWChar, 50)}},
-        ColumnCase{"indexTestV2000.mdb", "Table2", {col("id", Ado::adInteger, 4), col("data", Ado::adVarWChar, 50)}}));
+        ColumnCase{"indexTestV2000.mdb", "Table2", {col("id", Ado::adInteger, 4), col("data", Ado::adVarWChar, 50)}}),
+                         TestParamName::printed);
 
 TEST(JetColumns, ofNwindIncludeMemoAndOle)
 {
@@ -459,7 +462,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, JetQueryText, testing::Values(
         QueryCase{"select * from []", std::nullopt},
         QueryCase{"select * from [t] where 1=1", std::nullopt},
         QueryCase{"select a from [t]", std::nullopt},
-        QueryCase{"drop table [t]", std::nullopt}));
+        QueryCase{"drop table [t]", std::nullopt}),
+                         TestParamName::printed);
 
 // The saved queries of a file, name to the SQL the procedures rowset gives.
 QMap<QString, QString> queryDefinitions(const QString &file)

@@ -2,6 +2,8 @@
 #include "connectivity/jet/JetFileHeader.h"
 #include "connectivity/jet/JetValueDecoder.h"
 
+#include "TestParamName.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,7 +24,8 @@ TEST_P(CurrencyText, isExactWithFourDecimals)
 INSTANTIATE_TEST_SUITE_P(Cases, CurrencyText, testing::Values(
         CurrencyCase{0, "0.0000"}, CurrencyCase{1, "0.0001"}, CurrencyCase{-123400, "-12.3400"},
         CurrencyCase{-1, "-0.0001"}, CurrencyCase{9223372036854775807LL, "922337203685477.5807"},
-        CurrencyCase{std::numeric_limits<qint64>::min(), "-922337203685477.5808"}));
+        CurrencyCase{std::numeric_limits<qint64>::min(), "-922337203685477.5808"}),
+                         TestParamName::printed);
 
 // A stored decimal: sign byte, then four little-endian 32-bit words, the most
 // significant first.
@@ -60,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecimalText, testing::Values(
         // 10^28 - 1, the largest 28-digit value: 0x204FCE5E_3E250261_0FFFFFFF.
         DecimalCase{storedDecimal(false, 0, 0x204FCE5E, 0x3E250261, 0x0FFFFFFF), 10,
                     "999999999999999999.9999999999"},
-        DecimalCase{storedDecimal(false, 0, 1, 0, 0), 0, "18446744073709551616"}));
+        DecimalCase{storedDecimal(false, 0, 1, 0, 0), 0, "18446744073709551616"}),
+                         TestParamName::printed);
 
 struct DateCase { double days; const char *iso; };
 void PrintTo(const DateCase &c, std::ostream *out)
@@ -85,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DateValue, testing::Values(
         DateCase{-728.0, "1898-01-01 00:00:00"}, DateCase{44532.999999, "2021-12-03 00:00:00"},
         DateCase{44532.0 + 3661.4 / 86400.0, "2021-12-02 01:01:01"},
         // A date in a local-time gap of many zones stays as stored: no zone is applied.
-        DateCase{45011.0 + 2.5 / 24.0, "2023-03-26 02:30:00"}));
+        DateCase{45011.0 + 2.5 / 24.0, "2023-03-26 02:30:00"}),
+                         TestParamName::printed);
 
 TEST(DateValueOutsideCalendar, isRefused)
 {
@@ -121,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Jet4Text, testing::Values(
         TextCase{QByteArray("\xFF\xFE", 2), QString()},
         TextCase{QByteArray("A\0b\0c", 5), QStringLiteral("Ab")},
         TextCase{QByteArray("\xFF\xFE" "x\0\x1C\x04\0yz\0\x41", 11), QStringLiteral("x") + QChar(0x041C) + QStringLiteral("yz")},
-        TextCase{QByteArray(), QString()}));
+        TextCase{QByteArray(), QString()}),
+                         [](const testing::TestParamInfo<TextCase> &info) {
+                             return TestParamName::of("stored_" + info.param.stored.toHex().toStdString());
+                         });
 
 TEST(Jet3Text, decodesCodePage1252)
 {
