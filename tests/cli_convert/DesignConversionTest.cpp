@@ -352,8 +352,9 @@ TEST_F(DesignConversion, selectQueriesBecomeViews)
     const QString script = readText(folder.filePath(QStringLiteral("views.sql")));
     EXPECT_EQ(script.count(QLatin1String("\r\nGO\r\nCREATE VIEW ")), 8);
     EXPECT_TRUE(script.contains(QLatin1String(
-            "GO\r\nCREATE VIEW [ten most expensive products] AS SELECT TOP 10 products.productname AS "
-            "tenmostexpensiveproducts, products.unitprice FROM products ORDER BY products.unitprice DESC;\r\n")));
+            "GO\r\nCREATE VIEW [ten most expensive products] AS SELECT TOP 10 [products].[productname] AS "
+            "[tenmostexpensiveproducts], [products].[unitprice] FROM [products] ORDER BY [products].[unitprice] "
+            "DESC;\r\n")));
     // After every foreign key.
     EXPECT_GT(script.indexOf(QLatin1String("CREATE VIEW ")), script.lastIndexOf(QLatin1String(" FOREIGN KEY (")));
     const TsqlCheckResult check = TsqlCheck::checkFile(folder.filePath(QStringLiteral("views.sql")));
@@ -617,10 +618,10 @@ TEST(SavedQueries, clashingColumnsTakeTheNamesAccessGivesThem)
                                                         folder.filePath(QStringLiteral("q.sql"))});
     ASSERT_EQ(dumped.exitCode, 0) << text(dumped.err);
     EXPECT_TRUE(readText(folder.filePath(QStringLiteral("q.sql")))
-                        .contains(QLatin1String("CREATE VIEW selectquery AS SELECT DISTINCT table1.col1 AS [table1.col1], "
-                                                "table1.col2 AS [table1.col2], table1.col3 AS [table1.col3], table2.col1 "
-                                                "AS [table2.col1], table2.col2 AS [table2.col2], table3.col3 AS "
-                                                "[table3.col3] FROM ")));
+                        .contains(QLatin1String("CREATE VIEW selectquery AS SELECT DISTINCT [table1].[col1] AS "
+                                                "[table1.col1], [table1].[col2] AS [table1.col2], [table1].[col3] AS "
+                                                "[table1.col3], [table2].[col1] AS [table2.col1], [table2].[col2] AS "
+                                                "[table2.col2], [table3].[col3] AS [table3.col3] FROM ")));
     const TsqlCheckResult check = TsqlCheck::checkFile(folder.filePath(QStringLiteral("q.sql")));
     EXPECT_TRUE(check.passed()) << text(check.output);
 }

@@ -282,10 +282,11 @@ TEST(AccessQueryExpressions, aQueryGetsItsExpressionsWithTheTablesColumnTypes)
             "HAVING Sum(O.Freight) > 100 ORDER BY E.EmployeeID"));
     EXPECT_TRUE(view.refusal.isEmpty()) << view.refusal.toStdString();
     EXPECT_EQ(view.select.toStdString(),
-              "SELECT CONCAT(CONCAT(COALESCE(firstname, ''), ' '), COALESCE(lastname, '')) AS name, e.employeeid, "
-              "SUM((o.freight * 2)) AS twice FROM employees AS e INNER JOIN orders AS o ON e.employeeid = o.employeeid "
-              "WHERE (YEAR(o.orderdate) = 1995) GROUP BY CONCAT(CONCAT(COALESCE(firstname, ''), ' '), "
-              "COALESCE(lastname, '')), e.employeeid HAVING SUM(o.freight) > 100");
+              "SELECT CONCAT(CONCAT(COALESCE(`firstname`, ''), ' '), COALESCE(`lastname`, '')) AS `name`, "
+              "`e`.`employeeid`, SUM((`o`.`freight` * 2)) AS `twice` FROM `employees` AS `e` INNER JOIN `orders` "
+              "AS `o` ON `e`.`employeeid` = `o`.`employeeid` WHERE (YEAR(`o`.`orderdate`) = 1995) GROUP BY "
+              "CONCAT(CONCAT(COALESCE(`firstname`, ''), ' '), COALESCE(`lastname`, '')), `e`.`employeeid` HAVING "
+              "SUM(`o`.`freight`) > 100");
     EXPECT_EQ(view.sources, (QStringList{"Employees", "Orders"}));
 
     // An ordering term is translated where TOP keeps the ORDER BY, and left
@@ -293,18 +294,19 @@ TEST(AccessQueryExpressions, aQueryGetsItsExpressionsWithTheTablesColumnTypes)
     const ViewTranslation top = translator.translate(
             QStringLiteral("SELECT TOP 3 [FirstName] FROM Employees ORDER BY Len([LastName]) DESC, [FirstName]"));
     EXPECT_EQ(top.select.toStdString(),
-              "SELECT firstname FROM employees ORDER BY CHAR_LENGTH(lastname) DESC, firstname LIMIT 3");
+              "SELECT `firstname` FROM `employees` ORDER BY CHAR_LENGTH(`lastname`) DESC, `firstname` LIMIT 3");
     const ViewTranslation unordered = translator.translate(
             QStringLiteral("SELECT [FirstName] FROM Employees ORDER BY Format([LastName], \"<\")"));
     EXPECT_EQ(unordered.refusal.toStdString(), "");
-    EXPECT_EQ(unordered.select.toStdString(), "SELECT firstname FROM employees");
+    EXPECT_EQ(unordered.select.toStdString(), "SELECT `firstname` FROM `employees`");
     EXPECT_FALSE(unordered.leftOut.isEmpty());
 
     // Dates with a time of day, and two-digit years as Access reads them.
     const ViewTranslation dated = translator.translate(QStringLiteral(
             "SELECT [FirstName] FROM Employees WHERE [HireDate] > #1/1/05# And [HireDate] < #12/31/2024 10:30:00 PM#"));
     EXPECT_EQ(dated.select.toStdString(),
-              "SELECT firstname FROM employees WHERE hiredate > '2005-01-01' AND hiredate < '2024-12-31 22:30:00'");
+              "SELECT `firstname` FROM `employees` WHERE `hiredate` > '2005-01-01' AND `hiredate` < '2024-12-31 "
+              "22:30:00'");
 
     const ViewTranslation unknown = translator.translate(
             QStringLiteral("SELECT [Title] & \"!\" AS [Shout] FROM [Employees]"));

@@ -138,24 +138,24 @@ const UnionCase unionCases[] = {
     {"keepsTheWordBetweenItsParts",
      "SELECT City, CompanyName, \"Customers\" AS [Relationship] FROM Customers\r\nUNION\r\nSELECT City, CompanyName, "
      "\"Suppliers\" FROM Suppliers ORDER BY City",
-     "SELECT city, companyname, 'Customers' AS relationship FROM customers UNION SELECT city, companyname, "
-     "'Suppliers' FROM suppliers",
-     "SELECT city, companyname, N'Customers' AS relationship FROM customers UNION SELECT city, companyname, "
-     "N'Suppliers' FROM suppliers",
+     "SELECT `city`, `companyname`, 'Customers' AS `relationship` FROM `customers` UNION SELECT `city`, "
+     "`companyname`, 'Suppliers' FROM `suppliers`",
+     "SELECT [city], [companyname], N'Customers' AS [relationship] FROM [customers] UNION SELECT [city], "
+     "[companyname], N'Suppliers' FROM [suppliers]",
      nullptr},
-    {"threeParts", "SELECT a FROM t UNION ALL SELECT b FROM u UNION SELECT c FROM [v w]",
-     "SELECT a FROM t UNION ALL SELECT b FROM u UNION SELECT c FROM `v w`",
-     "SELECT a FROM t UNION ALL SELECT b FROM u UNION SELECT c FROM [v w]", nullptr},
+    {"threeParts", "SELECT [a] FROM [t] UNION ALL SELECT [b] FROM [u] UNION SELECT [c] FROM [v w]",
+     "SELECT `a` FROM `t` UNION ALL SELECT `b` FROM `u` UNION SELECT `c` FROM `v w`",
+     "SELECT [a] FROM [t] UNION ALL SELECT [b] FROM [u] UNION SELECT [c] FROM [v w]", nullptr},
     {"partsDropTheirDistinctRow", "SELECT DISTINCTROW t.a FROM t UNION SELECT DISTINCTROW u.b FROM u",
-     "SELECT t.a FROM t UNION SELECT u.b FROM u", "SELECT t.a FROM t UNION SELECT u.b FROM u", nullptr},
+     "SELECT `t`.`a` FROM `t` UNION SELECT `u`.`b` FROM `u`", "SELECT [t].[a] FROM [t] UNION SELECT [u].[b] FROM [u]", nullptr},
     {"aPartWithoutFrom", "Select Table1.col1 where Table1.col1 = \"foo\" UNION Select Table2.col1 FROM Table2",
      nullptr, nullptr, "part 1 of its union: it reads no table (it has no FROM)"},
     {"aPartWithTop", "SELECT a FROM t UNION SELECT TOP 3 b FROM u", nullptr, nullptr,
      "part 2 of its union has a TOP"},
     {"theFirstPartNamesTheColumns", "SELECT a + 1 FROM t UNION SELECT b FROM u", nullptr, nullptr, "part 1 of its union"},
     {"theFirstPartNamesItsClashingColumnsByTheirTables", "SELECT t.a, u.a FROM t, u UNION SELECT v.a, v.b FROM v",
-     "SELECT t.a AS `t.a`, u.a AS `u.a` FROM t, u UNION SELECT v.a, v.b FROM v",
-     "SELECT t.a AS [t.a], u.a AS [u.a] FROM t, u UNION SELECT v.a, v.b FROM v", nullptr},
+     "SELECT `t`.`a` AS `t.a`, `u`.`a` AS `u.a` FROM `t`, `u` UNION SELECT `v`.`a`, `v`.`b` FROM `v`",
+     "SELECT [t].[a] AS [t.a], [u].[a] AS [u.a] FROM [t], [u] UNION SELECT [v].[a], [v].[b] FROM [v]", nullptr},
 };
 
 class UnionQuery : public testing::TestWithParam<UnionCase>
@@ -240,45 +240,49 @@ struct OutputNameCase
 
 const OutputNameCase outputNameCases[] = {
     {"twoTablesColumnsOfOneName", "SELECT Orders.ID, Customers.Name, Shippers.Name FROM Customers, Orders, Shippers",
-     "SELECT orders.id, customers.name AS [customers.name], shippers.name AS [shippers.name] FROM customers, orders, "
-     "shippers",
-     "SELECT orders.id, customers.name AS `customers.name`, shippers.name AS `shippers.name` FROM customers, orders, "
-     "shippers",
-     "SELECT orders.id, customers.name AS \"customers.name\", shippers.name AS \"shippers.name\" FROM customers, "
-     "orders, shippers",
-     "SELECT orders.id, customers.name AS \"customers.name\", shippers.name AS \"shippers.name\" FROM customers, "
-     "orders, shippers",
+     "SELECT [orders].[id], [customers].[name] AS [customers.name], [shippers].[name] AS [shippers.name] "
+     "FROM [customers], [orders], [shippers]",
+     "SELECT `orders`.`id`, `customers`.`name` AS `customers.name`, `shippers`.`name` AS `shippers.name` "
+     "FROM `customers`, `orders`, `shippers`",
+     "SELECT \"orders\".\"id\", \"customers\".\"name\" AS \"customers.name\", \"shippers\".\"name\" AS \"shippers.name\" "
+     "FROM \"customers\", \"orders\", \"shippers\"",
+     "SELECT \"orders\".\"id\", \"customers\".\"name\" AS \"customers.name\", \"shippers\".\"name\" AS \"shippers.name\" "
+     "FROM \"customers\", \"orders\", \"shippers\"",
      "SELECT \"Orders\".\"ID\", \"Customers\".\"Name\" AS \"Customers.Name\", \"Shippers\".\"Name\" AS "
      "\"Shippers.Name\" FROM \"Customers\", \"Orders\", \"Shippers\"",
      nullptr},
     {"aStarBesideAColumnOfItsName", "SELECT Products.*, Categories.Name FROM Categories, Products",
-     "SELECT products.id, products.name AS [products.name], products.categoryid, categories.name AS [categories.name] "
-     "FROM categories, products",
-     "SELECT products.id, products.name AS `products.name`, products.categoryid, categories.name AS `categories.name` "
-     "FROM categories, products",
-     "SELECT products.id, products.name AS \"products.name\", products.categoryid, categories.name AS "
-     "\"categories.name\" FROM categories, products",
-     "SELECT products.id, products.name AS \"products.name\", products.categoryid, categories.name AS "
-     "\"categories.name\" FROM categories, products",
+     "SELECT [products].[id], [products].[name] AS [products.name], [products].[categoryid], "
+     "[categories].[name] AS [categories.name] FROM [categories], [products]",
+     "SELECT `products`.`id`, `products`.`name` AS `products.name`, `products`.`categoryid`, "
+     "`categories`.`name` AS `categories.name` FROM `categories`, `products`",
+     "SELECT \"products\".\"id\", \"products\".\"name\" AS \"products.name\", \"products\".\"categoryid\", "
+     "\"categories\".\"name\" AS \"categories.name\" FROM \"categories\", \"products\"",
+     "SELECT \"products\".\"id\", \"products\".\"name\" AS \"products.name\", \"products\".\"categoryid\", "
+     "\"categories\".\"name\" AS \"categories.name\" FROM \"categories\", \"products\"",
      "SELECT \"Products\".\"ID\", \"Products\".\"Name\" AS \"Products.Name\", \"Products\".\"CategoryID\", "
      "\"Categories\".\"Name\" AS \"Categories.Name\" FROM \"Categories\", \"Products\"",
      nullptr},
     {"aTableTwiceByItsAliases", "SELECT p.Name, [Boss Of].Name FROM Products AS p, Products AS [Boss Of]",
-     "SELECT p.name AS [p.name], [boss of].name AS [boss of.name] FROM products AS p, products AS [boss of]",
-     "SELECT p.name AS `p.name`, `boss of`.name AS `boss of.name` FROM products AS p, products AS `boss of`",
-     "SELECT p.name AS \"p.name\", \"boss of\".name AS \"boss of.name\" FROM products AS p, products AS \"boss of\"",
-     "SELECT p.name AS \"p.name\", \"boss of\".name AS \"boss of.name\" FROM products AS p, products AS \"boss of\"",
-     "SELECT p.\"Name\" AS \"p.Name\", \"Boss Of\".\"Name\" AS \"Boss Of.Name\" FROM \"Products\" AS p, "
+     "SELECT [p].[name] AS [p.name], [boss of].[name] AS [boss of.name] FROM [products] AS [p], "
+     "[products] AS [boss of]",
+     "SELECT `p`.`name` AS `p.name`, `boss of`.`name` AS `boss of.name` FROM `products` AS `p`, "
+     "`products` AS `boss of`",
+     "SELECT \"p\".\"name\" AS \"p.name\", \"boss of\".\"name\" AS \"boss of.name\" FROM \"products\" AS \"p\", "
+     "\"products\" AS \"boss of\"",
+     "SELECT \"p\".\"name\" AS \"p.name\", \"boss of\".\"name\" AS \"boss of.name\" FROM \"products\" AS \"p\", "
+     "\"products\" AS \"boss of\"",
+     "SELECT \"p\".\"Name\" AS \"p.Name\", \"Boss Of\".\"Name\" AS \"Boss Of.Name\" FROM \"Products\" AS \"p\", "
      "\"Products\" AS \"Boss Of\"",
      nullptr},
-    {"namesThatDifferInCaseAlone", "SELECT a.ID, b.id FROM a, b", "SELECT a.id AS [a.id], b.id AS [b.id] FROM a, b",
-     "SELECT a.id AS `a.id`, b.id AS `b.id` FROM a, b", "SELECT a.id AS \"a.id\", b.id AS \"b.id\" FROM a, b",
-     "SELECT a.id AS \"a.id\", b.id AS \"b.id\" FROM a, b",
-     "SELECT a.\"ID\" AS \"a.ID\", b.id AS \"b.id\" FROM a, b", nullptr},
+    {"namesThatDifferInCaseAlone", "SELECT a.ID, b.id FROM a, b", "SELECT [a].[id] AS [a.id], [b].[id] AS [b.id] FROM [a], [b]",
+     "SELECT `a`.`id` AS `a.id`, `b`.`id` AS `b.id` FROM `a`, `b`", "SELECT \"a\".\"id\" AS \"a.id\", \"b\".\"id\" AS \"b.id\" FROM \"a\", \"b\"",
+     "SELECT \"a\".\"id\" AS \"a.id\", \"b\".\"id\" AS \"b.id\" FROM \"a\", \"b\"",
+     "SELECT \"a\".\"ID\" AS \"a.ID\", \"b\".\"id\" AS \"b.id\" FROM \"a\", \"b\"", nullptr},
     {"aQueryReadsTheseNamesOfAnother", "SELECT DISTINCTROW q.[Customers.Name], q.ID FROM q",
-     "SELECT q.[customers.name], q.id FROM q", "SELECT q.`customers.name`, q.id FROM q",
-     "SELECT q.\"customers.name\", q.id FROM q", "SELECT q.\"customers.name\", q.id FROM q",
-     "SELECT q.\"Customers.Name\", q.\"ID\" FROM q", nullptr},
+     "SELECT [q].[customers.name], [q].[id] FROM [q]", "SELECT `q`.`customers.name`, `q`.`id` FROM `q`",
+     "SELECT \"q\".\"customers.name\", \"q\".\"id\" FROM \"q\"", "SELECT \"q\".\"customers.name\", \"q\".\"id\" FROM \"q\"",
+     "SELECT \"q\".\"Customers.Name\", \"q\".\"ID\" FROM \"q\"", nullptr},
     {"oneOfThemByAnAs", "SELECT Customers.Name AS Name, Shippers.Name FROM Customers, Shippers", nullptr, nullptr,
      nullptr, nullptr, nullptr,
      "two of its columns are named 'Name', one of them by an AS, and the names Access gives such columns are not known"},
@@ -391,8 +395,8 @@ TEST(QueryNumbers, keepTheirExponentOrRefuseTheQuery)
         const char *access;
         const char *mySql;   // nullptr: refused
     } cases[] = {
-            {"SELECT t.a FROM t WHERE t.a > 1E5", "SELECT t.a FROM t WHERE t.a > 1E5"},
-            {"SELECT t.a FROM t WHERE t.a < 2.5e-3 OR t.a > 7E+2", "SELECT t.a FROM t WHERE t.a < 2.5e-3 OR t.a > 7E+2"},
+            {"SELECT t.a FROM t WHERE t.a > 1E5", "SELECT `t`.`a` FROM `t` WHERE `t`.`a` > 1E5"},
+            {"SELECT t.a FROM t WHERE t.a < 2.5e-3 OR t.a > 7E+2", "SELECT `t`.`a` FROM `t` WHERE `t`.`a` < 2.5e-3 OR `t`.`a` > 7E+2"},
             {"SELECT t.a FROM t WHERE t.a > 1E5x", nullptr},
             {"SELECT t.a FROM t WHERE t.a > 12abc", nullptr},
     };

@@ -169,13 +169,14 @@ TEST(SavedQueryViewsScript, passesTheStrictSqlServerChecker)
     MemoryDatabase::withdraw(sourceName);
     EXPECT_EQ(holder.reported.filter(QStringLiteral("CREATE VIEW ")).size(), 6);
     EXPECT_TRUE(holder.reported.contains(QStringLiteral(
-            "GO\r\nCREATE VIEW [orders and customers] AS SELECT orders.orderid, customers.customerid AS "
-            "[customers.customerid], orders.customerid AS [orders.customerid] FROM customers RIGHT JOIN orders ON "
-            "customers.customerid = orders.customerid")))
+            "GO\r\nCREATE VIEW [orders and customers] AS SELECT [orders].[orderid], [customers].[customerid] AS "
+            "[customers.customerid], [orders].[customerid] AS [orders.customerid] FROM [customers] RIGHT JOIN [orders] "
+            "ON [customers].[customerid] = [orders].[customerid]")))
             << holder.reported.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(holder.reported.contains(QStringLiteral(
-            "GO\r\nCREATE VIEW [big customers] AS SELECT customers.name FROM customers WHERE (EXISTS (SELECT * FROM "
-            "orders WHERE (customers.customerid = orders.customerid) AND ((((orders.freight) > 100)))))")))
+            "GO\r\nCREATE VIEW [big customers] AS SELECT [customers].[name] FROM [customers] WHERE (EXISTS (SELECT * "
+            "FROM [orders] WHERE ([customers].[customerid] = [orders].[customerid]) AND (((([orders].[freight]) > "
+            "100)))))")))
             << holder.reported.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(ReadBack::passesStrictSqlServerCheck(holder.reported));
 }

@@ -267,7 +267,7 @@ public:
         case Node::IsNull:
             return QLatin1Char('(') + write(*n.parts[0])
                     + (n.negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)"));
-                case Node::Star:
+        case Node::Star: case Node::Subquery: case Node::Exists:
             break;
         }
         throw Untranslatable(QStringLiteral("an expression of an unknown kind"));

@@ -1,4 +1,4 @@
-// A recursive-descent parser over Access's expression syntax. Precedence,
+// A recursive-descent parser over the lexer's pieces. Precedence,
 // loosest first: Or, And, Not, comparisons (=, <>, <, >, <=, >=, Between, In,
 // Like, Is Null), + - &, * / \ Mod ^, unary minus.
 #include "engine/accesssql/AccessExpressionParser.h"
@@ -7,116 +7,48 @@
 
 namespace {
 
-enum class TokenKind { End, Number, Text, Date, Name, Word, Operator };
-
-struct Token
-{
-    TokenKind kind = TokenKind::End;
-    QString text;   // the number, the text's value, the date's inside, the name, the word (upper case), the operator
-};
-
-QList<Token> tokenize(const QString &source)
-{
-    QList<Token> tokens;
-    qsizetype i = 0;
-    const qsizetype n = source.size();
-    while (i < n) {
-        const QChar c = source[i];
-        if (c.isSpace()) {
-            ++i;
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && source[i + 1].isDigit())) {
-            const qsizetype start = i;
-            while (i < n && (source[i].isDigit() || source[i] == u'.'))
-                ++i;
-            if (i < n && (source[i] == u'e' || source[i] == u'E')) {
-                qsizetype j = i + 1;
-                if (j < n && (source[j] == u'+' || source[j] == u'-'))
-                    ++j;
-                if (j < n && source[j].isDigit()) {
-                    i = j;
-                    while (i < n && source[i].isDigit())
-                        ++i;
-                }
-            }
-            tokens.append({TokenKind::Number, source.mid(start, i - start)});
-        } else if (c == u'"' || c == u'\'') {
-            QString value;
-            ++i;
-            for (;;) {
-                if (i >= n)
-                    throw Untranslatable(QStringLiteral("a text that is not closed"));
-                if (source[i] == c) {
-                    if (i + 1 < n && source[i + 1] == c) {
-                        value += c;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                value += source[i++];
-            }
-            tokens.append({TokenKind::Text, value});
-        } else if (c == u'#') {
-            const qsizetype end = source.indexOf(u'#', i + 1);
-            if (end < 0)
-                throw Untranslatable(QStringLiteral("a date that is not closed"));
-            tokens.append({TokenKind::Date, source.mid(i + 1, end - i - 1).trimmed()});
-            i = end + 1;
-        } else if (c == u'[') {
-            const qsizetype end = source.indexOf(u']', i + 1);
-            if (end < 0)
-                throw Untranslatable(QStringLiteral("a name that is not closed"));
-            tokens.append({TokenKind::Name, source.mid(i + 1, end - i - 1)});
-            i = end + 1;
-        } else if (c.isLetter() || c == u'_') {
-            const qsizetype start = i;
-            while (i < n && (source[i].isLetterOrNumber() || source[i] == u'_'))
-                ++i;
-            tokens.append({TokenKind::Word, source.mid(start, i - start)});
-        } else {
-            static const QString twoCharacter[] = {QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>")};
-            QString op(c);
-            for (const QString &two : twoCharacter) {
-                if (source.mid(i, 2) == two)
-                    op = two;
-            }
-            if (op == QLatin1String("!"))
-                throw Untranslatable(QStringLiteral("a reference to a form or report (!)"));
-            if (!QStringLiteral("<>=+-*/\\&(),^.").contains(op.front()))
-                throw Untranslatable(QStringLiteral("the character '%1'").arg(op));
-            tokens.append({TokenKind::Operator, op});
-            i += op.size();
-        }
-    }
-    tokens.append({TokenKind::End, QString()});
-    return tokens;
-}
-
+using Piece = AccessSqlScanner::Piece;
 using Node = AccessExpressionNode;
 using NodePtr = AccessExpressionNodePtr;
+
+// The words that start or end a clause of a statement, which no column
+// unbracketed is called.
+bool isClauseWord(const Piece &piece)
+{
+    static const char *const words[] = {"SELECT", "FROM", "WHERE", "GROUP", "HAVING", "ORDER", "BY", "UNION", "AS",
+                                        "JOIN", "INNER", "LEFT", "RIGHT", "OUTER", "INTO", "ASC", "DESC", "DISTINCT",
+                                        "DISTINCTROW", "TOP"};
+    for (const char *word : words)
+        if (piece.isWord(word) && !(piece.isWord("LEFT") || piece.isWord("RIGHT")))
+            return true;
+    return false;
+}
 
 class Parser
 {
 public:
-    Parser(const QString &source, bool testsColumn) : m_tokens(tokenize(source)), m_testsColumn(testsColumn) {}
+    Parser(const QList<Piece> &pieces, qsizetype &at, bool testsColumn,
+           const AccessExpressionParser::SubqueryReader &subquery)
+        : m_pieces(pieces), m_next(at), m_testsColumn(testsColumn), m_subquery(subquery) {}
 
-    NodePtr parseWhole()
-    {
-        NodePtr result = orExpression();
-        if (peek().kind != TokenKind::End)
-            throw Untranslatable(QStringLiteral("'%1' where the expression should end").arg(peek().text));
-        return result;
-    }
+    NodePtr expression() { return orExpression(); }
 
 private:
-    const Token &peek(int ahead = 0) const { return m_tokens[std::min<qsizetype>(m_next + ahead, m_tokens.size() - 1)]; }
-    Token take() { return m_tokens[std::min<qsizetype>(m_next++, m_tokens.size() - 1)]; }
-    bool isWord(const char *word, int ahead = 0) const
+    bool atEnd(int ahead = 0) const { return m_next + ahead >= m_pieces.size(); }
+    const Piece &peek(int ahead = 0) const
     {
-        return peek(ahead).kind == TokenKind::Word && peek(ahead).text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        static const Piece end{Piece::Symbol, QString()};
+        return atEnd(ahead) ? end : m_pieces[m_next + ahead];
     }
-    bool isOperator(const char *op) const { return peek().kind == TokenKind::Operator && peek().text == QLatin1String(op); }
+    Piece take()
+    {
+        const Piece piece = peek();
+        if (!atEnd())
+            ++m_next;
+        return piece;
+    }
+    bool isWord(const char *word, int ahead = 0) const { return peek(ahead).isWord(word); }
+    bool isOperator(const char *op, int ahead = 0) const { return !atEnd(ahead) && peek(ahead).isSymbol(op); }
     void expectOperator(const char *op)
     {
         if (!isOperator(op))
@@ -155,7 +87,7 @@ private:
 
     bool atComparison() const
     {
-        if (peek().kind == TokenKind::Operator)
+        if (!atEnd() && peek().kind == Piece::Symbol)
             return QStringList{QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"), QStringLiteral(">"),
                                QStringLiteral("<="), QStringLiteral(">=")}
                     .contains(peek().text);
@@ -175,7 +107,7 @@ private:
         }
         if (!atComparison())
             return left;
-        if (peek().kind == TokenKind::Operator) {
+        if (peek().kind == Piece::Symbol) {
             const QString op = take().text;
             return Node::make(Node::Binary, op, {left, additive()});
         }
@@ -208,18 +140,22 @@ private:
         } else if (isWord("IN")) {
             take();
             expectOperator("(");
-            refuseSubquery();
-            QList<NodePtr> parts{left};
-            for (;;) {
-                parts.append(additive());
-                if (isOperator(",")) {
-                    take();
-                    continue;
+            if (isWord("SELECT")) {
+                result = Node::make(Node::In, QString(), {left});
+                result->query = subquery();
+            } else {
+                QList<NodePtr> parts{left};
+                for (;;) {
+                    parts.append(additive());
+                    if (isOperator(",")) {
+                        take();
+                        continue;
+                    }
+                    break;
                 }
-                break;
+                result = Node::make(Node::In, QString(), parts);
             }
             expectOperator(")");
-            result = Node::make(Node::In, QString(), parts);
         } else {
             take();   // LIKE
             result = Node::make(Node::Like, QString(), {left, additive()});
@@ -263,72 +199,94 @@ private:
 
     NodePtr primary()
     {
-        const Token token = take();
+        if (atEnd())
+            throw Untranslatable(QStringLiteral("the expression ends too early"));
+        const Piece token = take();
         switch (token.kind) {
-        case TokenKind::Number: return Node::make(Node::Number, token.text);
-        case TokenKind::Text: return Node::make(Node::Text, token.text);
-        case TokenKind::Date: return Node::make(Node::Date, token.text);
-        case TokenKind::Name:
-            return column(token.text);
-        case TokenKind::Operator:
+        case Piece::Number: return Node::make(Node::Number, token.text);
+        case Piece::Text: return Node::make(Node::Text, token.text);
+        case Piece::Date: return Node::make(Node::Date, token.text);
+        case Piece::Symbol:
             if (token.text == QLatin1String("(")) {
-                refuseSubquery();
-                NodePtr inner = orExpression();
+                NodePtr inner;
+                if (isWord("SELECT")) {
+                    inner = Node::make(Node::Subquery);
+                    inner->query = subquery();
+                } else {
+                    inner = orExpression();
+                }
                 expectOperator(")");
+                ++inner->parentheses;
                 return inner;
             }
             throw Untranslatable(QStringLiteral("'%1' where a value should stand").arg(token.text));
-        case TokenKind::Word: {
-            const QString word = token.text.toUpper();
-            if (word == QLatin1String("TRUE") || word == QLatin1String("YES") || word == QLatin1String("ON"))
-                return Node::make(Node::Boolean, QStringLiteral("1"));
-            if (word == QLatin1String("FALSE") || word == QLatin1String("NO") || word == QLatin1String("OFF"))
-                return Node::make(Node::Boolean, QStringLiteral("0"));
-            if (word == QLatin1String("NULL"))
-                return Node::make(Node::Null);
-            if (isOperator("(")) {
-                take();
-                refuseSubquery();
-                QList<NodePtr> arguments;
-                if (isOperator("*") && peek(1).kind == TokenKind::Operator && peek(1).text == QLatin1String(")")) {
-                    take();
-                    arguments.append(Node::make(Node::Star));
-                } else if (!isOperator(")")) {
-                    for (;;) {
-                        arguments.append(orExpression());
-                        if (!isOperator(","))
-                            break;
-                        take();
-                    }
-                }
-                expectOperator(")");
-                return Node::make(Node::Call, word, arguments);
-            }
-            // Access takes Date and Now without parentheses too.
-            if (word == QLatin1String("DATE") || word == QLatin1String("NOW") || word == QLatin1String("TIME"))
-                return Node::make(Node::Call, word);
+        case Piece::Word: break;
+        }
+        if (token.bracketed)
             return column(token.text);
+        const QString word = token.text.toUpper();
+        if (word == QLatin1String("TRUE") || word == QLatin1String("YES") || word == QLatin1String("ON"))
+            return Node::make(Node::Boolean, QStringLiteral("1"));
+        if (word == QLatin1String("FALSE") || word == QLatin1String("NO") || word == QLatin1String("OFF"))
+            return Node::make(Node::Boolean, QStringLiteral("0"));
+        if (word == QLatin1String("NULL"))
+            return Node::make(Node::Null);
+        if (isClauseWord(token))
+            throw Untranslatable(QStringLiteral("'%1' where a value should stand").arg(token.text));
+        if (isOperator("(")) {
+            take();
+            if (word == QLatin1String("EXISTS") && isWord("SELECT")) {
+                NodePtr exists = Node::make(Node::Exists);
+                exists->query = subquery();
+                expectOperator(")");
+                return exists;
+            }
+            if (isWord("SELECT"))
+                throw Untranslatable(QStringLiteral("a subquery inside an expression"));
+            QList<NodePtr> arguments;
+            if (isOperator("*") && isOperator(")", 1)) {
+                take();
+                arguments.append(Node::make(Node::Star));
+            } else if (!isOperator(")")) {
+                for (;;) {
+                    arguments.append(orExpression());
+                    if (!isOperator(","))
+                        break;
+                    take();
+                }
+            }
+            expectOperator(")");
+            return Node::make(Node::Call, word, arguments);
         }
-        case TokenKind::End: break;
-        }
-        throw Untranslatable(QStringLiteral("the expression ends too early"));
+        // Access takes Date and Now without parentheses too.
+        if (word == QLatin1String("DATE") || word == QLatin1String("NOW") || word == QLatin1String("TIME"))
+            return Node::make(Node::Call, word);
+        return column(token.text);
     }
 
-    void refuseSubquery() const
+    AccessSelectPtr subquery()
     {
-        if (isWord("SELECT"))
+        if (!m_subquery)
             throw Untranslatable(QStringLiteral("a subquery inside an expression"));
+        return m_subquery(m_pieces, m_next);
     }
 
-    // A column, or "table.column" when a "." follows the first name.
+    // A column, "table.column" when a "." follows the first name, or
+    // "table.*".
     NodePtr column(const QString &first)
     {
         if (!isOperator("."))
             return Node::make(Node::Column, first);
         take();
-        const Token second = take();
-        if (second.kind != TokenKind::Name && second.kind != TokenKind::Word)
+        if (isOperator("*")) {
+            take();
+            NodePtr star = Node::make(Node::Star);
+            star->qualifier = first;
+            return star;
+        }
+        if (atEnd() || peek().kind != Piece::Word)
             throw Untranslatable(QStringLiteral("'%1.' without a column").arg(first));
+        const Piece second = take();
         if (isOperator("."))
             throw Untranslatable(QStringLiteral("a name of another object"));
         NodePtr result = Node::make(Node::Column, second.text);
@@ -336,16 +294,31 @@ private:
         return result;
     }
 
-    QList<Token> m_tokens;
-    qsizetype m_next = 0;
+    const QList<Piece> &m_pieces;
+    qsizetype &m_next;
     bool m_testsColumn;
+    const AccessExpressionParser::SubqueryReader &m_subquery;
 };
 
 } // namespace
 
 AccessExpressionNodePtr AccessExpressionParser::parse(const QString &source, bool testsColumn)
 {
-    return Parser(source, testsColumn).parseWhole();
+    QString why;
+    const QList<Piece> pieces = AccessSqlScanner::scanStrictly(source, &why);
+    if (!why.isEmpty())
+        throw Untranslatable(why);
+    qsizetype at = 0;
+    NodePtr result = read(pieces, at, testsColumn);
+    if (at < pieces.size())
+        throw Untranslatable(QStringLiteral("'%1' where the expression should end").arg(pieces[at].text));
+    return result;
+}
+
+AccessExpressionNodePtr AccessExpressionParser::read(const QList<Piece> &pieces, qsizetype &at, bool testsColumn,
+                                                     const SubqueryReader &subquery)
+{
+    return Parser(pieces, at, testsColumn, subquery).expression();
 }
 
 std::optional<QDateTime> AccessExpressionParser::date(const QString &text)

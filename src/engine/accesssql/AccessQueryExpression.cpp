@@ -138,6 +138,7 @@ public:
             if (m_columns.testedSql.isEmpty())
                 throw Untranslatable(QStringLiteral("a comparison without its left side"));
             return {m_columns.testedSql, m_columns.testedType, true};
+        case Node::Subquery: case Node::Exists: throw Untranslatable(QStringLiteral("a subquery inside an expression"));
         case Node::Not: case Node::Between: case Node::In: case Node::Like: case Node::IsNull: break;
         }
         throw Untranslatable(QStringLiteral("a condition as a column's value, which Access gives as -1 or 0"));
@@ -170,6 +171,8 @@ public:
                     + low.sql + QStringLiteral(" AND ") + high.sql + u')';
         }
         case Node::In: {
+            if (n.query)
+                throw Untranslatable(QStringLiteral("a subquery inside an expression"));
             const Typed tested = value(*n.parts[0]);
             QStringList values;
             for (qsizetype i = 1; i < n.parts.size(); ++i) {
@@ -705,7 +708,7 @@ std::optional<QString> AccessQueryExpression::value(const QString &expression, c
                                                     const SqlDialect &dialect, QString *why)
 {
     try {
-        return Writer(columns, dialect).value(*AccessExpressionParser::parse(expression, false)).sql;
+        return value(*AccessExpressionParser::parse(expression, false), columns, dialect, why);
     } catch (const Untranslatable &error) {
         if (why)
             *why = QString::fromStdString(error.what());
@@ -717,7 +720,31 @@ std::optional<QString> AccessQueryExpression::condition(const QString &expressio
                                                         const SqlDialect &dialect, QString *why)
 {
     try {
-        return Writer(columns, dialect).condition(*AccessExpressionParser::parse(expression, !columns.testedSql.isEmpty()));
+        return condition(*AccessExpressionParser::parse(expression, !columns.testedSql.isEmpty()), columns, dialect, why);
+    } catch (const Untranslatable &error) {
+        if (why)
+            *why = QString::fromStdString(error.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> AccessQueryExpression::value(const AccessExpressionNode &expression, const Columns &columns,
+                                                    const SqlDialect &dialect, QString *why)
+{
+    try {
+        return Writer(columns, dialect).value(expression).sql;
+    } catch (const Untranslatable &error) {
+        if (why)
+            *why = QString::fromStdString(error.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> AccessQueryExpression::condition(const AccessExpressionNode &expression, const Columns &columns,
+                                                        const SqlDialect &dialect, QString *why)
+{
+    try {
+        return Writer(columns, dialect).condition(expression);
     } catch (const Untranslatable &error) {
         if (why)
             *why = QString::fromStdString(error.what());

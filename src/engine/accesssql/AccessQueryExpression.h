@@ -12,6 +12,8 @@
 #include <optional>
 
 class SqlDialect;
+struct AccessExpressionNode;
+struct AccessSelect;
 
 class AccessQueryExpression
 {
@@ -34,6 +36,9 @@ public:
         // A CHECK constraint reads one row: no aggregates, and the clock only
         // where the destination takes it there.
         bool forCheck = false;
+        // Writes a subquery of the expression, or throws Untranslatable
+        // with why not; unset where subqueries are refused.
+        std::function<QString(const AccessSelect &)> subquerySql;
     };
 
     // A value (a column of the select list, a grouping or ordering term).
@@ -41,5 +46,10 @@ public:
                                         QString *why);
     // A condition (WHERE, HAVING).
     static std::optional<QString> condition(const QString &expression, const Columns &columns,
+                                            const SqlDialect &dialect, QString *why);
+    // The same two for an expression the parser has read.
+    static std::optional<QString> value(const AccessExpressionNode &expression, const Columns &columns,
+                                        const SqlDialect &dialect, QString *why);
+    static std::optional<QString> condition(const AccessExpressionNode &expression, const Columns &columns,
                                             const SqlDialect &dialect, QString *why);
 };

@@ -38,6 +38,13 @@ namespace {
 
 using Piece = AccessSqlScanner::Piece;
 
+// Whether a "." here stands between a name and what it qualifies: after a
+// name or a closing parenthesis, ".5" is no number.
+bool qualifies(const QList<Piece> &before)
+{
+    return !before.isEmpty() && (before.last().kind == Piece::Word || before.last().isSymbol(")"));
+}
+
 // The pieces up to the first fault, which sets why. Where not strict, a
 // NUL between pieces is passed over as a space is, and a number takes the
 // letters and digits after it, so that 1E5 is written back whole; strictly,
@@ -83,9 +90,9 @@ QList<Piece> read(const QString &sql, QString &why, bool strict)
             const qsizetype end = sql.indexOf(u'#', i + 1);
             if (end < 0)
                 return fail("a date is not closed");
-            pieces.append({Piece::Date, sql.mid(i + 1, end - i - 1)});
+            pieces.append({Piece::Date, sql.mid(i + 1, end - i - 1).trimmed()});
             i = end + 1;
-        } else if (c.isDigit()) {
+        } else if (c.isDigit() || (strict && c == u'.' && i + 1 < n && sql[i + 1].isDigit() && !qualifies(pieces))) {
             qsizetype j = i;
             while (j < n && ((strict ? sql[j].isDigit() : sql[j].isLetterOrNumber()) || sql[j] == u'.'))
                 ++j;
@@ -117,6 +124,12 @@ QList<Piece> read(const QString &sql, QString &why, bool strict)
             pieces.append({Piece::Symbol, sql.mid(i, 2)});
             i += 2;
         } else {
+            if (strict && c == u'!')
+                return fail("a reference to a form or report (!)");
+            if (strict && !QStringView(u"(),.*=+-/\\&<>^;").contains(c)) {
+                why = QStringLiteral("the character '%1'").arg(c);
+                return pieces;
+            }
             pieces.append({Piece::Symbol, QString(c)});
             ++i;
         }

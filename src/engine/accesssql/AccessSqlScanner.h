@@ -29,11 +29,12 @@ public:
     // The pieces of the text; empty, with why set, when a bracket, text or
     // date is not closed.
     static QList<Piece> scan(const QString &sql, QString *why);
-    // The pieces as a reader takes them that writes each on its own: a
-    // number is its digits and dots, a letter after them starting a word,
-    // and a NUL between pieces is a symbol. On a bracket, text or date that
-    // is not closed, the pieces before it, and why in why: such a reader
-    // refuses characters of its own and names the first fault of the text.
+    // The one lexer of Access SQL, which the parsers of statements and
+    // expressions read: a number is its digits, dots and exponent (".5"
+    // too), a name straight after it a fault, and any character that is no
+    // symbol of Access SQL (a NUL among them) refused, as is the "!" of a
+    // form's or report's reference. On the first fault, the
+    // pieces before it, and why in why.
     static QList<Piece> scanStrictly(const QString &sql, QString *why);
     // The pieces written back as one line of Access SQL.
     static QString join(const QList<Piece> &pieces);

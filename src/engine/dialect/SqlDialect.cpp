@@ -507,6 +507,11 @@ QString SqlDialect::quoteIdentifier(const QString &name) const
     const bool keepsCase = !m_foldsUnquotedNames || name == name.toLower();
     if (isPlainIdentifier(name) && !isReservedWord(name) && keepsCase)
         return name;
+    return quotedIdentifier(name);
+}
+
+QString SqlDialect::quotedIdentifier(const QString &name) const
+{
     QString inner = name;
     inner.replace(m_quoteClose, QString(2, m_quoteClose));
     return m_quoteOpen + inner + m_quoteClose;

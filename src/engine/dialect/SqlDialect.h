@@ -231,6 +231,8 @@ public:
     // reserved word as it is, any other name quoted so that it cannot change
     // what the statement does.
     QString quoteIdentifier(const QString &name) const;
+    // A name quoted whatever it is, as a saved query's names are written.
+    QString quotedIdentifier(const QString &name) const;
 
     // A text literal with the dialect's national prefix and escapes.
     QString textLiteral(const QString &text) const;
