@@ -5,6 +5,7 @@
 #include "engine/accesssql/QueryViewTranslator.h"
 #include "engine/dialect/SqlDialect.h"
 #include "engine/accesssql/StarExpander.h"
+#include "tsqlcheck/TsqlCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -454,3 +455,142 @@ TEST(QueryStatements, aSemicolonBeforeTheEndRefusesTheQuery)
 
 } // namespace
 
+
+namespace {
+
+// Every clause of a query is written from its tree: names always quoted by
+// the dialect's rule, an ON with & or \ as a WHERE with them is (with the
+// columns' types), a Like pattern by the one translation that refuses what
+// is a wildcard on one side only, subqueries as statements of their own.
+struct WritingCase
+{
+    const char *name;
+    const char *access;
+    const char *mySql;      // nullptr: refused, with the reason
+    const char *postgreSql;
+    const char *sqlServer;
+    const char *sqlite;
+    const char *refusal;
+};
+
+const WritingCase writingCases[] = {
+    {"namesThatAreNoReservedWordsAreQuotedToo", "SELECT Name FROM Customers", "SELECT `name` FROM `customers`",
+     "SELECT \"name\" FROM \"customers\"", "SELECT [name] FROM [customers]", "SELECT \"name\" FROM \"customers\"",
+     nullptr},
+    {"anAmpersandInAJoinsOnJoinsTexts", "SELECT T.Code FROM T INNER JOIN U ON T.Code = U.A & U.B",
+     "SELECT `t`.`code` FROM `t` INNER JOIN `u` ON (`t`.`code` = CASE WHEN `u`.`a` IS NULL AND `u`.`b` IS NULL THEN "
+     "NULL ELSE CONCAT(COALESCE(`u`.`a`, ''), COALESCE(`u`.`b`, '')) END)",
+     "SELECT \"t\".\"code\" FROM \"t\" INNER JOIN \"u\" ON (\"t\".\"code\" = CASE WHEN \"u\".\"a\" IS NULL AND "
+     "\"u\".\"b\" IS NULL THEN NULL ELSE (COALESCE(\"u\".\"a\", E'') || COALESCE(\"u\".\"b\", E'')) END)",
+     "SELECT [t].[code] FROM [t] INNER JOIN [u] ON ([t].[code] = CASE WHEN [u].[a] IS NULL AND [u].[b] IS NULL THEN "
+     "NULL ELSE (COALESCE([u].[a], N'') + COALESCE([u].[b], N'')) END)",
+     "SELECT \"t\".\"code\" FROM \"t\" INNER JOIN \"u\" ON (\"t\".\"code\" = CASE WHEN \"u\".\"a\" IS NULL AND "
+     "\"u\".\"b\" IS NULL THEN NULL ELSE (COALESCE(\"u\".\"a\", '') || COALESCE(\"u\".\"b\", '')) END)",
+     nullptr},
+    {"aBackslashInAJoinsOnDividesWholeNumbers", "SELECT T.Code FROM T INNER JOIN U ON T.N = U.M \\ 2",
+     "SELECT `t`.`code` FROM `t` INNER JOIN `u` ON (`t`.`n` = (`u`.`m` DIV 2))",
+     "SELECT \"t\".\"code\" FROM \"t\" INNER JOIN \"u\" ON (\"t\".\"n\" = (\"u\".\"m\" / 2))",
+     "SELECT [t].[code] FROM [t] INNER JOIN [u] ON ([t].[n] = ([u].[m] / 2))",
+     "SELECT \"t\".\"code\" FROM \"t\" INNER JOIN \"u\" ON (\"t\".\"n\" = (\"u\".\"m\" / 2))", nullptr},
+    {"anAmpersandOfUnknownTypesInAnOnIsRefused", "SELECT T.Code FROM T INNER JOIN V ON T.Code = V.X & V.Y", nullptr,
+     nullptr, nullptr, nullptr, "its expression [T].[Code] = [V].[X] & [V].[Y] uses & joining a value whose type is not known"},
+    {"aLikePatternWithABackslashIsRefused", "SELECT U.A FROM U WHERE U.A Like \"a\\b*\"", nullptr, nullptr, nullptr,
+     nullptr, "the Like pattern \"a\\b*\""},
+    {"aLikePatternWithBracketsIsRefused", "SELECT U.A FROM U WHERE U.A Like \"[a-b]*\"", nullptr, nullptr, nullptr,
+     nullptr, "the Like pattern \"[a-b]*\""},
+    {"aLikePatternInAnOn", "SELECT T.Code FROM T INNER JOIN U ON U.A Like \"a*\"",
+     "SELECT `t`.`code` FROM `t` INNER JOIN `u` ON `u`.`a` LIKE 'a%'",
+     "SELECT \"t\".\"code\" FROM \"t\" INNER JOIN \"u\" ON \"u\".\"a\" LIKE E'a%'",
+     "SELECT [t].[code] FROM [t] INNER JOIN [u] ON [u].[a] LIKE N'a%'",
+     "SELECT \"t\".\"code\" FROM \"t\" INNER JOIN \"u\" ON \"u\".\"a\" LIKE 'a%'", nullptr},
+    {"aSubqueryInWhereIsAStatementOfItsOwn",
+     "SELECT T.Code FROM T WHERE T.Code IN (SELECT U.A & U.B FROM U WHERE U.B = \"x\")",
+     "SELECT `t`.`code` FROM `t` WHERE `t`.`code` IN (SELECT CASE WHEN `u`.`a` IS NULL AND `u`.`b` IS NULL THEN NULL "
+     "ELSE CONCAT(COALESCE(`u`.`a`, ''), COALESCE(`u`.`b`, '')) END FROM `u` WHERE `u`.`b` = 'x')",
+     "SELECT \"t\".\"code\" FROM \"t\" WHERE \"t\".\"code\" IN (SELECT CASE WHEN \"u\".\"a\" IS NULL AND \"u\".\"b\" "
+     "IS NULL THEN NULL ELSE (COALESCE(\"u\".\"a\", E'') || COALESCE(\"u\".\"b\", E'')) END FROM \"u\" WHERE "
+     "\"u\".\"b\" = E'x')",
+     "SELECT [t].[code] FROM [t] WHERE [t].[code] IN (SELECT CASE WHEN [u].[a] IS NULL AND [u].[b] IS NULL THEN NULL "
+     "ELSE (COALESCE([u].[a], N'') + COALESCE([u].[b], N'')) END FROM [u] WHERE [u].[b] = N'x')",
+     "SELECT \"t\".\"code\" FROM \"t\" WHERE \"t\".\"code\" IN (SELECT CASE WHEN \"u\".\"a\" IS NULL AND \"u\".\"b\" "
+     "IS NULL THEN NULL ELSE (COALESCE(\"u\".\"a\", '') || COALESCE(\"u\".\"b\", '')) END FROM \"u\" WHERE \"u\".\"b\" "
+     "= 'x')",
+     nullptr},
+    {"notKeepsWhatItNegates", "SELECT T.Code FROM T WHERE NOT T.N = 1 AND T.Code Is Not Null",
+     "SELECT `t`.`code` FROM `t` WHERE NOT (`t`.`n` = 1) AND `t`.`code` IS NOT NULL",
+     "SELECT \"t\".\"code\" FROM \"t\" WHERE NOT (\"t\".\"n\" = 1) AND \"t\".\"code\" IS NOT NULL",
+     "SELECT [t].[code] FROM [t] WHERE NOT ([t].[n] = 1) AND [t].[code] IS NOT NULL",
+     "SELECT \"t\".\"code\" FROM \"t\" WHERE NOT (\"t\".\"n\" = 1) AND \"t\".\"code\" IS NOT NULL", nullptr},
+    {"aBlockCommentIsNoComment", "SELECT T.Code /* x */ FROM T", nullptr, nullptr, nullptr, nullptr,
+     "where a value should stand"},
+    {"aLineCommentIsNoComment", "SELECT T.Code FROM T WHERE T.N > 1 -- x", nullptr, nullptr, nullptr, nullptr,
+     "its expression [T].[N] > 1 - - [x] uses"},
+    {"commentsInTextsAreTexts", "SELECT T.Code FROM T WHERE T.Code <> \"/* x */\" And T.Code <> \"-- x\"",
+     "SELECT `t`.`code` FROM `t` WHERE `t`.`code` <> '/* x */' AND `t`.`code` <> '-- x'",
+     "SELECT \"t\".\"code\" FROM \"t\" WHERE \"t\".\"code\" <> E'/* x */' AND \"t\".\"code\" <> E'-- x'",
+     "SELECT [t].[code] FROM [t] WHERE [t].[code] <> N'/* x */' AND [t].[code] <> N'-- x'",
+     "SELECT \"t\".\"code\" FROM \"t\" WHERE \"t\".\"code\" <> '/* x */' AND \"t\".\"code\" <> '-- x'", nullptr},
+    {"quotesOfEveryDialectInNames", "SELECT [x'); DROP TABLE v; --].[a\"b] AS [tick`] FROM [x'); DROP TABLE v; --]",
+     "SELECT `x'); drop table v; --`.`a\"b` AS `tick``` FROM `x'); drop table v; --`",
+     "SELECT \"x'); drop table v; --\".\"a\"\"b\" AS \"tick`\" FROM \"x'); drop table v; --\"",
+     "SELECT [x'); drop table v; --].[a\"b] AS [tick`] FROM [x'); drop table v; --]",
+     "SELECT \"x'); drop table v; --\".\"a\"\"b\" AS \"tick`\" FROM \"x'); drop table v; --\"", nullptr},
+    {"aWordAfterTheStatementIsRefused", "SELECT T.Code FROM T WHERE T.N = 1 DROP TABLE victim", nullptr, nullptr,
+     nullptr, nullptr, "DROP is not translated"},
+};
+
+class QueryWriting : public testing::TestWithParam<WritingCase>
+{
+};
+
+TEST_P(QueryWriting, writesEveryClauseFromTheTree)
+{
+    using Type = AccessQueryExpression::Type;
+    const WritingCase &c = GetParam();
+    const auto types = [](const QString &table, const QString &column) -> std::optional<Type> {
+        if ((table == QLatin1String("T") && column == QLatin1String("Code"))
+            || (table == QLatin1String("U") && (column == QLatin1String("A") || column == QLatin1String("B"))))
+            return Type::Text;
+        if ((table == QLatin1String("T") && column == QLatin1String("N")) || (table == QLatin1String("U") && column == QLatin1String("M")))
+            return Type::Long;
+        return std::nullopt;
+    };
+    const std::pair<DestinationKind, const char *> dialects[] = {{DestinationKind::MySql, c.mySql},
+                                                                 {DestinationKind::PostgreSql, c.postgreSql},
+                                                                 {DestinationKind::SqlServer, c.sqlServer},
+                                                                 {DestinationKind::Sqlite, c.sqlite}};
+    for (const auto &[kind, expected] : dialects) {
+        const ViewTranslation view =
+                QueryViewTranslator(SqlDialect::of(kind), {}, types).translate(selectQuery(QString::fromUtf8(c.access)));
+        if (expected) {
+            EXPECT_EQ(view.refusal.toStdString(), "");
+            EXPECT_EQ(view.select.toStdString(), expected);
+        } else {
+            EXPECT_EQ(view.select.toStdString(), "");
+            EXPECT_NE(view.refusal.indexOf(QString::fromUtf8(c.refusal)), -1) << view.refusal.toStdString();
+        }
+    }
+}
+
+// What SQL Server gets passes the strict checker, as views over the tables.
+TEST(QueryWritingForSqlServer, passesTheStrictChecker)
+{
+    QStringList statements = {QStringLiteral("CREATE TABLE t( code nvarchar(10), n int );"),
+                              QStringLiteral("CREATE TABLE u( a nvarchar(10), b nvarchar(10), m int );"),
+                              QStringLiteral("CREATE TABLE customers( name nvarchar(10) );"),
+                              QStringLiteral("CREATE TABLE [x'); drop table v; --]( [a\"b] int );")};
+    int views = 0;
+    for (const WritingCase &c : writingCases) {
+        if (!c.sqlServer)
+            continue;
+        statements.append(QStringLiteral("GO"));
+        statements.append(QStringLiteral("CREATE VIEW v%1 AS %2;").arg(++views).arg(QString::fromUtf8(c.sqlServer)));
+    }
+    const TsqlCheckResult check = TsqlCheck::checkStatements(statements);
+    EXPECT_TRUE(check.passed()) << check.output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QueryWriting, testing::ValuesIn(writingCases),
+                         [](const testing::TestParamInfo<WritingCase> &info) { return std::string(info.param.name); });
+
+} // namespace
