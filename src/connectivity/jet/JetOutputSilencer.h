@@ -1,19 +1,19 @@
 // Keeps libmdb's own diagnostics off the user's terminal and out of the
 // program's output. libmdb writes warnings to stderr and, on some damaged
 // files, stray text to stdout; the provider reports failures through DbError
-// instead. While a libmdb call runs, file descriptors 1 and 2 point at
-// /dev/null, and stdio's buffers are flushed on entry (what the program wrote
-// goes out) and on exit (what libmdb wrote is dropped). The program is
-// single-threaded: another thread writing to either stream inside that window
-// would be silenced too. Silencers nest; only the outermost one redirects.
+// instead.
+//
+// libmdb 1.0 offers no hook for its messages: it writes them with stdio's
+// calls (fprintf, fputs, putchar and their kind) straight to stdout and
+// stderr. The program defines those calls itself (JetOutputSilencer.cpp):
+// each passes on to the C library's own, except on a thread inside a
+// silencer, where what is meant for stdout or stderr is dropped. The
+// process's streams and descriptors are never touched, so other threads
+// (a progress bar, a watcher, a second run's rows) write on as always, and
+// a silencer costs no system call. Silencers nest.
 //
 // A table cursor makes one around each run of rows it reads ahead, and the
-// catalogue reads make their own, so it is kept cheap:
-// /dev/null and a duplicate of each stream are opened once and kept, and a
-// silencer only checks that each stream is still the file it duplicated and
-// points the stream away and back. When the program has pointed a stream
-// elsewhere since (a test's capture, a redirection), the duplicate is made
-// anew, so the stream is always restored to what it was when the call began.
+// catalogue reads make their own.
 #pragma once
 
 class JetOutputSilencer

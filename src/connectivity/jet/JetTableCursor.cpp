@@ -79,8 +79,8 @@ QString JetTableCursor::damaged(const QString &what) const
 
 namespace {
 
-// Enough rows that the silencer's cost vanishes beside theirs; few enough
-// long-value bytes that rows of large memos stay a handful.
+// Enough rows to read in one go; few enough long-value bytes that rows of
+// large memos stay a handful.
 constexpr std::size_t rowsAhead = 64;
 constexpr qsizetype longValueBytesAhead = 1 << 20;
 // The room of a text kept in a spare list for the next row's text: a
@@ -130,7 +130,7 @@ bool JetTableCursor::fetch(QVariantList &values)
 void JetTableCursor::readAhead()
 {
     // One silencer for all the rows: the calls inside (the fetch, taking the
-    // row apart, long values) nest in it and redirect nothing themselves.
+    // row apart, long values) nest in it.
     JetOutputSilencer quietRows;
     m_longValueBytes = 0;
     while (m_ahead.size() < rowsAhead && m_longValueBytes < longValueBytesAhead) {

@@ -1,8 +1,7 @@
 // The rows of one Access table, read from the file as the cursor moves: libmdb
 // gives the next row (mdb_fetch_row) and its fields are decoded from the
 // page. Rows are read a few dozen ahead, under one silencer of libmdb's
-// output: pointing the streams away and back costs more than reading a row,
-// and the program must be free to write between rows. The rows ahead are
+// output. The rows ahead are
 // bounded in number and in long-value bytes, so memory does not grow with
 // the table. The count comes from the table's definition, which Access does
 // not always keep up to date: it serves for progress, and every live row is
