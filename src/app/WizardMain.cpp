@@ -5,6 +5,7 @@
 #include "app/StandardProviders.h"
 #include "app/WizardStart.h"
 
+#include "wizard/BackgroundWork.h"
 #include "wizard/ConversionWizard.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -29,5 +31,13 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("example.tabvault.Tabvault"));
     const std::unique_ptr<ConversionWizard> window = openWizard(args.value(0));
     QApplication::setWindowIcon(window->windowIcon());
-    return app.exec();
+    const int status = app.exec();
+    // A login the user left the wizard during may still wait on its server;
+    // nothing of it is kept, so the program ends without waiting for it
+    // (and without tearing down what its thread still uses).
+    if (BackgroundWork::abandonedRunning() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

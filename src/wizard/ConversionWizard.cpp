@@ -40,6 +40,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QStyle>
 #include <QWindow>
@@ -71,6 +72,7 @@ protected:
 constexpr int windowWidth = 600;
 constexpr int windowHeight = 450;
 constexpr int pageAreaHeight = 330;
+constexpr int pageMargin = 12;
 
 } // namespace
 
@@ -137,12 +139,14 @@ ConversionWizard::ConversionWizard(const WizardServices &services, QWidget *pare
     m_pageScroll->setFrameShape(QFrame::NoFrame);
     m_pageScroll->setWidgetResizable(true);
     m_pageScroll->setFocusPolicy(Qt::NoFocus);
-    m_pageScroll->setMaximumHeight(pageAreaHeight);
+    // It never scrolls sideways: the pages are laid out to the window's width.
+    m_pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pageScroll->viewport()->setAutoFillBackground(false);
     auto *pageArea = new QWidget;
     pageArea->setObjectName(QStringLiteral("pageArea"));
     // Its own height as always; only a smaller window makes it scroll.
-    pageArea->setFixedHeight(pageAreaHeight);
+    pageArea->setMinimumHeight(pageAreaHeight);
+    m_pageScroll->setMaximumHeight(pageAreaHeight);
     m_sourcePage = new SourcePage(*m_services.dialogs, pageArea);
     m_destinationPage = new DestinationPage(*m_services.dialogs, pageArea);
     m_tablesPage = new TablesPage(pageArea);
@@ -232,6 +236,13 @@ ConversionWizard::ConversionWizard(const WizardServices &services, QWidget *pare
     connect(Exit, &QAction::triggered, this, &QWidget::close);
     connect(About, &QAction::triggered, this, &ConversionWizard::showAbout);
     connect(m_sourcePage, &SourcePage::scenarioChosen, controller, &WizardController::setScenario);
+    connect(m_sourcePage, &SourcePage::testConnectionRequested, controller, &WizardController::testSourceConnection);
+    // F1 opens the help wherever the focus is, as the Help button does.
+    auto *helpKey = new QShortcut(QKeySequence::HelpContents, this);
+    connect(helpKey, &QShortcut::activated, this, [this] {
+        if (CmdHelp->isEnabled())
+            showHelp();
+    });
     connect(m_destinationPage, &DestinationPage::destinationKindChanged, this, &ConversionWizard::nameDestination);
 
     // Whatever takes the focus in a scrolled page area is scrolled into view,
@@ -292,12 +303,38 @@ bool ConversionWizard::runActive() const
     return m_controller->runActive();
 }
 
+bool ConversionWizard::busy() const
+{
+    return m_controller->busy();
+}
+
 void ConversionWizard::activateLayouts()
 {
     if (QLayout *layout = m_pageScroll->widget()->layout())
         layout->activate();
     if (QLayout *layout = centralWidget()->layout())
         layout->activate();
+}
+
+QSize ConversionWizard::wantedSize() const
+{
+    // The window's own size, unless its pages need more at the user's font:
+    // the widest page's least width beside the margins, the tallest page's
+    // least height in the page area.
+    int pageWidth = 0;
+    for (const QWidget *page : fra_progress)
+        pageWidth = std::max(pageWidth, page->minimumSizeHint().width());
+    const int width = std::max(windowWidth, pageWidth + 2 * pageMargin);
+    const int height = windowHeight + pageAreaNeeds() - pageAreaHeight;
+    return QSize(width, height);
+}
+
+int ConversionWizard::pageAreaNeeds() const
+{
+    int pageHeight = pageAreaHeight;
+    for (const QWidget *page : fra_progress)
+        pageHeight = std::max(pageHeight, page->minimumSizeHint().height());
+    return pageHeight;
 }
 
 void ConversionWizard::fitToScreen()
@@ -312,7 +349,11 @@ void ConversionWizard::fitToScreen()
         frame = windowHandle()->frameMargins();
     if (frame.isNull())
         frame = QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 0, 0);
-    const QRect client = ScreenFit::place(QSize(windowWidth, windowHeight), frame, screen->availableGeometry());
+    // The page area is as tall as its tallest page; a window shorter than
+    // that scrolls it up and down.
+    m_pageScroll->widget()->setMinimumHeight(pageAreaNeeds());
+    m_pageScroll->setMaximumHeight(pageAreaNeeds());
+    const QRect client = ScreenFit::place(wantedSize(), frame, screen->availableGeometry());
     setFixedSize(client.size());
     move(client.topLeft() - QPoint(frame.left(), frame.top()));
 }

@@ -44,6 +44,9 @@ public:
     Converter *conversion() const;
     // True from the start of the run until RunConversion returns.
     bool runActive() const;
+    // True while work that may wait on a server goes on (Test Connection,
+    // the login, the run); the window answers meanwhile.
+    bool busy() const;
 
     // The help file: varnok.html beside the program or in its installed data
     // folder (HelpFileLocation), set at start-up.
@@ -91,6 +94,10 @@ private:
     // The window's own size, centred, where the screen holds it; else shrunk
     // to the screen, the page area scrolling.
     void fitToScreen();
+    // The window's own size, grown to what its pages need at the user's font.
+    QSize wantedSize() const;
+    // The page area's height: its own, or the tallest page's least height.
+    int pageAreaNeeds() const;
     // Every text that names the destination's kind follows the chosen kind.
     void nameDestination(DestinationKind kind);
 

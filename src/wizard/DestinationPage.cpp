@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,14 +37,22 @@ DestinationPage::DestinationPage(WizardDialogs &dialogs, QWidget *parent)
         CboServerType->addItem(DestinationKindName::listed(kind), int(kind));
     LblServerType->setBuddy(CboServerType);
 
-    FraMySQL = new QGroupBox(DestinationTexts::connectionFrame(m_kind), this);
+    // The frame's caption is long: it stands inside the frame and wraps, so
+    // that a narrow window (a large scale factor) still shows all of it.
+    FraMySQL = new QGroupBox(this);
     FraMySQL->setObjectName(QStringLiteral("FraMySQL"));
+    LblConnectionFrame = new QLabel(DestinationTexts::connectionFrame(m_kind), FraMySQL);
+    LblConnectionFrame->setObjectName(QStringLiteral("LblConnectionFrame"));
+    LblConnectionFrame->setWordWrap(true);
 
     const QString captions[5] = {tr("Server/Host:"), tr("Port:"), tr("Username:"), tr("Password:"),
                                  tr("Database:")};
     const QString defaults[5] = {QStringLiteral("local"), QString::number(defaultPort(m_kind)),
                                  QStringLiteral("sa"), QString(), QStringLiteral("test")};
-    auto *grid = new QGridLayout(FraMySQL);
+    auto *frameLayout = new QVBoxLayout(FraMySQL);
+    frameLayout->addWidget(LblConnectionFrame);
+    auto *grid = new QGridLayout;
+    frameLayout->addLayout(grid);
     for (int i = 0; i < 5; ++i) {
         LblMySQLInfo[i] = new QLabel(captions[i], FraMySQL);
         LblMySQLInfo[i]->setObjectName(QStringLiteral("LblMySQLInfo_%1").arg(i));
@@ -136,7 +146,7 @@ void DestinationPage::serverTypeChanged()
     // A port the user typed stays; only the other kind's default follows the type.
     if (TxtMySQLInfo[1]->text().trimmed() == QString::number(defaultPort(previous)))
         TxtMySQLInfo[1]->setText(QString::number(defaultPort(m_kind)));
-    FraMySQL->setTitle(DestinationTexts::connectionFrame(m_kind));
+    LblConnectionFrame->setText(DestinationTexts::connectionFrame(m_kind));
     showFieldsOfKind();
     if (m_converter)
         m_converter->setDestinationKind(m_kind);
@@ -158,22 +168,48 @@ VbBoolean DestinationPage::OpenDestination()
 {
     if (!m_converter)
         return VbFalse;
+    return destinationOpener()(*m_converter);
+}
+
+std::function<VbBoolean(Converter &)> DestinationPage::destinationOpener() const
+{
     if (!isServerKind(m_kind)) {
         // The file is both where to connect and the database; no login.
-        QString file = TxtSqliteFile->text();
-        QString none;
-        qint32 noPort = 0;
-        return m_converter->OpenDestinationDB(file, none, none, noPort, file);
+        return [file = TxtSqliteFile->text()](Converter &converter) {
+            QString path = file;
+            QString none;
+            qint32 noPort = 0;
+            return converter.OpenDestinationDB(path, none, none, noPort, path);
+        };
     }
-    QString host = TxtMySQLInfo[0]->text();
-    QString user = TxtMySQLInfo[2]->text();
-    QString password = TxtMySQLInfo[3]->text();
     const std::optional<qint32> port = portNumber(TxtMySQLInfo[1]->text());
-    QString database = TxtMySQLInfo[4]->text();
     if (!port)
-        return VbFalse;
-    qint32 portValue = *port;
-    return m_converter->OpenDestinationDB(host, user, password, portValue, database);
+        return [](Converter &) { return VbFalse; };
+    return [host = TxtMySQLInfo[0]->text(), user = TxtMySQLInfo[2]->text(), password = TxtMySQLInfo[3]->text(),
+            port = *port, database = TxtMySQLInfo[4]->text()](Converter &converter) {
+        QString h = host, u = user, p = password, d = database;
+        qint32 portValue = port;
+        return converter.OpenDestinationDB(h, u, p, portValue, d);
+    };
+}
+
+QString DestinationPage::whyNotWritable(const QString &path)
+{
+    const QFileInfo file(QDir::fromNativeSeparators(path));
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.exists())
+        return tr("its folder '%1' does not exist").arg(QDir::toNativeSeparators(folder.filePath()));
+    if (!folder.isDir())
+        return tr("'%1' is not a folder").arg(QDir::toNativeSeparators(folder.filePath()));
+    if (file.exists() && (file.isDir() || !file.isWritable()))
+        return file.isDir() ? tr("it is a folder") : tr("the file may not be written (permission denied)");
+    // The run writes beside the file (the script's partial file, the
+    // database's journal): only a file made there shows that it can.
+    QTemporaryFile probe(QDir(folder.filePath()).filePath(QStringLiteral(".tabvault-probe-XXXXXX")));
+    if (!probe.open())
+        return tr("no file can be made in its folder '%1' (%2)")
+                .arg(QDir::toNativeSeparators(folder.filePath()), probe.errorString());
+    return QString();
 }
 
 void DestinationPage::browseDumpFile()
@@ -188,7 +224,7 @@ void DestinationPage::browseDumpFile()
 void DestinationPage::browseSqliteFile()
 {
     // An existing database file is written into, not replaced.
-    const QString fileName = m_dialogs.saveFileName(tr("Convert into a SQLite database file"),
+    const QString fileName = m_dialogs.writeIntoFileName(tr("Convert into a SQLite database file"),
                                                     tr("SQLite database (*.db *.sqlite *.sqlite3);;All files (*)"));
     if (!fileName.isEmpty())
         TxtSqliteFile->setText(fileName);

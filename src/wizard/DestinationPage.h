@@ -11,6 +11,7 @@
 
 #include <QFrame>
 #include <array>
+#include <functional>
 #include <optional>
 
 class Converter;
@@ -41,6 +42,13 @@ public:
     // Opens the server connection from the page's texts; true when it is open.
     // A port text that is not a whole 32-bit number opens nothing.
     VbBoolean OpenDestination();
+    // The same opening as a call of its own, made of the page's texts as
+    // they stand now, for a thread other than the window's.
+    std::function<VbBoolean(Converter &)> destinationOpener() const;
+    // Why a file at path could not be written by the run (its folder is
+    // missing or takes no new file, or the file refuses writing); empty when
+    // it can be.
+    static QString whyNotWritable(const QString &path);
     // Browse for the dump file.
     void browseDumpFile();
     // Browse for the SQLite database file.
@@ -58,6 +66,7 @@ public:
     static QString defaultSqliteFile();
 
     QGroupBox *FraMySQL;
+    QLabel *LblConnectionFrame;   // FraMySQL's caption
     QLabel *LblServerType;
     QComboBox *CboServerType;
     std::array<QLabel *, 5> LblMySQLInfo;

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -26,6 +27,10 @@ HelpWindow::HelpWindow(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(helpBrowser);
     resize(560, 520);
+    // Esc closes it, as it closes a dialog.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 bool HelpWindow::showHelpFile(const QString &path)

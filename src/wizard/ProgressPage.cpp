@@ -45,3 +45,11 @@ void ProgressPage::nameDestination(DestinationKind kind)
 {
     Label4->setText(DestinationTexts::conversionInProgress(kind));
 }
+
+void ProgressPage::showProgress(const QString &line, int barValue)
+{
+    LblProgressDetail->setText(line);
+    if (barValue >= 0)
+        Pbar->setValue(barValue);
+    emit progressShown(LblProgressDetail->text(), Pbar->value());
+}

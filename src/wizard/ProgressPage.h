@@ -20,9 +20,16 @@ public:
 
     // The line above the table in progress names the destination's kind.
     void nameDestination(DestinationKind kind);
+    // The line under the bar and the bar, set together from one count;
+    // a bar value of -1 leaves the bar as it is.
+    void showProgress(const QString &line, int barValue);
 
     QLabel *Label4;
     QLabel *LblProgressStatus;
     QProgressBar *Pbar;
     QLabel *LblProgressDetail;   // "Table 3 of 9: 1200 of 5000 rows, 800 rows/s, 5 s left"
+
+signals:
+    // After each showProgress: what the line and the bar show now.
+    void progressShown(const QString &line, int barValue);
 };

@@ -1,9 +1,12 @@
 // The wizard's dialogs as the program shows them: Qt's message boxes and file
 // dialogs, modal to the main window, with the application title as caption.
+// A file dialog opens whole within the screen, however large its own
+// default size is at the screen's scale.
 #pragma once
 
 #include "wizard/WizardDialogs.h"
 
+class QFileDialog;
 class QWidget;
 
 class QtWizardDialogs : public WizardDialogs
@@ -16,8 +19,12 @@ public:
     void information(const QString &text) override;
     void critical(const QString &text) override;
     QString openFileName(const QString &title, const QString &filter) override;
-    QString saveFileName(const QString &title, const QString &filter) override;
+    QString saveFileName(const QString &title, const QString &filter, const QString &proposed = QString()) override;
+    QString writeIntoFileName(const QString &title, const QString &filter) override;
 
 private:
+    // Shows a file dialog within the owner's screen and returns its choice.
+    QString chosenFile(QFileDialog &dialog);
+
     QWidget *m_owner;
 };

@@ -3,7 +3,10 @@
 #include "run/ConversionRun.h"
 #include "wizard/WizardDialogs.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QScrollBar>
+#include <algorithm>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -64,10 +67,30 @@ RunReportView::RunReportView(WizardDialogs &dialogs, QWidget *parent) : QFrame(p
     connect(CmdSaveReport, &QPushButton::clicked, this, &RunReportView::saveLogAndReport);
 }
 
-void RunReportView::showReport(const RunReport &report, const QString &log)
+bool RunReportView::hasContent() const
+{
+    return !m_log.isEmpty() || TblReport->rowCount() > 0;
+}
+
+void RunReportView::showLogOnly(const QString &log, const QString &proposed)
+{
+    m_report = RunReport();
+    m_withReport = false;
+    m_log = log;
+    m_proposed = proposed;
+    TblReport->clear();
+    TblReport->setRowCount(0);
+    TblReport->hide();
+    LblFiles->clear();
+}
+
+void RunReportView::showReport(const RunReport &report, const QString &log, const QString &proposed)
 {
     m_report = report;
+    m_withReport = true;
     m_log = log;
+    m_proposed = proposed;
+    TblReport->show();
     QStringList headers{tr("Table"), tr("Rows"), tr("Written"), tr("Refused"), tr("Not read"), tr("Status")};
     if (report.verifying)
         headers.append(tr("Verification"));
@@ -75,7 +98,8 @@ void RunReportView::showReport(const RunReport &report, const QString &log)
     TblReport->setColumnCount(int(headers.size()));
     TblReport->setHorizontalHeaderLabels(headers);
     const QList<TableReport> tables = report.failedFirst();
-    TblReport->setRowCount(int(tables.size()));
+    // The tables, then their totals.
+    TblReport->setRowCount(int(tables.size()) + (tables.isEmpty() ? 0 : 1));
     for (int i = 0; i < tables.size(); ++i) {
         const TableReport &table = tables.at(i);
         TblReport->setItem(i, 0, cell(table.name, false));
@@ -90,7 +114,10 @@ void RunReportView::showReport(const RunReport &report, const QString &log)
         if (report.verifying)
             TblReport->setItem(i, 6, cell(RunReport::verificationText(table.verification), false));
     }
+    if (!tables.isEmpty())
+        addTotals(tables);
     TblReport->resizeColumnsToContents();
+    fitRows();
 
     QStringList files;
     if (!report.dumpFile.isEmpty())
@@ -102,13 +129,56 @@ void RunReportView::showReport(const RunReport &report, const QString &log)
     LblFiles->setText(files.join(QLatin1Char('\n')));
 }
 
+void RunReportView::addTotals(const QList<TableReport> &tables)
+{
+    qint64 inSource = 0;
+    qint64 written = 0;
+    qint64 refused = 0;
+    qint64 notRead = 0;
+    bool sourceKnown = true;
+    for (const TableReport &table : tables) {
+        sourceKnown = sourceKnown && table.rowsInSource >= 0;
+        inSource += std::max<qint64>(table.rowsInSource, 0);
+        written += table.rowsWritten;
+        refused += table.rowsRefused;
+        notRead += table.rowsNotRead;
+    }
+    const int row = int(tables.size());
+    QTableWidgetItem *name = cell(tr("Total (%n tables)", nullptr, int(tables.size())), false);
+    QFont bold = name->font();
+    bold.setBold(true);
+    const QList<QTableWidgetItem *> items{name, cell(sourceKnown ? QString::number(inSource) : QStringLiteral("?"), true),
+                                          cell(QString::number(written), true), cell(QString::number(refused), true),
+                                          cell(QString::number(notRead), true)};
+    for (int column = 0; column < items.size(); ++column) {
+        items.at(column)->setFont(bold);
+        TblReport->setItem(row, column, items.at(column));
+    }
+}
+
+void RunReportView::fitRows()
+{
+    // Every line of the report in view where the page has room for it; the
+    // log below takes what is left, and scrolls.
+    int height = TblReport->horizontalHeader()->height() + 2 * TblReport->frameWidth();
+    for (int row = 0; row < TblReport->rowCount(); ++row)
+        height += TblReport->rowHeight(row);
+    if (TblReport->horizontalScrollBar()->isVisible())
+        height += TblReport->horizontalScrollBar()->height();
+    TblReport->setMinimumHeight(std::min(height, maximumReportHeight));
+    TblReport->setMaximumHeight(height);
+}
+
 void RunReportView::saveLogAndReport()
 {
-    const QString path = m_dialogs.saveFileName(tr("Save Log and Report"), tr("Text files (*.txt);;All files (*)"));
+    QString path = m_dialogs.saveFileName(tr("Save Log and Report"), tr("Text files (*.txt);;All files (*)"), m_proposed);
     if (path.isEmpty())
         return;
+    // A name without an ending gets the one of the files offered.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".txt");
     const QString &lineEnd = ConversionRun::lineEnd;
-    const QByteArray text = (m_log + lineEnd + lineEnd + m_report.text(lineEnd)).toUtf8();
+    const QByteArray text = (m_withReport ? m_log + lineEnd + lineEnd + m_report.text(lineEnd) : m_log + lineEnd).toUtf8();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         m_dialogs.warning(tr("Could not save the log and the report to '%1': %2").arg(path, file.errorString()));

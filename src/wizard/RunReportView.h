@@ -19,8 +19,13 @@ class RunReportView : public QFrame
 public:
     explicit RunReportView(WizardDialogs &dialogs, QWidget *parent = nullptr);
 
-    // Shows the report of a run; the log is what the save button saves with it.
-    void showReport(const RunReport &report, const QString &log);
+    // Shows the report of a run; the log is what the save button saves with
+    // it, to proposed unless the user names another file.
+    void showReport(const RunReport &report, const QString &log, const QString &proposed = QString());
+    // A run that ended before it had a report: the log alone can be saved.
+    void showLogOnly(const QString &log, const QString &proposed = QString());
+    // Whether there is anything to show: a report or a log to save.
+    bool hasContent() const;
     // Asks where to save, then writes the log and the report there as text.
     void saveLogAndReport();
 
@@ -29,7 +34,14 @@ public:
     QPushButton *CmdSaveReport;
 
 private:
+    void addTotals(const QList<TableReport> &tables);
+    // The table as tall as its lines, up to a share of the page.
+    void fitRows();
+    static constexpr int maximumReportHeight = 240;
+
     WizardDialogs &m_dialogs;
     RunReport m_report;
+    bool m_withReport = false;
     QString m_log;
+    QString m_proposed;
 };

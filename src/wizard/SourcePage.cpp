@@ -108,7 +108,7 @@ SourcePage::SourcePage(WizardDialogs &dialogs, QWidget *parent)
 
     connect(CmdBrowse, &QPushButton::clicked, this, &SourcePage::browse);
     connect(ChkSrcPwd, &QCheckBox::clicked, this, &SourcePage::usePasswordClicked);
-    connect(CmdTestConnection, &QPushButton::clicked, this, &SourcePage::testConnection);
+    connect(CmdTestConnection, &QPushButton::clicked, this, &SourcePage::testConnectionRequested);
     connect(scenarios, &QButtonGroup::idClicked, this,
             [this](int id) { emit scenarioChosen(qint16(id)); });
 }
@@ -117,10 +117,18 @@ VbBoolean SourcePage::OpenSource()
 {
     if (!m_converter)
         return VbFalse;
+    return sourceOpener()(*m_converter);
+}
+
+std::function<VbBoolean(Converter &)> SourcePage::sourceOpener() const
+{
     // The password goes along whatever "Use Password:" says; empty means none.
-    QString password = TxtSrcPwd->text();
-    m_converter->setSourceCodePage(quint16(CboSourceCodePage->currentData().toUInt()));
-    return m_converter->OpenSourceDB(TxtSourceDB->text(), password);
+    return [fileName = TxtSourceDB->text(), password = TxtSrcPwd->text(),
+            codePage = quint16(CboSourceCodePage->currentData().toUInt())](Converter &converter) {
+        QString pwd = password;
+        converter.setSourceCodePage(codePage);
+        return converter.OpenSourceDB(fileName, pwd);
+    };
 }
 
 void SourcePage::browse()
@@ -146,10 +154,13 @@ void SourcePage::usePasswordClicked()
         TxtSrcPwd->setFocus();
 }
 
-void SourcePage::testConnection()
+void SourcePage::showTestResult(bool opened, const QString &damage)
 {
-    if (isTrue(OpenSource()))
-        m_dialogs.information(tr("Test connection successed."));
-    else
+    if (!opened)
         m_dialogs.critical(tr("Test connection failed."));
+    else if (!damage.isEmpty())
+        m_dialogs.warning(tr("The source database opened, but it is damaged: %1").arg(damage));
+    else
+        m_dialogs.information(tr("Test connection successed."));
+    CmdTestConnection->setFocus(Qt::OtherFocusReason);
 }

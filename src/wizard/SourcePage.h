@@ -7,6 +7,7 @@
 #include "engine/core/VbBoolean.h"
 
 #include <QGroupBox>
+#include <functional>
 #include <array>
 
 class Converter;
@@ -30,6 +31,12 @@ public:
 
     // Opens the source database named on the page; true when it is open.
     VbBoolean OpenSource();
+    // The same opening as a call of its own, made of the page's texts as
+    // they stand now, for a thread other than the window's.
+    std::function<VbBoolean(Converter &)> sourceOpener() const;
+    // Test Connection's answer: opened or not, and the damage the reader
+    // found in a file that opened (empty when it found none).
+    void showTestResult(bool opened, const QString &damage);
     // Browse: picks the source file; the File menu's Open runs it too.
     void browse();
     // The first conversion type names the destination's kind.
@@ -50,10 +57,11 @@ public:
 
 signals:
     void scenarioChosen(qint16 scenario);
+    // Test Connection was pressed; the window's controller opens the file.
+    void testConnectionRequested();
 
 private:
     void usePasswordClicked();
-    void testConnection();
 
     WizardDialogs &m_dialogs;
     Converter *m_converter = nullptr;

@@ -4,7 +4,7 @@
 #include "wizard/DestinationTexts.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -43,14 +43,18 @@ TablesPage::TablesPage(QWidget *parent)
     cmdSelect = new QPushButton(tr("Select &All"), this);
     cmdSelect->setObjectName(QStringLiteral("cmdSelect"));
 
-    auto *options = new QHBoxLayout;
-    options->addWidget(ChkNoData);
-    options->addWidget(ChkDropTables);
-    options->addWidget(ChkVerify);
-    options->addWidget(ChkDesign);
-    options->addWidget(ChkKeepCase);
-    options->addStretch(1);
-    options->addWidget(cmdSelect);
+    // Two columns, so that the options fit a narrow window whole.
+    auto *options = new QGridLayout;
+    options->setContentsMargins(0, 0, 0, 0);
+    options->setVerticalSpacing(2);
+    options->addWidget(ChkNoData, 0, 0);
+    options->addWidget(ChkDropTables, 0, 1);
+    options->addWidget(ChkVerify, 1, 0);
+    options->addWidget(ChkDesign, 1, 1);
+    options->addWidget(ChkKeepCase, 2, 0);
+    options->addWidget(cmdSelect, 2, 1, Qt::AlignRight);
+    options->setColumnStretch(0, 1);
+    options->setColumnStretch(1, 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -19,7 +19,12 @@ public:
     // critical(text), from MessagePresenter: error icon, OK.
 
     // The standard open and save dialogs; an empty result means cancelled.
-    // The filter is in Qt's form, "Name (*.a *.b);;Other (*)".
+    // The filter is in Qt's form, "Name (*.a *.b);;Other (*)". The save
+    // dialog starts at proposed where one is given, and asks before it
+    // replaces a file.
     virtual QString openFileName(const QString &title, const QString &filter) = 0;
-    virtual QString saveFileName(const QString &title, const QString &filter) = 0;
+    virtual QString saveFileName(const QString &title, const QString &filter, const QString &proposed = QString()) = 0;
+    // A file to write into, new or existing (a database file): a save
+    // dialog that asks nothing of a file that is there, for it is not replaced.
+    virtual QString writeIntoFileName(const QString &title, const QString &filter) = 0;
 };

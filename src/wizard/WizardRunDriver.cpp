@@ -8,25 +8,23 @@
 #include "wizard/RunReportView.h"
 #include "wizard/SourcePage.h"
 #include "wizard/TablesPage.h"
-#include "wizard/WizardRunObserver.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 
-WizardRunDriver::WizardRunDriver(ConversionWizard &window, RunClock &clock) : m_window(window), m_clock(clock) {}
+WizardRunDriver::WizardRunDriver(ConversionWizard &window) : m_window(window) {}
 
-void WizardRunDriver::RunConversion(Converter &converter, qint16 scenario, WizardRunObserver &observer)
+RunSettings WizardRunDriver::settings(Converter &converter, qint16 scenario, int *checkedCount) const
 {
     const TablesPage &tables = *m_window.tablesPage();
     RunSettings settings;
     settings.tables = tables.entries();
-    // Without entries there is nothing to run: no file, no database, no log.
-    if (settings.tables.isEmpty())
-        return;
     settings.scenario = scenario;
     settings.ChkNoData = tables.ChkNoData->isChecked() ? 1 : 0;
     settings.ChkDropTables = tables.ChkDropTables->isChecked() ? 1 : 0;
@@ -48,16 +46,17 @@ void WizardRunDriver::RunConversion(Converter &converter, qint16 scenario, Wizar
         if (entry.checked)
             content << converter.ContentTablesOf(entry.name);
     }
-    for (RunTableEntry &entry : settings.tables)
-        entry.checked = entry.checked || content.contains(entry.name);
-
     int checked = 0;
-    for (const RunTableEntry &entry : std::as_const(settings.tables))
+    for (RunTableEntry &entry : settings.tables) {
+        entry.checked = entry.checked || content.contains(entry.name);
         checked += entry.checked ? 1 : 0;
-    observer.startRun(checked);
+    }
+    *checkedCount = checked;
+    return settings;
+}
 
-    ConversionRun run(converter, m_clock);
-    const RunOutcome outcome = run.run(settings, observer);
+void WizardRunDriver::showOutcome(const RunOutcome &outcome, const RunSettings &settings)
+{
     // The log ends its lines with CR LF, as the dump file does; the box shows
     // lines, not carriage returns.
     QString shown = outcome.log;
@@ -65,8 +64,17 @@ void WizardRunDriver::RunConversion(Converter &converter, qint16 scenario, Wizar
     m_window.TxtMessage->setPlainText(shown);
     m_logFirstFailureLine = outcome.firstFailureLine;
     m_connectionLost = outcome.connectionLost;
+    m_reported = outcome.started;
+    // The log is offered for saving beside the dump file, else beside the source.
+    const QString beside = settings.scenario != 0 && !settings.TxtDestDumpFile.isEmpty() ? settings.TxtDestDumpFile
+                                                                                         : settings.TxtSourceDB;
+    const QFileInfo place(beside);
+    const QString proposed = place.dir().filePath(QFileInfo(settings.TxtSourceDB).completeBaseName()
+                                                  + QStringLiteral(" conversion log.txt"));
     if (outcome.started)
-        m_window.reportView()->showReport(outcome.report, outcome.log);
+        m_window.reportView()->showReport(outcome.report, outcome.log, proposed);
+    else if (!outcome.log.isEmpty())
+        m_window.reportView()->showLogOnly(outcome.log, proposed);
 }
 
 void WizardRunDriver::openLogAtFirstFailure()

@@ -7,11 +7,18 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QProgressBar>
 
-WizardRunObserver::WizardRunObserver(ProgressPage &progress, const TablesPage &tables, WizardDialogs &dialogs,
-                                     std::function<bool()> exitConfirmed)
-    : m_progress(progress), m_tables(tables), m_dialogs(dialogs), m_exitConfirmed(std::move(exitConfirmed))
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ConversionWizard", text);
+}
+
+} // namespace
+
+WizardRunObserver::WizardRunObserver(ProgressPage &progress, const TablesPage &tables, WizardDialogs &dialogs)
+    : m_progress(progress), m_tables(tables), m_dialogs(dialogs)
 {
 }
 
@@ -19,57 +26,59 @@ void WizardRunObserver::startRun(int tableCount)
 {
     m_tableProgress.startRun(tableCount);
     m_progressTime.start();
+    m_shownMs = -1;
 }
 
 void WizardRunObserver::tableStarting(const QString &name)
 {
-    m_progress.LblProgressStatus->setText(QCoreApplication::translate("ConversionWizard", "Processing table '%1'").arg(name));
+    m_progress.LblProgressStatus->setText(tr("Processing table '%1'").arg(name));
     m_progress.LblProgressStatus->adjustSize();
-    m_tableProgress.startTable(m_tables.rowCountOf(name), !m_tables.ChkNoData->isChecked(), m_progressTime.elapsed());
-    showTableProgress(true);
+    m_rowTotal = m_tables.rowCountOf(name);
+    m_withRows = !m_tables.ChkNoData->isChecked();
+    m_percentage = 0;
+    m_tableProgress.startTable(m_rowTotal, m_withRows, m_progressTime.elapsed());
+    showProgress(true);
 }
 
 void WizardRunObserver::tableVerifying(const QString &name)
 {
-    m_progress.LblProgressStatus->setText(QCoreApplication::translate("ConversionWizard", "Verifying table '%1'").arg(name));
+    m_progress.LblProgressStatus->setText(tr("Verifying table '%1'").arg(name));
     m_progress.LblProgressStatus->adjustSize();
 }
 
-void WizardRunObserver::ExecuteInfo(QString &StrSQL)
+void WizardRunObserver::rowsReported(qint64 rows)
 {
-    m_tableProgress.statementReported(StrSQL);
-    showTableProgress(false);
+    for (qint64 i = 0; i < rows; ++i)
+        m_tableProgress.rowReported();
+    showProgress(false);
 }
 
-void WizardRunObserver::rowStatementReported(const RowStatementSink::Text &)
+void WizardRunObserver::progress(qint32 percentage)
 {
-    m_tableProgress.rowReported();
-    showTableProgress(false);
-}
-
-void WizardRunObserver::showTableProgress(bool now)
-{
-    // Looked at once per statement: the clock is cheap, the label is not.
-    const qint64 elapsed = m_progressTime.elapsed();
-    if (m_tableProgress.due(elapsed) || now)
-        m_progress.LblProgressDetail->setText(m_tableProgress.text(elapsed));
-}
-
-void WizardRunObserver::Progress(qint32 &ProgressStatus)
-{
-    // The bar refuses a value outside 0 to 100 and keeps the one it has.
-    m_progress.Pbar->setValue(ProgressStatus);
-    m_tableProgress.percentageDone(ProgressStatus);
+    // A value outside 0 to 100 is no share of the rows: nothing changes.
+    if (percentage < 0 || percentage > 100)
+        return;
+    m_percentage = percentage;
+    m_tableProgress.percentageDone(percentage);
     // The last rows of a table are always shown, however soon they come.
-    showTableProgress(ProgressStatus == 100);
+    showProgress(percentage == 100);
+}
+
+void WizardRunObserver::showProgress(bool now)
+{
+    const qint64 elapsed = m_progressTime.elapsed();
+    if (!now && m_shownMs >= 0 && elapsed - m_shownMs < intervalMs)
+        return;
+    m_shownMs = elapsed;
+    // The bar shows the rows of the line; where the table's rows are not
+    // known, the converter's share of them.
+    int value = -1;
+    if (m_withRows)
+        value = m_rowTotal > 0 ? int(m_tableProgress.rowsDone() * 100 / m_rowTotal) : m_percentage;
+    m_progress.showProgress(m_tableProgress.text(elapsed), value);
 }
 
 void WizardRunObserver::dumpFileFailed(const QString &message)
 {
     m_dialogs.warning(message);
-}
-
-bool WizardRunObserver::exitConfirmed()
-{
-    return m_exitConfirmed();
 }

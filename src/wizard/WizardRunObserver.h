@@ -1,44 +1,49 @@
-// The window's side of a run: what the run reports while it goes on, shown
-// on the progress page (the table in progress, the bar, the line under it)
-// and the user's answer to whether the run is to stop.
+// The window's side of a run: what the run reports while it goes on, as
+// QueuedRunObserver hands it over on the window's thread, shown on the
+// progress page: the table in progress, and the bar and the line under it,
+// which both come from the one count of the table's rows and change together.
 #pragma once
 
-#include "run/RunObserver.h"
 #include "run/TableProgress.h"
 
 #include <QElapsedTimer>
-#include <functional>
+#include <QString>
 
 class ProgressPage;
 class TablesPage;
 class WizardDialogs;
 
-class WizardRunObserver : public RunObserver
+class WizardRunObserver
 {
 public:
-    // exitConfirmed: ExitConfirmed of the window, read after every table.
-    WizardRunObserver(ProgressPage &progress, const TablesPage &tables, WizardDialogs &dialogs,
-                      std::function<bool()> exitConfirmed);
+    WizardRunObserver(ProgressPage &progress, const TablesPage &tables, WizardDialogs &dialogs);
 
     // A new run of tableCount checked tables starts now.
     void startRun(int tableCount);
 
-    void tableStarting(const QString &name) override;
-    void tableVerifying(const QString &name) override;
-    void ExecuteInfo(QString &StrSQL) override;
-    void rowStatementReported(const RowStatementSink::Text &statement) override;
-    void Progress(qint32 &ProgressStatus) override;
-    void dumpFileFailed(const QString &message) override;
-    bool exitConfirmed() override;
+    void tableStarting(const QString &name);
+    void tableVerifying(const QString &name);
+    // rows more of the table's rows were sent.
+    void rowsReported(qint64 rows);
+    // The converter's Progress: the share of the table's rows done, in percent.
+    void progress(qint32 percentage);
+    void dumpFileFailed(const QString &message);
+
+    // How often the bar and the line change at most: often enough to look
+    // smooth, seldom enough to cost the run nothing.
+    static constexpr qint64 intervalMs = 100;
 
 private:
-    // The progress page's line under the bar; now: also when not yet due.
-    void showTableProgress(bool now);
+    // The bar and the line, from the same count; now: also when not yet due.
+    void showProgress(bool now);
 
     ProgressPage &m_progress;
     const TablesPage &m_tables;
     WizardDialogs &m_dialogs;
-    std::function<bool()> m_exitConfirmed;
     TableProgress m_tableProgress;
     QElapsedTimer m_progressTime;
+    qint64 m_rowTotal = -1;    // of the table in hand; -1 when not known
+    bool m_withRows = true;
+    qint32 m_percentage = 0;
+    qint64 m_shownMs = -1;
 };

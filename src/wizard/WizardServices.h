@@ -1,7 +1,9 @@
 // What the main window talks to outside itself: the user's dialogs, the
 // browser, the processing of pending events and the run's clock. Each one
 // left null is the program's own; tests put in their scripted ones. None is
-// owned by the window.
+// owned by the window. workerPump alone has no program's own: it is called
+// on the worker thread at each event point of the converter's work (after
+// every row, say), where a test can hold the work at a moment it chooses.
 #pragma once
 
 class EventPump;
@@ -15,4 +17,5 @@ struct WizardServices
     UrlOpener *urlOpener = nullptr;
     EventPump *pump = nullptr;
     RunClock *clock = nullptr;
+    EventPump *workerPump = nullptr;
 };

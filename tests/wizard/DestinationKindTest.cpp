@@ -135,7 +135,7 @@ void DestinationKindTest::textsNameTheChosenKind()
                                                                               : DestinationKind::MySql);
     page->setDestinationKind(DestinationKind(kind));
     QCOMPARE(w.sourcePage()->OptScenario[0]->text(), convertDirectly);
-    QCOMPARE(page->FraMySQL->title(), frame);
+    QCOMPARE(page->LblConnectionFrame->text(), frame);
     QCOMPARE(w.tablesPage()->Label2->text(), heading);
     QCOMPARE(w.progressPage()->Label4->text(), inProgress);
 

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QFileInfo>
 #include <QTest>
 #include "RequiredInCi.h"
 
@@ -56,6 +57,8 @@ private slots:
     void nextOpensTheLiveServer();
     void aMissingDatabaseDoesNotStopNext();
     void aRefusedSqlServerLoginShowsTheServersReason();
+    void aSqliteFileThatCannotBeWrittenIsRefused();
+    void browseForTheSqliteFileAsksNothingOfAFileThatIsThere();
 
 private:
     // Leaves the source page for the destination page in the scenario.
@@ -81,7 +84,7 @@ void DestinationPageTest::startsWithTheDefaults()
 {
     WizardHarness h;
     DestinationPage *page = h.w().destinationPage();
-    QCOMPARE(page->FraMySQL->title(),
+    QCOMPARE(page->LblConnectionFrame->text(),
              QStringLiteral("Provide necessary information to establish connection with MSSQL server "));
     QCOMPARE(page->FraDumpFile->title(), QStringLiteral("Destination dump file path:"));
     const QStringList defaults = {"local", "1433", "sa", "", "test"};
@@ -208,6 +211,14 @@ void DestinationPageTest::nextChecksTheScenario_data()
                                            << QStringList{"warning: " + bothMessageMySql};
     QTest::newRow("both: port of letters, SQL Server") << 2 << sqlServer << "abc" << "/tmp/x.sql"
                                                        << QStringList{"warning: " + bothMessage};
+    // A dump file the run could not write is refused here, with the reason,
+    // not found out after the start.
+    QTest::newRow("dump: no such folder") << 1 << mySql << "abc" << "/no-such-folder/x.sql"
+                                          << QStringList{"warning: The dump file '/no-such-folder/x.sql' cannot be "
+                                                         "written: its folder '/no-such-folder' does not exist"};
+    QTest::newRow("dump: folder is a file") << 1 << mySql << "abc" << "/proc/version/x.sql"
+                                            << QStringList{"warning: The dump file '/proc/version/x.sql' cannot be "
+                                                           "written: '/proc/version' is not a folder"};
 }
 
 void DestinationPageTest::nextChecksTheScenario()
@@ -307,6 +318,38 @@ void DestinationPageTest::aRefusedSqlServerLoginShowsTheServersReason()
     QVERIFY2(!transcript.first().contains(QLatin1String("wrong-password")), qPrintable(transcript.first()));
     QVERIFY(server.waitForClients(10000));
     QCOMPARE(server.logins(), 1);
+    // The password is where a refused login is mended.
+    QCOMPARE(h.w().focusWidget(), page->TxtMySQLInfo[3]);
+}
+
+void DestinationPageTest::aSqliteFileThatCannotBeWrittenIsRefused()
+{
+    if (m_source.isEmpty())
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
+    WizardHarness h;
+    reachDestination(h, 0);
+    DestinationPage *page = h.w().destinationPage();
+    page->setDestinationKind(DestinationKind::Sqlite);
+    page->TxtSqliteFile->setText(QStringLiteral("/no-such-folder/shop.db"));
+    h.click(h.w().CmdNext);
+    QCOMPARE(h.w().currentPage(), qint16(1));
+    QCOMPARE(h.dialogs.transcript(),
+             QStringList{QStringLiteral("warning: The database file '/no-such-folder/shop.db' cannot be written: its "
+                                        "folder '/no-such-folder' does not exist")});
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/no-such-folder")));
+}
+
+void DestinationPageTest::browseForTheSqliteFileAsksNothingOfAFileThatIsThere()
+{
+    WizardHarness h;
+    DestinationPage *page = h.w().destinationPage();
+    page->setDestinationKind(DestinationKind::Sqlite);
+    h.dialogs.fileNames = {QStringLiteral("/tmp/existing.db")};
+    h.click(page->CmdBrowseSqliteFile);
+    // Not a save dialog that would ask to replace the file it converts into.
+    QCOMPARE(h.dialogs.calls.size(), 1);
+    QCOMPARE(h.dialogs.calls.at(0).kind, QStringLiteral("write into"));
+    QCOMPARE(page->TxtSqliteFile->text(), QStringLiteral("/tmp/existing.db"));
 }
 
 QTEST_MAIN(DestinationPageTest)

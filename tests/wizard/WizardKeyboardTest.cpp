@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 #include "RequiredInCi.h"
 
@@ -39,7 +40,11 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget *focus = QApplication::focusWidget();
     QVERIFY2(focus, "nothing has the focus");
+    QPointer<ConversionWizard> window = qobject_cast<ConversionWizard *>(focus->window());
     QTest::keyClick(focus, key, modifiers);
+    // A key that set the wizard to work returns once the work has ended, as a click does.
+    if (window)
+        QVERIFY(WizardHarness::waitWhileBusy(*window));
 }
 
 void type(const QString &text)
@@ -268,7 +273,7 @@ void WizardKeyboardTest::escapeDuringTheRunAsksAndStopsAfterTheTable()
     h.checkTables({"Order Details", "Orders"});
     bool pressed = false;
     bool askedFirst = false;
-    h.pump.hook = [&] {
+    WizardHarness::whileBusy = [&] {
         if (pressed || !w.runActive())
             return;
         pressed = true;

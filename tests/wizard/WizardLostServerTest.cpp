@@ -54,8 +54,8 @@ void WizardLostServerTest::lostServerEndsTheRunAndSaysWhyAtOnce()
 
     bool killed = false;
     QString killFailure;
-    h.pump.hook = [&] {
-        if (killed || !w.runActive() || w.progressPage()->Pbar->value() < 10)
+    QObject::connect(w.progressPage(), &ProgressPage::progressShown, &w, [&](const QString &, int bar) {
+        if (killed || !w.runActive() || bar < 10)
             return;
         killed = true;
         QSqlQuery sessions(killer);
@@ -76,7 +76,7 @@ void WizardLostServerTest::lostServerEndsTheRunAndSaysWhyAtOnce()
         }
         if (ids.isEmpty())
             killFailure = QStringLiteral("no session of the wizard's on the server");
-    };
+    });
     h.click(w.CmdNext);
     QVERIFY(killed);
     QVERIFY2(killFailure.isEmpty(), qPrintable(killFailure));

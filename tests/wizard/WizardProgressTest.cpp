@@ -26,6 +26,7 @@ private slots:
     void initTestCase();
     void lineFollowsEachTableOfTheRun();
     void structureOnlySaysSo();
+    void barAndLineAgreeAtEveryUpdate();
 
 private:
     // Through the pages of nwind.mdb to its table list, dump file only.
@@ -66,15 +67,13 @@ void WizardProgressTest::lineFollowsEachTableOfTheRun()
     h.checkTables(names);
 
     QStringList shown;       // every text of the line, as it changed
-    int rowsPumped = 0;
-    QLabel *line = h.w().progressPage()->LblProgressDetail;
-    h.pump.hook = [&] {
-        if (!h.w().runActive())
-            return;
-        ++rowsPumped;
-        if (shown.isEmpty() || shown.last() != line->text())
-            shown.append(line->text());
-    };
+    int rows = 0;
+    for (const auto &table : tables)
+        rows += table.second;
+    QObject::connect(h.w().progressPage(), &ProgressPage::progressShown, &h.w(), [&](const QString &line, int) {
+        if (h.w().runActive() && (shown.isEmpty() || shown.last() != line))
+            shown.append(line);
+    });
     h.click(h.w().CmdNext);
     QVERIFY(h.w().CmdFinish->isVisible());
 
@@ -102,7 +101,7 @@ void WizardProgressTest::lineFollowsEachTableOfTheRun()
     for (int i = 0; i < tables.size(); ++i)
         QCOMPARE(finalDone.at(i), qint64(tables.at(i).second));
     // A few times a second, not once a row.
-    QVERIFY2(shown.size() < rowsPumped / 20, qPrintable(QStringLiteral("%1 texts for %2 rows").arg(shown.size()).arg(rowsPumped)));
+    QVERIFY2(shown.size() < rows / 20, qPrintable(QStringLiteral("%1 texts for %2 rows").arg(shown.size()).arg(rows)));
     // The specified line and bar are still there, and say what they said.
     QCOMPARE(h.w().progressPage()->LblProgressStatus->text(), QStringLiteral("Processing table 'Shippers'"));
     QCOMPARE(h.w().progressPage()->Pbar->value(), 100);
@@ -117,13 +116,54 @@ void WizardProgressTest::structureOnlySaysSo()
     h.checkTables({"Orders"});
     h.click(h.w().tablesPage()->ChkNoData);
     QStringList shown;
-    h.pump.hook = [&] {
-        const QString text = h.w().progressPage()->LblProgressDetail->text();
+    QObject::connect(h.w().progressPage(), &ProgressPage::progressShown, &h.w(), [&](const QString &text, int) {
         if (h.w().runActive() && (shown.isEmpty() || shown.last() != text))
             shown.append(text);
-    };
+    });
     h.click(h.w().CmdNext);
     QCOMPARE(shown, QStringList{QStringLiteral("Table 1 of 1: structure only")});
+}
+
+// The bar and the line come from one count: whenever either changes, the
+// bar shows the share of the rows the line names, and neither goes back.
+void WizardProgressTest::barAndLineAgreeAtEveryUpdate()
+{
+    if (m_source.isEmpty())
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
+    WizardHarness h;
+    QVERIFY(reachTables(h));
+    h.checkTables({"Order Details", "Orders", "Shippers"});
+    const QRegularExpression rows(QStringLiteral("^Table (\\d) of 3: (\\d+) of (\\d+) rows"));
+    int updates = 0;
+    QStringList disagreements;
+    int lastTable = 0;
+    int lastBar = -1;
+    QObject::connect(h.w().progressPage(), &ProgressPage::progressShown, &h.w(), [&](const QString &line, int bar) {
+        if (!h.w().runActive())
+            return;
+        ++updates;
+        const QRegularExpressionMatch match = rows.match(line);
+        if (!match.hasMatch()) {
+            disagreements << QStringLiteral("no rows in '%1'").arg(line);
+            return;
+        }
+        const int table = match.captured(1).toInt();
+        const qint64 done = match.captured(2).toLongLong();
+        const qint64 total = match.captured(3).toLongLong();
+        if (bar != int(done * 100 / total) || h.w().progressPage()->Pbar->value() != bar)
+            disagreements << QStringLiteral("bar %1 beside '%2'").arg(bar).arg(line);
+        if (table == lastTable && bar < lastBar)
+            disagreements << QStringLiteral("bar back to %1 at '%2'").arg(bar).arg(line);
+        lastTable = table;
+        lastBar = bar;
+    });
+    h.click(h.w().CmdNext);
+    QVERIFY(h.w().CmdFinish->isVisible());
+    QVERIFY2(disagreements.isEmpty(), qPrintable(disagreements.join(QLatin1Char('\n'))));
+    // Each table from its first rows to its last.
+    QVERIFY2(updates >= 6, qPrintable(QString::number(updates)));
+    QCOMPARE(lastTable, 3);
+    QCOMPARE(lastBar, 100);
 }
 
 QTEST_MAIN(WizardProgressTest)

@@ -32,7 +32,7 @@ QStringList rowOf(QTableWidget *table, int row)
 {
     QStringList cells;
     for (int column = 0; column < table->columnCount(); ++column)
-        cells << table->item(row, column)->text();
+        cells << (table->item(row, column) ? table->item(row, column)->text() : QString());
     return cells;
 }
 
@@ -100,9 +100,14 @@ void WizardReportTest::serverRunShowsEveryTableVerified()
     QVERIFY(w.TxtMessage->isVisible());
     QTableWidget *table = view->TblReport;
     QCOMPARE(headersOf(table), (QStringList{"Table", "Rows", "Written", "Refused", "Not read", "Status", "Verification"}));
-    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->rowCount(), 3);
     QCOMPARE(rowOf(table, 0), (QStringList{"Shippers", "3", "3", "0", "0", "converted", "verified"}));
     QCOMPARE(rowOf(table, 1), (QStringList{"Categories", "8", "8", "0", "0", "converted", "verified"}));
+    // The totals come last.
+    QCOMPARE(rowOf(table, 2), (QStringList{"Total (2 tables)", "11", "11", "0", "0", "", ""}));
+    // Every line of the report is in view, the totals included.
+    w.activateLayouts();
+    QVERIFY(table->viewport()->rect().contains(table->visualItemRect(table->item(2, 0))));
     QCOMPARE(view->LblFiles->text(), QString());
     QVERIFY2(h.dialogs.calls.isEmpty(), qPrintable(h.dialogs.transcript().join('\n')));
 }
@@ -133,7 +138,9 @@ void WizardReportTest::failedTablesComeFirstAndTheDumpFileIsNamed()
     QTableWidget *table = w.reportView()->TblReport;
     // A script-only run reads nothing back: no verification column.
     QCOMPARE(table->columnCount(), 6);
-    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->rowCount(), 4);
+    QCOMPARE(rowOf(table, 3).first(), QStringLiteral("Total (3 tables)"));
+    QCOMPARE(rowOf(table, 3).at(1), QStringLiteral("?"));
     // Its rows could not be counted either.
     QCOMPARE(rowOf(table, 0), (QStringList{"Broken", "?", "0", "0", "0", "failed"}));
     QVERIFY(table->item(0, 5)->toolTip().contains(QLatin1String("its pages are damaged")));
@@ -156,10 +163,14 @@ void WizardReportTest::saveWritesTheLogAndTheReport()
     h.click(w.CmdNext);
     QVERIFY(w.CmdFinish->isVisible());
 
+    // Named without an ending, the file gets the one of the files offered.
     const QString saved = m_dir.filePath(QStringLiteral("saved-report.txt"));
-    h.dialogs.fileNames = {saved};
+    h.dialogs.fileNames = {m_dir.filePath(QStringLiteral("saved-report"))};
     h.click(w.reportView()->CmdSaveReport);
     QCOMPARE(h.dialogs.texts(QStringLiteral("save")), QStringList{QStringLiteral("Save Log and Report")});
+    // The dialog proposes a name beside the dump file.
+    QCOMPARE(h.dialogs.calls.last().proposed, m_dir.filePath(QStringLiteral("testV2000 conversion log.txt")));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("saved-report"))));
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());

@@ -6,10 +6,12 @@
 #include "converter/Converter.h"
 #include "wizard/DestinationPage.h"
 #include "wizard/ProgressPage.h"
+#include "wizard/RunReportView.h"
 #include "wizard/SourcePage.h"
 #include "wizard/TablesPage.h"
 
 #include <QCheckBox>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QFile>
@@ -139,12 +141,16 @@ void WizardRunTest::dumpFileRunOfARealFile()
     WizardHarness h;
     reachTables(h, QStringLiteral("testV2000.mdb"), 1);
     h.checkTables({"Table1", "Table3"});
-    int pumpedInRun = 0;
-    h.pump.hook = [&] { if (h.w().runActive()) ++pumpedInRun; };
+    // The progress page is kept up to date while the run goes on.
+    int shownInRun = 0;
+    QObject::connect(h.w().progressPage(), &ProgressPage::progressShown, &h.w(), [&] {
+        if (h.w().runActive())
+            ++shownInRun;
+    });
     startRun(h);
 
     verifyEndState(h.w());
-    QVERIFY(pumpedInRun > 0);
+    QVERIFY(shownInRun > 0);
     QCOMPARE(h.w().progressPage()->LblProgressStatus->text(), QStringLiteral("Processing table 'Table3'"));
     QVERIFY2(h.dialogs.calls.isEmpty(), qPrintable(h.dialogs.transcript().join('\n')));
 
@@ -260,7 +266,8 @@ void WizardRunTest::buttonsDuringTheRun()
     reachTables(h, QStringLiteral("testV2000.mdb"), 1);
     h.checkTables({"Table1"});
     bool seen = false;
-    h.pump.hook = [&] {
+    // Looked at when the table's first progress is shown.
+    QObject::connect(h.w().progressPage(), &ProgressPage::progressShown, &h.w(), [&] {
         if (!h.w().runActive() || seen)
             return;
         seen = true;
@@ -282,7 +289,7 @@ void WizardRunTest::buttonsDuringTheRun()
         // Next is disabled: a press does nothing.
         WizardHarness::click(w.CmdNext);
         QCOMPARE(w.currentPage(), qint16(3));
-    };
+    });
     startRun(h);
     QVERIFY(seen);
     verifyEndState(h.w());
@@ -296,13 +303,13 @@ void WizardRunTest::progressBarFollowsALargeTable()
     reachTables(h, QStringLiteral("nwind.mdb"), 1);
     h.checkTables({"Order Details"});
     QList<int> values;
-    h.pump.hook = [&] {
-        const int value = h.w().progressPage()->Pbar->value();
+    QObject::connect(h.w().progressPage(), &ProgressPage::progressShown, &h.w(), [&](const QString &, int value) {
         if (h.w().runActive() && (values.isEmpty() || values.last() != value))
             values.append(value);
-    };
+    });
     startRun(h);
-    QVERIFY2(values.size() > 50, qPrintable(QString::number(values.size())));
+    // From the start of the table to its end, a few times a second.
+    QVERIFY2(values.size() >= 2, qPrintable(QString::number(values.size())));
     for (int i = 1; i < values.size(); ++i)
         QVERIFY(values.at(i) > values.at(i - 1));
     QCOMPARE(values.last(), 100);
@@ -325,13 +332,24 @@ void WizardRunTest::cancelDuringTheRun()
     reachTables(h, QStringLiteral("nwind.mdb"), 1);
     h.checkTables({"Order Details", "Orders"});
     bool pressed = false;
-    // Cancel pressed once the first rows of Order Details are copied.
-    h.pump.hook = [&] {
-        if (pressed || !h.w().runActive() || h.w().progressPage()->Pbar->value() < 10)
+    // Cancel pressed at about the 300th row of Order Details, the work held there meanwhile.
+    h.gate.holdAt(300);
+    WizardHarness::whileBusy = [&] {
+        if (pressed || !h.gate.held())
             return;
         pressed = true;
         h.dialogs.answers = {answer};
+        // While the question is open the run goes on, and so does its display
+        // (looked at when answered No: the run's end is then no matter).
+        if (!answer)
+            h.dialogs.whileAsking = [&](const QString &) {
+                const QString line = h.w().progressPage()->LblProgressDetail->text();
+                h.gate.release();
+                QTRY_VERIFY(h.w().progressPage()->LblProgressDetail->text() != line || !h.w().busy());
+            };
         WizardHarness::click(h.w().CmdCancel);
+        h.dialogs.whileAsking = nullptr;
+        h.gate.release();
         QVERIFY(h.w().isVisible());
     };
     startRun(h);
@@ -387,14 +405,16 @@ void WizardRunTest::closingDuringTheRun()
     reachTables(h, QStringLiteral("nwind.mdb"), 1);
     h.checkTables({"Order Details", "Orders"});
     bool closed = false;
-    h.pump.hook = [&] {
-        if (closed || !h.w().runActive() || h.w().progressPage()->Pbar->value() < 10)
+    h.gate.holdAt(300);
+    WizardHarness::whileBusy = [&] {
+        if (closed || !h.gate.held())
             return;
         closed = true;
         h.dialogs.answers = {answer};
         // The close box: the window must not go while the run holds the converter.
         QVERIFY(!h.w().close());
         QVERIFY(h.w().conversion());
+        h.gate.release();
     };
     startRun(h);
     QVERIFY(closed);
@@ -464,7 +484,7 @@ void WizardRunTest::sqliteRunNeedsOnlyTheFile()
         QVERIFY(!page->TxtMySQLInfo[i]->isVisible());
     QVERIFY(page->TxtSqliteFile->isVisible());
     QCOMPARE(page->LblSqliteFile->buddy(), page->TxtSqliteFile);
-    QVERIFY(page->FraMySQL->title().contains(QLatin1String("SQLite")));
+    QVERIFY(page->LblConnectionFrame->text().contains(QLatin1String("SQLite")));
     const QString file = m_dir.filePath(QStringLiteral("wizard.db"));
     page->TxtSqliteFile->setText(file);
     h.click(h.w().CmdNext);
@@ -589,14 +609,17 @@ void WizardRunTest::cancelWhileTheDatabaseIsCreated()
     reachTables(h, QStringLiteral("nwind.mdb"), 0);
     h.checkTables({"Shippers", "Customers"});
     bool pressed = false;
-    // Before the first table starts, the status line still shows its first text.
-    h.pump.hook = [&] {
-        if (pressed || !h.w().runActive()
-            || h.w().progressPage()->LblProgressStatus->text() != QLatin1String("LblProgressStatus"))
+    // Held at the run's first event point, while the database is made current:
+    // the status line still shows its first text.
+    h.gate.holdAt(1);
+    WizardHarness::whileBusy = [&] {
+        if (pressed || !h.gate.held())
             return;
         pressed = true;
+        QCOMPARE(h.w().progressPage()->LblProgressStatus->text(), QStringLiteral("Starting the conversion ..."));
         h.dialogs.answers = {true};
         WizardHarness::click(h.w().CmdCancel);
+        h.gate.release();
     };
     startRun(h);
     QVERIFY(pressed);
@@ -661,6 +684,31 @@ void WizardRunTest::aHardLinkToTheSourceIsNeverTheDumpFile()
     QCOMPARE(h.dialogs.texts(QStringLiteral("warning")),
              QStringList{QStringLiteral("Could not write the dump file '%1': it is the source database").arg(link)});
     QVERIFY(h.w().TxtMessage->toPlainText().contains(QLatin1String("it is the source database")));
+
+    // No dead end: the log can be saved, and Back leads to the tables again
+    // to choose another dump file.
+    QVERIFY(h.w().reportView()->isVisible());
+    QVERIFY(h.w().reportView()->CmdSaveReport->isEnabled());
+    QVERIFY(!h.w().reportView()->TblReport->isVisible());
+    QVERIFY(h.w().CmdBack->isEnabled());
+    h.click(h.w().CmdBack);
+    QCOMPARE(h.w().currentPage(), qint16(2));
+    QVERIFY(h.w().fra_progress[2]->isVisible());
+    QVERIFY(!h.w().TxtMessage->isVisible());
+    QVERIFY(h.w().CmdNext->isVisible() && h.w().CmdNext->isEnabled());
+    QVERIFY(!h.w().CmdFinish->isVisible());
+    QVERIFY(h.w().CmdCancel->isEnabled());
+    h.click(h.w().CmdBack);
+    QCOMPARE(h.w().currentPage(), qint16(1));
+    h.w().destinationPage()->TxtDestDumpFile->setText(m_dir.filePath(QStringLiteral("not-the-source.sql")));
+    h.click(h.w().CmdNext);
+    h.checkTables({"Table1"});
+    h.click(h.w().CmdNext);
+    verifyEndState(h.w());
+    QVERIFY(h.w().TxtMessage->toPlainText().contains(QLatin1String("Table 'Table1' was successed converted")));
+    original.close();
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), before);
 }
 
 QTEST_MAIN(WizardRunTest)

@@ -6,10 +6,20 @@
 // pixels (screens/); 1024 x 600 at scale 2 leaves the window 512 x 300.
 #include "support/WizardHarness.h"
 
+#include "wizard/DestinationPage.h"
+#include "wizard/ProgressPage.h"
+#include "wizard/QtWizardDialogs.h"
 #include "wizard/ScreenFit.h"
+#include "wizard/TablesPage.h"
 #include "wizard/SourcePage.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+#include <functional>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -27,6 +37,8 @@ private slots:
     void placement_data();
     void placement();
     void windowIsWholeOnTheScreen();
+    void everyPageIsWholeInItsWidth();
+    void fileDialogsOpenWithinTheScreen();
 };
 
 void WizardScreenFitTest::placement_data()
@@ -127,6 +139,106 @@ void WizardScreenFitTest::windowIsWholeOnTheScreen()
     w.CmdFinish->show();
     QApplication::processEvents();
     QVERIFY(available.contains(QRect(w.CmdFinish->mapToGlobal(QPoint(0, 0)), w.CmdFinish->size())));
+}
+
+// Every page, and the end state's log and report, lies within the window's
+// width: no page scrolls sideways, no button, option or caption is cut, and
+// where the screen holds the window no page scrolls at all.
+void WizardScreenFitTest::everyPageIsWholeInItsWidth()
+{
+    WizardHarness h;
+    ConversionWizard &w = h.w();
+    auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
+    QVERIFY(scroll);
+    const QRect available = w.screen()->availableGeometry();
+    const bool small = available.width() < 600 || available.height() < 450 + 40;
+    // The table page with a list, the destination page with both kinds of fields.
+    const QString nwind = fixturePath(QStringLiteral("nwind.mdb"));
+    QList<QWidget *> shown(w.fra_progress.begin(), w.fra_progress.end());
+    shown << static_cast<QWidget *>(w.TxtMessage);
+    const auto check = [&](QWidget *page, const QString &what) {
+        for (QWidget *other : shown)
+            other->setVisible(other == page);
+        QApplication::processEvents();
+        w.activateLayouts();
+        QVERIFY2(!scroll->horizontalScrollBar()->isVisible(), qPrintable(what));
+        if (scroll->widget()->width() > scroll->viewport()->width()) {
+            QStringList widest;
+            for (QWidget *part : page->findChildren<QWidget *>())
+                if (part->isVisibleTo(page) && part->minimumSizeHint().width() > scroll->viewport()->width() / 2)
+                    widest << QStringLiteral("%1 %2").arg(part->objectName()).arg(part->minimumSizeHint().width());
+            QFAIL(qPrintable(QStringLiteral("%1: the page needs %2 of %3: %4").arg(what).arg(scroll->widget()->width())
+                                     .arg(scroll->viewport()->width()).arg(widest.join(QLatin1String(", ")))));
+        }
+        if (!small)
+            QVERIFY2(scroll->verticalScrollBar()->maximum() == 0, qPrintable(what));
+        const int room = scroll->viewport()->width();
+        for (QWidget *part : page->findChildren<QWidget *>()) {
+            if (!part->isVisibleTo(page) || qobject_cast<QScrollBar *>(part) || part->parentWidget() == nullptr
+                || qobject_cast<QAbstractScrollArea *>(part->parentWidget()))
+                continue;
+            const QRect place(part->mapTo(scroll->widget(), QPoint(0, 0)), part->size());
+            const QString name = what + QLatin1Char('/') + part->objectName() + QLatin1Char(' ')
+                    + QLatin1String(part->metaObject()->className());
+            QVERIFY2(place.left() >= 0 && place.right() < room,
+                     qPrintable(QStringLiteral("%1 at %2..%3 of %4").arg(name).arg(place.left()).arg(place.right()).arg(room)));
+            auto *label = qobject_cast<QLabel *>(part);
+            if (qobject_cast<QAbstractButton *>(part) || (label && !label->wordWrap() && !label->text().isEmpty()))
+                QVERIFY2(part->width() >= part->minimumSizeHint().width(),
+                         qPrintable(QStringLiteral("%1 %2 wide, needs %3").arg(name).arg(part->width())
+                                            .arg(part->minimumSizeHint().width())));
+        }
+    };
+    if (!nwind.isEmpty()) {
+        h.chooseScenario(2);
+        h.leaveSourcePage(nwind);
+        w.destinationPage()->TxtDestDumpFile->setText(QDir::temp().filePath(QStringLiteral("fit.sql")));
+        w.destinationPage()->setDestinationKind(DestinationKind::Sqlite);
+        w.destinationPage()->TxtSqliteFile->setText(QDir::temp().filePath(QStringLiteral("fit.db")));
+        h.click(w.CmdNext);
+        QCOMPARE(w.currentPage(), qint16(2));
+        QVERIFY(w.tablesPage()->LstTables->count() > 5);
+    }
+    check(w.fra_progress[0], QStringLiteral("source"));
+    check(w.fra_progress[1], QStringLiteral("destination, SQLite"));
+    w.destinationPage()->setDestinationKind(DestinationKind::MySql);
+    check(w.fra_progress[1], QStringLiteral("destination, server"));
+    check(w.fra_progress[2], QStringLiteral("tables"));
+    w.progressPage()->LblProgressStatus->setText(QStringLiteral("Processing table 'Order Details'"));
+    check(w.fra_progress[3], QStringLiteral("progress"));
+}
+
+// The file dialogs, whose own size at a large scale factor is more than a
+// small screen has, open whole within it.
+void WizardScreenFitTest::fileDialogsOpenWithinTheScreen()
+{
+    WizardHarness h;
+    ConversionWizard &w = h.w();
+    const QRect available = w.screen()->availableGeometry();
+    QtWizardDialogs dialogs(&w);
+    const QList<std::function<QString()>> shows = {
+            [&] { return dialogs.openFileName(QStringLiteral("Open Source Database"), QStringLiteral("All Files (*)")); },
+            [&] { return dialogs.saveFileName(QStringLiteral("Save"), QStringLiteral("SQL Script (*.sql)")); },
+            [&] { return dialogs.writeIntoFileName(QStringLiteral("Into"), QStringLiteral("All files (*)")); }};
+    for (const auto &show : shows) {
+        QRect seen;
+        QTimer::singleShot(300, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            seen = dialog->frameGeometry();
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->isVisible())
+                    QVERIFY2(available.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())),
+                             qPrintable(button->text()));
+            }
+            dialog->close();
+        });
+        QVERIFY(show().isEmpty());
+        QVERIFY2(seen.isValid() && available.contains(seen),
+                 qPrintable(QStringLiteral("dialog %1,%2 %3x%4 on %5x%6").arg(seen.x()).arg(seen.y())
+                                    .arg(seen.width()).arg(seen.height()).arg(available.width()).arg(available.height())));
+    }
 }
 
 QTEST_MAIN(WizardScreenFitTest)

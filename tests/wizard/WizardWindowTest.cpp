@@ -308,6 +308,7 @@ void WizardWindowTest::helpAndContentShowTheHelpFileWithoutBlocking_data()
     QTest::addColumn<bool>("fromMenu");
     QTest::newRow("Help button") << false;
     QTest::newRow("Help > Content") << true;
+    QTest::newRow("F1") << true;
 }
 
 void WizardWindowTest::helpAndContentShowTheHelpFileWithoutBlocking()
@@ -316,7 +317,16 @@ void WizardWindowTest::helpAndContentShowTheHelpFileWithoutBlocking()
     WizardHarness h;
     ConversionWizard &w = h.w();
     QVERIFY2(QFileInfo::exists(w.helpFile()), qPrintable(w.helpFile()));
-    auto show = [&] { fromMenu ? w.Content->trigger() : h.click(w.CmdHelp); };
+    const bool f1 = QLatin1String(QTest::currentDataTag()) == QLatin1String("F1");
+    QApplication::setActiveWindow(&w);
+    auto show = [&] {
+        if (f1)
+            QTest::keyClick(w.sourcePage()->TxtSourceDB, Qt::Key_F1);
+        else if (fromMenu)
+            w.Content->trigger();
+        else
+            h.click(w.CmdHelp);
+    };
     show();
     HelpWindow *help = w.helpWindow();
     QVERIFY(help);
@@ -337,6 +347,11 @@ void WizardWindowTest::helpAndContentShowTheHelpFileWithoutBlocking()
     w.sourcePage()->TxtSourceDB->setText(QStringLiteral("x.mdb"));
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QVERIFY(h.dialogs.calls.isEmpty());
+    // Esc closes the help window, as it closes a dialog; the wizard stays.
+    QApplication::setActiveWindow(help);
+    QTest::keyClick(help->helpBrowser, Qt::Key_Escape);
+    QVERIFY(!help->isVisible());
+    QVERIFY(w.isVisible());
 }
 
 void WizardWindowTest::aMissingHelpFileShowsNothing()

@@ -2,7 +2,7 @@
 
 bool ScriptedDialogs::question(const QString &text)
 {
-    calls.append({QStringLiteral("question"), text, {}});
+    calls.append({QStringLiteral("question"), text, {}, {}});
     if (whileAsking)
         whileAsking(text);
     if (answers.isEmpty()) {
@@ -14,22 +14,22 @@ bool ScriptedDialogs::question(const QString &text)
 
 void ScriptedDialogs::warning(const QString &text)
 {
-    calls.append({QStringLiteral("warning"), text, {}});
+    calls.append({QStringLiteral("warning"), text, {}, {}});
 }
 
 void ScriptedDialogs::information(const QString &text)
 {
-    calls.append({QStringLiteral("information"), text, {}});
+    calls.append({QStringLiteral("information"), text, {}, {}});
 }
 
 void ScriptedDialogs::critical(const QString &text)
 {
-    calls.append({QStringLiteral("critical"), text, {}});
+    calls.append({QStringLiteral("critical"), text, {}, {}});
 }
 
 QString ScriptedDialogs::openFileName(const QString &title, const QString &filter)
 {
-    calls.append({QStringLiteral("open"), title, filter});
+    calls.append({QStringLiteral("open"), title, filter, {}});
     if (fileNames.isEmpty()) {
         ++unexpected;
         return QString();
@@ -37,9 +37,19 @@ QString ScriptedDialogs::openFileName(const QString &title, const QString &filte
     return fileNames.takeFirst();
 }
 
-QString ScriptedDialogs::saveFileName(const QString &title, const QString &filter)
+QString ScriptedDialogs::writeIntoFileName(const QString &title, const QString &filter)
 {
-    calls.append({QStringLiteral("save"), title, filter});
+    calls.append({QStringLiteral("write into"), title, filter, QString()});
+    if (fileNames.isEmpty()) {
+        ++unexpected;
+        return QString();
+    }
+    return fileNames.takeFirst();
+}
+
+QString ScriptedDialogs::saveFileName(const QString &title, const QString &filter, const QString &proposed)
+{
+    calls.append({QStringLiteral("save"), title, filter, proposed});
     if (fileNames.isEmpty()) {
         ++unexpected;
         return QString();

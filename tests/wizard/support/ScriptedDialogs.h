@@ -12,9 +12,10 @@
 
 struct DialogCall
 {
-    QString kind;     // "question", "warning", "information", "critical", "open", "save"
+    QString kind;     // "question", "warning", "information", "critical", "open", "save", "write into"
     QString text;     // the message, or the dialog's title
     QString filter;   // file dialogs only
+    QString proposed; // the name a save dialog starts at
 };
 
 class ScriptedDialogs : public WizardDialogs
@@ -25,7 +26,8 @@ public:
     void information(const QString &text) override;
     void critical(const QString &text) override;
     QString openFileName(const QString &title, const QString &filter) override;
-    QString saveFileName(const QString &title, const QString &filter) override;
+    QString saveFileName(const QString &title, const QString &filter, const QString &proposed = QString()) override;
+    QString writeIntoFileName(const QString &title, const QString &filter) override;
 
     // The texts of the calls of one kind, in order.
     QStringList texts(const QString &kind) const;

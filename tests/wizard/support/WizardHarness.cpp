@@ -13,7 +13,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
 
 QString fixturePath(const QString &fileName)
@@ -48,6 +52,7 @@ WizardHarness::WizardHarness()
     WizardServices services;
     services.dialogs = &dialogs;
     services.pump = &pump;
+    services.workerPump = &gate;
     services.clock = &clock;
     services.urlOpener = &urls;
     window = std::make_unique<ConversionWizard>(services);
@@ -55,20 +60,52 @@ WizardHarness::WizardHarness()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }
 
+std::function<void()> WizardHarness::whileBusy;
+
 WizardHarness::~WizardHarness()
 {
+    gate.release();
     pump.hook = nullptr;
+    whileBusy = nullptr;
     dialogs.whileAsking = nullptr;
+}
+
+bool WizardHarness::waitWhileBusy(ConversionWizard &window, int timeoutMs)
+{
+    // A click made by whileBusy itself returns at once: the outer wait serves the rest.
+    static bool waiting = false;
+    if (waiting)
+        return true;
+    waiting = true;
+    QElapsedTimer time;
+    time.start();
+    QPointer<ConversionWizard> alive(&window);
+    // The test acts first, before the window has served what the work posted.
+    while (alive && alive->busy() && time.elapsed() < timeoutMs) {
+        if (whileBusy)
+            whileBusy();
+        if (!alive || !alive->busy())
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    // What the work's end posted (its messages, the end state) is served too.
+    QCoreApplication::processEvents();
+    waiting = false;
+    return !alive || !alive->busy();
 }
 
 void WizardHarness::click(QAbstractButton *button)
 {
     // Check boxes and option buttons answer only on their box and caption,
     // which start at the left edge; a stretched one has empty room in its middle.
+    QPointer<ConversionWizard> window = qobject_cast<ConversionWizard *>(button->window());
     if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
     else
         QTest::mouseClick(button, Qt::LeftButton);
+    if (window)
+        QVERIFY2(waitWhileBusy(*window), "the wizard's work did not end");
 }
 
 void WizardHarness::chooseScenario(int scenario)

@@ -7,9 +7,11 @@
 #include "support/FixedRunClock.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPump.h"
+#include "support/WorkerGate.h"
 #include "wizard/ConversionWizard.h"
 
 #include <QSqlDatabase>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,8 +42,16 @@ public:
 
     ConversionWizard &w() { return *window; }
 
-    // A left click, as the user gives it.
+    // A left click, as the user gives it. A click that sets the wizard to
+    // work (Test Connection, Next, the run) returns once the work has ended,
+    // as the user sees it end; meanwhile whileBusy runs as the window's
+    // events are served, which is how a test acts while the work goes on.
     static void click(QAbstractButton *button);
+    // Serves the window's events until its work has ended (at most timeout),
+    // running whileBusy in between; false when it had not ended by then.
+    static bool waitWhileBusy(ConversionWizard &window, int timeoutMs = 120000);
+    // What the test does while the wizard works, on the window's thread.
+    static std::function<void()> whileBusy;
 
     void chooseScenario(int scenario);
     // Source page: types the file (and password) and presses Next.
@@ -53,6 +63,7 @@ public:
 
     ScriptedDialogs dialogs;
     ScriptedPump pump;
+    WorkerGate gate;
     FixedRunClock clock;
     CountingUrlOpener urls;
     std::unique_ptr<ConversionWizard> window;
