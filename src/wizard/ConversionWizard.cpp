@@ -145,7 +145,7 @@ ConversionWizard::ConversionWizard(const WizardServices &services, QWidget *pare
     auto *pageArea = new QWidget;
     pageArea->setObjectName(QStringLiteral("pageArea"));
     // Its own height as always; only a smaller window makes it scroll.
-    pageArea->setMinimumHeight(pageAreaHeight);
+    pageArea->setFixedHeight(pageAreaHeight);
     m_pageScroll->setMaximumHeight(pageAreaHeight);
     m_sourcePage = new SourcePage(*m_services.dialogs, pageArea);
     m_destinationPage = new DestinationPage(*m_services.dialogs, pageArea);
@@ -160,6 +160,8 @@ ConversionWizard::ConversionWizard(const WizardServices &services, QWidget *pare
     TxtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Long lines (a failure's reason) wrap: the box scrolls only up and down.
     TxtMessage->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // A few lines at least beside the report; the page area holds both.
+    TxtMessage->setMinimumHeight(4 * TxtMessage->fontMetrics().lineSpacing() + 8);
     QPalette buttonFace = TxtMessage->palette();
     buttonFace.setColor(QPalette::Base, buttonFace.color(QPalette::Button));
     TxtMessage->setPalette(buttonFace);
@@ -351,7 +353,7 @@ void ConversionWizard::fitToScreen()
         frame = QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 0, 0);
     // The page area is as tall as its tallest page; a window shorter than
     // that scrolls it up and down.
-    m_pageScroll->widget()->setMinimumHeight(pageAreaNeeds());
+    m_pageScroll->widget()->setFixedHeight(pageAreaNeeds());
     m_pageScroll->setMaximumHeight(pageAreaNeeds());
     const QRect client = ScreenFit::place(wantedSize(), frame, screen->availableGeometry());
     setFixedSize(client.size());

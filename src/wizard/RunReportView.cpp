@@ -42,6 +42,10 @@ RunReportView::RunReportView(WizardDialogs &dialogs, QWidget *parent) : QFrame(p
     TblReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TblReport->setSelectionBehavior(QAbstractItemView::SelectRows);
     TblReport->verticalHeader()->hide();
+    // Lines as tall as their text, so that a run's tables and their totals
+    // are in view together on the page.
+    TblReport->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    TblReport->verticalHeader()->setDefaultSectionSize(TblReport->fontMetrics().height() + 6);
     TblReport->horizontalHeader()->setStretchLastSection(true);
     TblReport->setAccessibleName(tr("Closing report"));
 

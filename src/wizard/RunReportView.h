@@ -37,7 +37,8 @@ private:
     void addTotals(const QList<TableReport> &tables);
     // The table as tall as its lines, up to a share of the page.
     void fitRows();
-    static constexpr int maximumReportHeight = 240;
+    // Nine tables and their totals, at the usual font; more scroll in the table.
+    static constexpr int maximumReportHeight = 220;
 
     WizardDialogs &m_dialogs;
     RunReport m_report;

@@ -35,6 +35,7 @@ private slots:
     void thePasswordIsPassedEvenWhenUnchecked();
     void testConnection_data();
     void testConnection();
+    void testConnectionOfADamagedFileSaysWhatIsDamaged();
     void scenarioFollowsTheLastButtonPressed();
     void nextWithAFileThatDoesNotOpenStays_data();
     void nextWithAFileThatDoesNotOpenStays();
@@ -151,6 +152,37 @@ void SourcePageTest::testConnection()
         QCOMPARE(h.dialogs.calls.at(1).text, QStringLiteral("Test connection failed."));
     }
     QCOMPARE(h.w().currentPage(), qint16(0));
+}
+
+// A file that opens but whose reader finds it damaged (here nwind.mdb cut
+// after its first 30 %) is not a successful test: the damage is named.
+void SourcePageTest::testConnectionOfADamagedFileSaysWhatIsDamaged()
+{
+    const QString nwind = fixturePath(QStringLiteral("nwind.mdb"));
+    if (nwind.isEmpty())
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString cut = dir.filePath(QStringLiteral("nwind-cut.mdb"));
+    {
+        QFile whole(nwind);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QFile part(cut);
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        // Whole pages of 4096 bytes (Jet 4), as a copy broken off would leave them.
+        part.write(bytes.left(bytes.size() * 3 / 10 / 4096 * 4096));
+    }
+    WizardHarness h;
+    SourcePage *page = h.w().sourcePage();
+    page->TxtSourceDB->setText(cut);
+    h.click(page->CmdTestConnection);
+    const QStringList transcript = h.dialogs.transcript();
+    QCOMPARE(transcript.size(), 1);
+    QVERIFY2(transcript.first().startsWith(QStringLiteral("warning: The source database opened, but it is damaged: "
+                                                          "The database '%1' is damaged: ").arg(cut)),
+             qPrintable(transcript.first()));
+    QVERIFY(!transcript.first().contains(QLatin1String("successed")));
 }
 
 void SourcePageTest::scenarioFollowsTheLastButtonPressed()

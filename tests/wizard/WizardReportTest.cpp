@@ -22,6 +22,9 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QApplication>
 #include <QTest>
 #include "RequiredInCi.h"
 
@@ -61,6 +64,7 @@ class WizardReportTest : public QObject
     Q_OBJECT
 
 private slots:
+    void aReportOfNineTablesIsWholeWithItsTotals();
     void initTestCase();
     void serverRunShowsEveryTableVerified();
     void failedTablesComeFirstAndTheDumpFileIsNamed();
@@ -184,6 +188,37 @@ void WizardReportTest::saveWritesTheLogAndTheReport()
     h.click(w.reportView()->CmdSaveReport);
     QCOMPARE(h.dialogs.texts(QStringLiteral("warning")).size(), 1);
     QVERIFY(h.dialogs.texts(QStringLiteral("warning")).first().startsWith(QLatin1String("Could not save the log and the report to '")));
+}
+
+// nwind.mdb's nine tables and their totals are all in view at the end, with
+// the log above them and Save below, and the page does not scroll.
+void WizardReportTest::aReportOfNineTablesIsWholeWithItsTotals()
+{
+    if (fixturePath(QStringLiteral("nwind.mdb")).isEmpty())
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
+    WizardHarness h;
+    ConversionWizard &w = h.w();
+    h.chooseScenario(1);
+    h.leaveSourcePage(fixturePath(QStringLiteral("nwind.mdb")));
+    w.destinationPage()->TxtDestDumpFile->setText(m_dir.filePath(QStringLiteral("nine.sql")));
+    h.click(w.CmdNext);
+    h.click(w.tablesPage()->cmdSelect);
+    h.click(w.CmdNext);
+    QVERIFY(w.CmdFinish->isVisible());
+    w.activateLayouts();
+    QApplication::processEvents();
+    QTableWidget *table = w.reportView()->TblReport;
+    QCOMPARE(table->rowCount(), 10);
+    QCOMPARE(rowOf(table, 9).first(), QStringLiteral("Total (9 tables)"));
+    for (int row = 0; row < table->rowCount(); ++row)
+        QVERIFY2(table->viewport()->rect().contains(table->visualItemRect(table->item(row, 0))),
+                 qPrintable(table->item(row, 0)->text()));
+    auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
+    QVERIFY(scroll);
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    QPushButton *save = w.reportView()->CmdSaveReport;
+    QVERIFY(scroll->viewport()->rect().contains(QRect(save->mapTo(scroll->viewport(), QPoint(0, 0)), save->size())));
+    QVERIFY(w.TxtMessage->height() >= 3 * w.TxtMessage->fontMetrics().lineSpacing());
 }
 
 QTEST_MAIN(WizardReportTest)
