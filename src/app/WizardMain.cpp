@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
     }
     registerStandardProviders();
     // Names the menu entry the window belongs to, for desktops that match them.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.tabvault.Tabvault"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tabvault.Tabvault"));
     const std::unique_ptr<ConversionWizard> window = openWizard(args.value(0));
     QApplication::setWindowIcon(window->windowIcon());
     const int status = app.exec();

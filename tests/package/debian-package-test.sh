@@ -44,7 +44,7 @@ grep -Eq -- '-dev( |,|$)' <<<"$depends" && fail "Depends names a -dev package: $
 echo "== unpacked"
 root=$work/root
 dpkg -x "$deb" "$root"
-app_id=example.tabvault.Tabvault
+app_id=io.github.tabvault.Tabvault
 for file in usr/bin/tabvault usr/libexec/tabvault/tabvault-wizard usr/share/tabvault/varnok.html usr/share/man/man1/tabvault.1.gz \
             usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml \
             usr/share/mime/packages/tabvault.xml usr/share/doc/tabvault/copyright \
@@ -52,7 +52,7 @@ for file in usr/bin/tabvault usr/libexec/tabvault/tabvault-wizard usr/share/tabv
     [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
 for size in 16 22 24 32 48 64; do
-    icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/tabvault.png
+    icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png
     if [ -f "$icon" ]; then
         file "$icon" | grep -q "PNG image data, $size x $size" || fail "$icon is not a $size x $size PNG: $(file -b "$icon")"
     else
