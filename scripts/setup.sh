@@ -12,7 +12,7 @@ packages=(
     libgtest-dev libgmock-dev
     time python3
     groff-base
-    dpkg-dev file desktop-file-utils appstream shared-mime-info
+    dpkg-dev file desktop-file-utils appstream shared-mime-info libxml2-utils
 )
 # The SQL Server script checker of the tests runs on node and npm. A machine
 # that already has both (from another build of node, which brings its own npm

@@ -14,7 +14,7 @@ version=${3:?version}
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 need() { command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (scripts/setup.sh installs it)"; exit 1; }; }
-for tool in cpack dpkg-deb dpkg desktop-file-validate appstreamcli groff update-mime-database; do need "$tool"; done
+for tool in cpack dpkg-deb dpkg desktop-file-validate appstreamcli groff update-mime-database file xmllint; do need "$tool"; done
 fixture=$fixtures/nwind.mdb
 [ -f "$fixture" ] || { echo "FAIL: the fixture $fixture is absent"; exit 1; }
 
@@ -59,6 +59,17 @@ for size in 16 22 24 32 48 64; do
         fail "the package lacks the ${size}x$size icon"
     fi
 done
+# The scalable icon, which software centres show at 128 pixels and more, and
+# the icon the menu entry names, in every size installed.
+svg=$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg
+if [ -f "$svg" ]; then
+    file "$svg" | grep -q "SVG Scalable Vector Graphics image" || fail "$svg is not an SVG image: $(file -b "$svg")"
+    xmllint --noout "$svg" || fail "$svg is not well-formed XML"
+else
+    fail "the package lacks the scalable icon"
+fi
+entry_icon=$(sed -n 's/^Icon=//p' "$root/usr/share/applications/$app_id.desktop")
+[ "$entry_icon" = "$app_id" ] || fail "the menu entry's icon is '$entry_icon', not $app_id"
 unexpected=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -Ev '^\./usr/($|bin/|libexec/$|libexec/tabvault/|share/)' || true)
 [ -z "$unexpected" ] || fail "files outside /usr/bin, /usr/libexec/tabvault and /usr/share: $unexpected"
 
