@@ -223,14 +223,18 @@ private:
         case Piece::Word: break;
         }
         if (token.bracketed)
-            return column(token.text);
+            return column(token);
         const QString word = token.text.toUpper();
+        const auto spelled = [&](NodePtr node) {
+            node->spelling = token.text;
+            return node;
+        };
         if (word == QLatin1String("TRUE") || word == QLatin1String("YES") || word == QLatin1String("ON"))
-            return Node::make(Node::Boolean, QStringLiteral("1"));
+            return spelled(Node::make(Node::Boolean, QStringLiteral("1")));
         if (word == QLatin1String("FALSE") || word == QLatin1String("NO") || word == QLatin1String("OFF"))
-            return Node::make(Node::Boolean, QStringLiteral("0"));
+            return spelled(Node::make(Node::Boolean, QStringLiteral("0")));
         if (word == QLatin1String("NULL"))
-            return Node::make(Node::Null);
+            return spelled(Node::make(Node::Null));
         if (isClauseWord(token))
             throw Untranslatable(QStringLiteral("'%1' where a value should stand").arg(token.text));
         if (isOperator("(")) {
@@ -256,12 +260,12 @@ private:
                 }
             }
             expectOperator(")");
-            return Node::make(Node::Call, word, arguments);
+            return spelled(Node::make(Node::Call, word, arguments));
         }
         // Access takes Date and Now without parentheses too.
         if (word == QLatin1String("DATE") || word == QLatin1String("NOW") || word == QLatin1String("TIME"))
-            return Node::make(Node::Call, word);
-        return column(token.text);
+            return spelled(Node::make(Node::Call, word));
+        return column(token);
     }
 
     AccessSelectPtr subquery()
@@ -273,24 +277,29 @@ private:
 
     // A column, "table.column" when a "." follows the first name, or
     // "table.*".
-    NodePtr column(const QString &first)
+    NodePtr column(const Piece &first)
     {
-        if (!isOperator("."))
-            return Node::make(Node::Column, first);
+        if (!isOperator(".")) {
+            NodePtr result = Node::make(Node::Column, first.text);
+            result->bracketed = first.bracketed;
+            return result;
+        }
         take();
+        NodePtr result;
         if (isOperator("*")) {
             take();
-            NodePtr star = Node::make(Node::Star);
-            star->qualifier = first;
-            return star;
+            result = Node::make(Node::Star);
+        } else {
+            if (atEnd() || peek().kind != Piece::Word)
+                throw Untranslatable(QStringLiteral("'%1.' without a column").arg(first.text));
+            const Piece second = take();
+            if (isOperator("."))
+                throw Untranslatable(QStringLiteral("a name of another object"));
+            result = Node::make(Node::Column, second.text);
+            result->bracketed = second.bracketed;
         }
-        if (atEnd() || peek().kind != Piece::Word)
-            throw Untranslatable(QStringLiteral("'%1.' without a column").arg(first));
-        const Piece second = take();
-        if (isOperator("."))
-            throw Untranslatable(QStringLiteral("a name of another object"));
-        NodePtr result = Node::make(Node::Column, second.text);
-        result->qualifier = first;
+        result->qualifier = first.text;
+        result->qualifierBracketed = first.bracketed;
         return result;
     }
 

@@ -260,44 +260,53 @@ QStringList outputNames(const AccessSelect &query, const QStringList &sources, c
 
 } // namespace
 
-ViewTranslation AccessQueryTranslator::translate(const QString &accessSql, bool namesItsColumns) const
+AccessSelectPtr AccessQueryTranslator::parse(QList<Piece> pieces, QString *why)
 {
-    ViewTranslation result;
-    QString why;
-    QList<Piece> pieces = AccessSqlScanner::scanStrictly(accessSql, &why);
-    if (!why.isEmpty()) {
-        result.refusal = why;
-        return result;
-    }
+    const auto refuse = [&](const QString &reason) {
+        if (why)
+            *why = reason;
+        return AccessSelectPtr();
+    };
     while (!pieces.isEmpty() && pieces.last().isSymbol(";"))
         pieces.removeLast();
     // Access runs one statement per query; a ';' before the end would start
     // a second statement on the destination.
-    if (std::any_of(pieces.cbegin(), pieces.cend(), [](const Piece &piece) { return piece.isSymbol(";"); })) {
-        result.refusal = QStringLiteral("its text holds a ';' before its end, which would start a second statement");
-        return result;
-    }
-    if (!pieces.isEmpty() && pieces.first().isWord("PARAMETERS")) {
-        result.refusal = QStringLiteral("it asks for parameters, which a view cannot");
-        return result;
-    }
-    if (pieces.isEmpty() || !pieces.first().isWord("SELECT")) {
-        result.refusal = QStringLiteral("it is not a select query");
-        return result;
-    }
-    if (const QString word = untranslatedWord(pieces); !word.isEmpty()) {
-        result.refusal = word;
-        return result;
-    }
+    if (std::any_of(pieces.cbegin(), pieces.cend(), [](const Piece &piece) { return piece.isSymbol(";"); }))
+        return refuse(QStringLiteral("its text holds a ';' before its end, which would start a second statement"));
+    if (!pieces.isEmpty() && pieces.first().isWord("PARAMETERS"))
+        return refuse(QStringLiteral("it asks for parameters, which a view cannot"));
+    if (pieces.isEmpty() || !pieces.first().isWord("SELECT"))
+        return refuse(QStringLiteral("it is not a select query"));
+    if (const QString word = untranslatedWord(pieces); !word.isEmpty())
+        return refuse(word);
     try {
-        const AccessSelectPtr query = AccessSelectParser::parse(pieces);
+        return AccessSelectParser::parse(pieces);
+    } catch (const Untranslatable &error) {
+        return refuse(QString::fromStdString(error.what()));
+    }
+}
+
+ViewTranslation AccessQueryTranslator::translate(const QString &accessSql, bool namesItsColumns) const
+{
+    ViewTranslation result;
+    const QList<Piece> pieces = AccessSqlScanner::scanStrictly(accessSql, &result.refusal);
+    if (!result.refusal.isEmpty())
+        return result;
+    const AccessSelectPtr query = parse(pieces, &result.refusal);
+    return query ? translate(*query, namesItsColumns) : result;
+}
+
+ViewTranslation AccessQueryTranslator::translate(const AccessSelect &query, bool namesItsColumns) const
+{
+    ViewTranslation result;
+    try {
         SourceCollector read;
-        read.select(*query);
-        const QStringList names = namesItsColumns ? outputNames(*query, read.sources, m_dialect) : QStringList();
-        if (query->quantifier == AccessSelect::DistinctRow && read.sources.size() > 1)
+        read.select(query);
+        const QStringList names = namesItsColumns ? outputNames(query, read.sources, m_dialect) : QStringList();
+        if (query.quantifier == AccessSelect::DistinctRow && read.sources.size() > 1)
             throw Untranslatable(QStringLiteral("DISTINCTROW over more than one table is not translated"));
         const StatementWriter writer(m_dialect, m_columnTypes, read);
-        result.select = writer.select(*query, true, &names, &result.leftOut);
+        result.select = writer.select(query, true, &names, &result.leftOut);
         result.sources = read.sources;
     } catch (const Untranslatable &error) {
         result = ViewTranslation();

@@ -134,6 +134,7 @@ private:
             ++m_at;
             if (atEnd() || m_pieces[m_at].kind != Piece::Word)
                 throw Untranslatable(QStringLiteral("an AS without a name"));
+            item.aliasBracketed = m_pieces[m_at].bracketed;
             item.alias = m_pieces[m_at++].text;
         }
         return item;
@@ -183,13 +184,16 @@ private:
             throw Untranslatable(QStringLiteral("its FROM clause names no table"));
         auto source = std::make_shared<AccessSource>();
         source->name = name.text;
+        source->nameBracketed = name.bracketed;
         ++m_at;
         if (isWord("AS")) {
             source->aliasAfterAs = true;
             ++m_at;
         }
-        if (!atEnd() && m_pieces[m_at].kind == Piece::Word && (m_pieces[m_at].bracketed || !endsAlias(m_pieces[m_at])))
+        if (!atEnd() && m_pieces[m_at].kind == Piece::Word && (m_pieces[m_at].bracketed || !endsAlias(m_pieces[m_at]))) {
+            source->aliasBracketed = m_pieces[m_at].bracketed;
             source->alias = m_pieces[m_at++].text;
+        }
         else if (source->aliasAfterAs)
             throw Untranslatable(QStringLiteral("an AS without a name"));
         return source;

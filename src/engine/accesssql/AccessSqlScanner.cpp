@@ -45,12 +45,8 @@ bool qualifies(const QList<Piece> &before)
     return !before.isEmpty() && (before.last().kind == Piece::Word || before.last().isSymbol(")"));
 }
 
-// The pieces up to the first fault, which sets why. Where not strict, a
-// NUL between pieces is passed over as a space is, and a number takes the
-// letters and digits after it, so that 1E5 is written back whole; strictly,
-// a number takes its digits, dots and exponent, and a name straight after
-// it is a fault.
-QList<Piece> read(const QString &sql, QString &why, bool strict)
+// The pieces up to the first fault, which sets why.
+QList<Piece> read(const QString &sql, QString &why)
 {
     QList<Piece> pieces;
     const auto fail = [&](const char *reason) {
@@ -60,7 +56,7 @@ QList<Piece> read(const QString &sql, QString &why, bool strict)
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n;) {
         const QChar c = sql[i];
-        if (c.isSpace() || (c == QChar(0) && !strict)) {
+        if (c.isSpace()) {
             ++i;
         } else if (c == u'[') {
             const qsizetype end = sql.indexOf(u']', i + 1);
@@ -92,11 +88,11 @@ QList<Piece> read(const QString &sql, QString &why, bool strict)
                 return fail("a date is not closed");
             pieces.append({Piece::Date, sql.mid(i + 1, end - i - 1).trimmed()});
             i = end + 1;
-        } else if (c.isDigit() || (strict && c == u'.' && i + 1 < n && sql[i + 1].isDigit() && !qualifies(pieces))) {
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit() && !qualifies(pieces))) {
             qsizetype j = i;
-            while (j < n && ((strict ? sql[j].isDigit() : sql[j].isLetterOrNumber()) || sql[j] == u'.'))
+            while (j < n && (sql[j].isDigit() || sql[j] == u'.'))
                 ++j;
-            if (strict) {
+            {
                 // An exponent belongs to the number (1E5, 2.5e-3); any other
                 // letter straight after digits is no number Access reads.
                 if (j < n && (sql[j] == u'E' || sql[j] == u'e')) {
@@ -124,9 +120,9 @@ QList<Piece> read(const QString &sql, QString &why, bool strict)
             pieces.append({Piece::Symbol, sql.mid(i, 2)});
             i += 2;
         } else {
-            if (strict && c == u'!')
+            if (c == u'!')
                 return fail("a reference to a form or report (!)");
-            if (strict && !QStringView(u"(),.*=+-/\\&<>^;").contains(c)) {
+            if (!QStringView(u"(),.*=+-/\\&<>^;").contains(c)) {
                 why = QStringLiteral("the character '%1'").arg(c);
                 return pieces;
             }
@@ -139,21 +135,10 @@ QList<Piece> read(const QString &sql, QString &why, bool strict)
 
 } // namespace
 
-QList<AccessSqlScanner::Piece> AccessSqlScanner::scan(const QString &sql, QString *why)
-{
-    QString fault;
-    QList<Piece> pieces = read(sql, fault, false);
-    if (fault.isEmpty())
-        return pieces;
-    if (why)
-        *why = fault;
-    return {};
-}
-
 QList<AccessSqlScanner::Piece> AccessSqlScanner::scanStrictly(const QString &sql, QString *why)
 {
     QString fault;
-    QList<Piece> pieces = read(sql, fault, true);
+    QList<Piece> pieces = read(sql, fault);
     if (why && !fault.isEmpty())
         *why = fault;
     return pieces;

@@ -1,8 +1,7 @@
 // Access SQL cut into the pieces its structure is made of: words and names,
 // texts, #dates#, numbers and symbols, each keeping enough of its spelling
-// to be written back as Access wrote it. The rewriting of a query's clauses
-// (which tables a select list reads, where a union's parts meet) works on
-// these pieces; the translation into a destination's SQL comes after it.
+// to be written back as Access wrote it. The parsers of statements and
+// expressions read these pieces; nothing else reads Access SQL's text.
 #pragma once
 
 #include <QList>
@@ -26,9 +25,6 @@ public:
         QString spelling() const;
     };
 
-    // The pieces of the text; empty, with why set, when a bracket, text or
-    // date is not closed.
-    static QList<Piece> scan(const QString &sql, QString *why);
     // The one lexer of Access SQL, which the parsers of statements and
     // expressions read: a number is its digits, dots and exponent (".5"
     // too), a name straight after it a fault, and any character that is no

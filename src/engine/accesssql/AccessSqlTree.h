@@ -22,6 +22,12 @@ struct AccessExpressionNode
     QString qualifier;   // the table or alias before a column's or a star's ".", else empty
     bool negated = false; // NOT BETWEEN, NOT IN, NOT LIKE, IS NOT NULL
     int parentheses = 0;  // the parentheses the source puts around it
+    // How the source spells it, for writing it as Access SQL again: a
+    // column's name and its qualifier in brackets, a function's or a
+    // constant's word as written.
+    bool bracketed = false;
+    bool qualifierBracketed = false;
+    QString spelling;
     QList<std::shared_ptr<AccessExpressionNode>> parts; // operands in order
     // The statement of a Subquery or an Exists, or of an In over a subquery.
     std::shared_ptr<AccessSelect> query;
@@ -55,6 +61,7 @@ struct AccessSource
     QString name;
     QString alias;
     bool aliasAfterAs = false;
+    bool nameBracketed = false, aliasBracketed = false;
     // A join: its kind, whether OUTER is written, its sides and its ON.
     JoinKind join = Inner;
     bool outerWritten = false;
@@ -71,6 +78,7 @@ struct AccessSelectItem
 {
     AccessClauseExpression value; // a Star node for * and table.*
     QString alias;                // its AS, or empty
+    bool aliasBracketed = false;
 };
 
 struct AccessOrderTerm

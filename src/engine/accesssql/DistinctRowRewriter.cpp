@@ -1,53 +1,41 @@
 #include "engine/accesssql/DistinctRowRewriter.h"
 
 #include "engine/accesssql/AccessFromClause.h"
-#include "engine/accesssql/AccessSqlScanner.h"
-
-#include <QSet>
+#include "engine/accesssql/AccessSelectParser.h"
+#include "engine/accesssql/AccessSqlPrinter.h"
 
 namespace {
 
-using Piece = AccessSqlScanner::Piece;
-using Pieces = QList<Piece>;
+using Node = AccessExpressionNode;
+using NodePtr = AccessExpressionNodePtr;
 
-using Source = AccessFromClause::Source;
-
-// The tables (by the name their columns go by) that the pieces name as
-// qualifiers; unqualified is set when a column stands without one, star
-// when a lone * stands for every column.
+// The tables (by the name their columns go by) that expressions name as
+// qualifiers; unqualifiedNames the columns that stand without one, star
+// when a lone * stands for every column. A subquery's names are of its own
+// FROM, which leaves the tables unknown.
 struct References
 {
     QStringList qualifiers;
     bool unqualified = false;
     QStringList unqualifiedNames;
     bool star = false;
-};
+    bool subquery = false;
 
-References referencesOf(const Pieces &pieces)
-{
-    References found;
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        const Piece &piece = pieces[i];
-        const bool afterDot = i > 0 && pieces[i - 1].isSymbol(".");
-        if (piece.isSymbol("*") && !afterDot && (i == 0 || pieces[i - 1].isSymbol(","))
-            && (i + 1 == pieces.size() || pieces[i + 1].isSymbol(",")))
-            found.star = true;
-        if (piece.kind != Piece::Word || afterDot)
-            continue;
-        if (i + 1 < pieces.size() && pieces[i + 1].isSymbol(".")) {
-            if (!found.qualifiers.contains(piece.text, Qt::CaseInsensitive))
-                found.qualifiers.append(piece.text);
-            continue;
+    void add(const Node &n)
+    {
+        if ((n.kind == Node::Column || n.kind == Node::Star) && !n.qualifier.isEmpty()) {
+            if (!qualifiers.contains(n.qualifier, Qt::CaseInsensitive))
+                qualifiers.append(n.qualifier);
+        } else if (n.kind == Node::Column) {
+            unqualified = true;
+            unqualifiedNames.append(n.text);
+        } else if (n.query) {
+            unqualified = subquery = true;
         }
-        const bool function = !piece.bracketed && i + 1 < pieces.size() && pieces[i + 1].isSymbol("(");
-        const bool alias = i > 0 && pieces[i - 1].isWord("AS");
-        if (!function && !alias && (piece.bracketed || !piece.isReservedWord())) {
-            found.unqualified = true;
-            found.unqualifiedNames.append(piece.text);
-        }
+        for (const NodePtr &part : n.parts)
+            add(*part);
     }
-    return found;
-}
+};
 
 bool allIn(const QStringList &names, const QStringList &set)
 {
@@ -57,77 +45,65 @@ bool allIn(const QStringList &names, const QStringList &set)
     return true;
 }
 
+// The conditions joined by And, each in parentheses.
+NodePtr conjunction(const QList<NodePtr> &parts)
+{
+    NodePtr all;
+    for (const NodePtr &part : parts) {
+        ++part->parentheses;
+        all = all ? Node::make(Node::Binary, QStringLiteral("AND"), {all, part}) : part;
+    }
+    return all;
+}
+
+QList<AccessSourcePtr> tables(const QList<AccessSourcePtr> &sources)
+{
+    QList<AccessSourcePtr> list;
+    for (const AccessSourcePtr &source : sources) {
+        auto table = std::make_shared<AccessSource>(*source);
+        table->parentheses = 0;
+        list.append(table);
+    }
+    return list;
+}
+
 } // namespace
 
-DistinctRowRewriter::Result DistinctRowRewriter::rewrite(const QString &accessSql, const QStringList &savedQueries,
-                                                         const StarExpander::Columns &columnsOf)
+QString DistinctRowRewriter::rewrite(AccessSelect &query, const QStringList &savedQueries,
+                                     const StarExpander::Columns &columnsOf)
 {
-    Result result;
-    result.sql = accessSql;
-    QString why;
-    const Pieces pieces = AccessSqlScanner::scan(accessSql, &why);
-    if (pieces.size() < 2 || !pieces[0].isWord("SELECT") || !pieces[1].isWord("DISTINCTROW"))
-        return result;
-
-    // The clauses at the query's own level.
-    qsizetype from = -1, tail = pieces.size(), groupOrHaving = -1, orderBy = -1;
-    int depth = 0;
-    for (qsizetype i = 2; i < pieces.size(); ++i) {
-        const Piece &piece = pieces[i];
-        depth += piece.isSymbol("(") ? 1 : piece.isSymbol(")") ? -1 : 0;
-        if (depth != 0)
-            continue;
-        if (piece.isWord("UNION") || piece.isWord("INTO") || piece.isWord("PIVOT"))
-            return result; // the translation names what it does not write
-        if (piece.isWord("FROM") && from < 0)
-            from = i;
-        else if (from >= 0 && tail == pieces.size()
-                 && (piece.isWord("WHERE") || piece.isWord("GROUP") || piece.isWord("HAVING") || piece.isWord("ORDER")))
-            tail = i;
-        if (piece.isWord("GROUP") || piece.isWord("HAVING"))
-            groupOrHaving = i;
-        if (piece.isWord("ORDER"))
-            orderBy = i;
-    }
-    Pieces head{pieces[0]};
-    qsizetype listStart = 2;
-    if (listStart < pieces.size() && pieces[listStart].isWord("TOP")) {
-        head.append(pieces.mid(listStart, 2));
-        listStart += 2;
-        if (listStart < pieces.size() && pieces[listStart].isWord("PERCENT"))
-            head.append(pieces[listStart++]);
-    }
-    const Pieces withoutWord = Pieces{pieces[0]} + pieces.mid(2);
-    if (from < 0) {
-        result.sql = AccessSqlScanner::join(withoutWord);
-        return result;
-    }
-    const Pieces selectList = pieces.mid(listStart, from - listStart);
-    AccessFromClause clause(pieces.mid(from + 1, tail - from - 1));
-    if (!clause.parse()) {
-        result.refusal = QStringLiteral("DISTINCTROW over a join is not translated: ") + clause.failure;
-        return result;
-    }
+    if (query.quantifier != AccessSelect::DistinctRow)
+        return QString();
+    query.quantifier = AccessSelect::All;
+    if (query.from.isEmpty())
+        return QString();
+    const AccessFromClause clause(query.from);
     QStringList allReferences;
-    for (const Source &source : std::as_const(clause.sources))
-        allReferences.append(source.reference);
-    References output = referencesOf(selectList);
+    for (const AccessSourcePtr &source : clause.sources)
+        allReferences.append(source->reference());
+    References output;
+    for (const AccessSelectItem &item : std::as_const(query.items)) {
+        if (item.value.node->kind == Node::Star && item.value.node->qualifier.isEmpty())
+            output.star = true;
+        else
+            output.add(*item.value.node);
+    }
     // A column without its table belongs to the one source that has it (a
     // query that Access saved names no column two of its sources have); a
     // source whose columns are not known may be it only when no known one is.
     const auto resolve = [&](const QString &column) {
         QStringList having, unknown;
-        for (const Source &source : std::as_const(clause.sources)) {
-            const std::optional<QStringList> columns = columnsOf ? columnsOf(source.name) : std::nullopt;
+        for (const AccessSourcePtr &source : clause.sources) {
+            const std::optional<QStringList> columns = columnsOf ? columnsOf(source->name) : std::nullopt;
             if (!columns || columns->isEmpty())
-                unknown.append(source.reference);
+                unknown.append(source->reference());
             else if (columns->contains(column, Qt::CaseInsensitive))
-                having.append(source.reference);
+                having.append(source->reference());
         }
         return having.size() == 1 ? having.first() : having.isEmpty() && unknown.size() == 1 ? unknown.first() : QString();
     };
     const auto resolveAll = [&](References &references) {
-        bool unresolved = false;
+        bool unresolved = references.subquery;
         for (const QString &column : std::as_const(references.unqualifiedNames)) {
             const QString reference = resolve(column);
             if (reference.isEmpty())
@@ -139,92 +115,83 @@ DistinctRowRewriter::Result DistinctRowRewriter::rewrite(const QString &accessSq
     };
     resolveAll(output);
     // Every row of the join is its own combination of records already.
-    if (clause.sources.size() <= 1 || output.star || allIn(allReferences, output.qualifiers)) {
-        result.sql = AccessSqlScanner::join(withoutWord);
-        return result;
-    }
+    if (clause.sources.size() <= 1 || output.star || allIn(allReferences, output.qualifiers))
+        return QString();
 
-    const auto refuse = [&](const QString &why) {
-        result.refusal = QStringLiteral("DISTINCTROW over a join whose output leaves out a table is not translated: ")
-                + why;
-        return result;
-    };
+    const QString refused = QStringLiteral("DISTINCTROW over a join whose output leaves out a table is not translated: ");
     // A name of another FROM (a subquery's) leaves the output tables unknown.
-    for (const QString &qualifier : output.qualifiers)
+    for (const QString &qualifier : std::as_const(output.qualifiers))
         if (!allReferences.contains(qualifier, Qt::CaseInsensitive))
-            return refuse(QStringLiteral("its select list names '%1', which is not a table of its FROM").arg(qualifier));
+            return refused + QStringLiteral("its select list names '%1', which is not a table of its FROM").arg(qualifier);
     if (output.unqualified)
-        return refuse(QStringLiteral("a column of its select list does not name its table"));
+        return refused + QStringLiteral("a column of its select list does not name its table");
     if (clause.outerJoin)
-        return refuse(QStringLiteral("it has an outer join"));
-    if (groupOrHaving >= 0)
-        return refuse(QStringLiteral("it groups its rows"));
-    QList<Source> outputSources, otherSources;
-    for (const Source &source : std::as_const(clause.sources))
-        (output.qualifiers.contains(source.reference, Qt::CaseInsensitive) ? outputSources : otherSources)
-                .append(source);
-    for (const Source &source : std::as_const(outputSources))
-        if (savedQueries.contains(source.name, Qt::CaseInsensitive))
-            return refuse(QStringLiteral("it outputs the rows of the saved query '%1'").arg(source.name));
+        return refused + QStringLiteral("it has an outer join");
+    if (!query.groupBy.isEmpty() || query.having.node)
+        return refused + QStringLiteral("it groups its rows");
+    QList<AccessSourcePtr> outputSources, otherSources;
+    for (const AccessSourcePtr &source : clause.sources)
+        (output.qualifiers.contains(source->reference(), Qt::CaseInsensitive) ? outputSources : otherSources).append(source);
+    for (const AccessSourcePtr &source : std::as_const(outputSources))
+        if (savedQueries.contains(source->name, Qt::CaseInsensitive))
+            return refused + QStringLiteral("it outputs the rows of the saved query '%1'").arg(source->name);
     QStringList outputReferences;
-    for (const Source &source : std::as_const(outputSources))
-        outputReferences.append(source.reference);
-    const Pieces ordering = orderBy >= 0 ? pieces.mid(orderBy) : Pieces();
-    if (head.size() > 1 && orderBy >= 0) {
-        References ordered = referencesOf(ordering.mid(2));
+    for (const AccessSourcePtr &source : std::as_const(outputSources))
+        outputReferences.append(source->reference());
+    if (!query.top.isEmpty() && !query.orderBy.isEmpty()) {
+        References ordered;
+        for (const AccessOrderTerm &term : std::as_const(query.orderBy))
+            ordered.add(*term.value.node);
         resolveAll(ordered);
         if (ordered.unqualified || !allIn(ordered.qualifiers, outputReferences))
-            return refuse(QStringLiteral("its TOP is ordered by a table it does not output"));
+            return refused + QStringLiteral("its TOP is ordered by a table it does not output");
     }
 
     // A condition on the output tables alone filters them; every other one
     // goes into the EXISTS, where it sees both sides.
-    QList<Pieces> conditions = clause.conditions;
-    if (tail < pieces.size() && pieces[tail].isWord("WHERE"))
-        conditions.append(pieces.mid(tail + 1, (orderBy >= 0 ? orderBy : pieces.size()) - tail - 1));
-    QList<Pieces> outer, inner;
-    for (const Pieces &condition : std::as_const(conditions)) {
-        const References named = referencesOf(condition);
+    QList<AccessClauseExpression> conditions = clause.conditions;
+    if (query.where.node)
+        conditions.append(query.where);
+    QList<NodePtr> outer, inner;
+    for (const AccessClauseExpression &condition : std::as_const(conditions)) {
+        References named;
+        named.add(*condition.node);
         (!named.unqualified && !named.qualifiers.isEmpty() && allIn(named.qualifiers, outputReferences) ? outer : inner)
-                .append(condition);
+                .append(condition.node);
     }
-    const auto sourceList = [](const QList<Source> &sources) {
-        Pieces list;
-        for (const Source &source : sources) {
-            if (!list.isEmpty())
-                list.append({Piece::Symbol, QStringLiteral(",")});
-            list.append(source.spelling);
-        }
-        return list;
-    };
-    const auto conjunction = [](const QList<Pieces> &parts) {
-        Pieces all;
-        for (const Pieces &part : parts) {
-            if (!all.isEmpty())
-                all.append({Piece::Word, QStringLiteral("AND")});
-            all.append({Piece::Symbol, QStringLiteral("(")});
-            all.append(part);
-            all.append({Piece::Symbol, QStringLiteral(")")});
-        }
-        return all;
-    };
-    Pieces exists{{Piece::Word, QStringLiteral("EXISTS")}, {Piece::Symbol, QStringLiteral("(")},
-                  {Piece::Word, QStringLiteral("SELECT")}, {Piece::Symbol, QStringLiteral("*")},
-                  {Piece::Word, QStringLiteral("FROM")}};
-    exists.append(sourceList(otherSources));
+    auto exists = std::make_shared<AccessSelect>();
+    exists->items.append({{Node::make(Node::Star), QStringLiteral("*")}, QString()});
+    exists->from = tables(otherSources);
     if (!inner.isEmpty()) {
-        exists.append({Piece::Word, QStringLiteral("WHERE")});
-        exists.append(conjunction(inner));
+        const NodePtr where = conjunction(inner);
+        exists->where = {where, AccessSqlPrinter::text(*where)};
     }
-    exists.append({Piece::Symbol, QStringLiteral(")")});
-    outer.append(exists);
+    NodePtr existsNode = Node::make(Node::Exists);
+    existsNode->query = exists;
+    outer.append(existsNode);
+    query.from = tables(outputSources);
+    const NodePtr where = conjunction(outer);
+    query.where = {where, AccessSqlPrinter::text(*where)};
+    return QString();
+}
 
-    Pieces rewritten = head + selectList;
-    rewritten.append({Piece::Word, QStringLiteral("FROM")});
-    rewritten.append(sourceList(outputSources));
-    rewritten.append({Piece::Word, QStringLiteral("WHERE")});
-    rewritten.append(conjunction(outer));
-    rewritten.append(ordering);
-    result.sql = AccessSqlScanner::join(rewritten);
+DistinctRowRewriter::Result DistinctRowRewriter::rewrite(const QString &accessSql, const QStringList &savedQueries,
+                                                         const StarExpander::Columns &columnsOf)
+{
+    Result result;
+    result.sql = accessSql;
+    QString why;
+    const QList<AccessSqlScanner::Piece> pieces = AccessSqlScanner::scanStrictly(accessSql, &why);
+    if (!why.isEmpty() || pieces.size() < 2 || !pieces[1].isWord("DISTINCTROW"))
+        return result;
+    try {
+        const AccessSelectPtr query = AccessSelectParser::parse(pieces);
+        result.refusal = rewrite(*query, savedQueries, columnsOf);
+        if (result.refusal.isEmpty())
+            result.sql = AccessSqlPrinter::text(*query);
+    } catch (const Untranslatable &error) {
+        // A FROM clause it cannot read leaves the tables unknown.
+        result.refusal = QStringLiteral("DISTINCTROW over a join is not translated: ") + QString::fromStdString(error.what());
+    }
     return result;
 }

@@ -7,9 +7,11 @@
 // DISTINCT would differ (rows equal in their values would collapse), so
 // where the semi-join cannot be shown to be the same (outer joins, grouping,
 // columns that do not name their table, a saved query's rows on the output
-// side) the query is refused with the reason.
+// side) the query is refused with the reason. An operation on the parsed
+// statement.
 #pragma once
 
+#include "engine/accesssql/AccessSqlTree.h"
 #include "engine/accesssql/StarExpander.h"
 
 #include <QString>
@@ -26,7 +28,11 @@ public:
 
     // savedQueries: the names of the source's saved queries, which a query
     // may read like tables; columnsOf: the columns of a table, which tell
-    // where a column without its table's name belongs.
+    // where a column without its table's name belongs. The query loses its
+    // DISTINCTROW, or why it cannot is returned.
+    static QString rewrite(AccessSelect &query, const QStringList &savedQueries, const StarExpander::Columns &columnsOf = {});
+    // The same on a query's Access SQL, which comes back as it was where it
+    // has no DISTINCTROW (or does not parse).
     static Result rewrite(const QString &accessSql, const QStringList &savedQueries,
                           const StarExpander::Columns &columnsOf = {});
 };

@@ -1,11 +1,13 @@
 // A saved query as the body of a view: a select query, or a union of
-// select queries, each part written by AccessQueryTranslator once its
-// DISTINCTROW has been made something a server runs. A union takes its
+// select queries, each part parsed into the syntax tree, its stars written
+// out and its DISTINCTROW made something a server runs (operations on the
+// tree), then written by AccessQueryTranslator. A union takes its
 // column names from its first part, as Access does; its ORDER BY, after its
 // last part, goes as a select query's does.
 #pragma once
 
 #include "engine/accesssql/AccessQueryTranslator.h"
+#include "engine/accesssql/AccessSqlScanner.h"
 #include "engine/accesssql/SavedQuery.h"
 #include "engine/accesssql/StarExpander.h"
 #include "engine/accesssql/ViewTranslation.h"
@@ -30,7 +32,8 @@ public:
     ViewTranslation translate(const SavedQuery &query) const;
 
 private:
-    ViewTranslation translateSelect(const QString &accessSql, bool namesItsColumns) const;
+    // One select query, or a part of a union's, from the lexer's pieces.
+    ViewTranslation translateSelect(const QList<AccessSqlScanner::Piece> &pieces, bool namesItsColumns, bool unionPart) const;
 
     const SqlDialect &m_dialect;
     QStringList m_savedQueries;

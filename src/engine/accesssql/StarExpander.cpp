@@ -1,103 +1,81 @@
 #include "engine/accesssql/StarExpander.h"
 
 #include "engine/accesssql/AccessFromClause.h"
-#include "engine/accesssql/AccessSqlScanner.h"
+#include "engine/accesssql/AccessSelectParser.h"
+#include "engine/accesssql/AccessSqlPrinter.h"
 
-using Piece = AccessSqlScanner::Piece;
-using Pieces = QList<Piece>;
+namespace {
 
-QString StarExpander::expand(const QString &accessSql, const Columns &columnsOf)
+using Node = AccessExpressionNode;
+
+// The columns of a source as items of the select list, or nothing.
+std::optional<QList<AccessSelectItem>> columnsOfSource(const AccessSource &source, const StarExpander::Columns &columnsOf)
 {
-    QString why;
-    const Pieces pieces = AccessSqlScanner::scan(accessSql, &why);
-    if (pieces.isEmpty() || !pieces[0].isWord("SELECT") || !columnsOf)
-        return accessSql;
-    qsizetype listStart = 1;
-    if (listStart < pieces.size() && (pieces[listStart].isWord("DISTINCT") || pieces[listStart].isWord("DISTINCTROW")))
-        ++listStart;
-    if (listStart < pieces.size() && pieces[listStart].isWord("TOP")) {
-        listStart += 2;
-        if (listStart < pieces.size() && pieces[listStart].isWord("PERCENT"))
-            ++listStart;
+    const std::optional<QStringList> columns = columnsOf(source.name);
+    if (!columns || columns->isEmpty())
+        return std::nullopt;
+    QList<AccessSelectItem> items;
+    for (const QString &column : *columns) {
+        AccessExpressionNodePtr node = Node::make(Node::Column, column);
+        node->qualifier = source.reference();
+        node->bracketed = node->qualifierBracketed = true;
+        items.append({{node, QString()}, QString()});
     }
-    qsizetype from = -1, fromEnd = pieces.size();
-    int depth = 0;
-    for (qsizetype i = listStart; i < pieces.size(); ++i) {
-        depth += pieces[i].isSymbol("(") ? 1 : pieces[i].isSymbol(")") ? -1 : 0;
-        if (depth != 0)
-            continue;
-        if (from < 0 && pieces[i].isWord("FROM"))
-            from = i;
-        else if (from >= 0
-                 && (pieces[i].isWord("WHERE") || pieces[i].isWord("GROUP") || pieces[i].isWord("HAVING")
-                     || pieces[i].isWord("ORDER") || pieces[i].isWord("UNION"))) {
-            fromEnd = i;
-            break;
-        }
-    }
-    if (from < 0)
-        return accessSql;
-    AccessFromClause clause(pieces.mid(from + 1, fromEnd - from - 1));
-    if (!clause.parse())
-        return accessSql;
-    // A * alone over one table names each column once already.
-    const bool alone = from == listStart + 1 && pieces[listStart].isSymbol("*") && clause.sources.size() == 1;
-    if (alone)
-        return accessSql;
+    return items;
+}
 
-    // The select list's items, split at its own commas.
-    QList<Pieces> items(1);
-    depth = 0;
-    for (qsizetype i = listStart; i < from; ++i) {
-        depth += pieces[i].isSymbol("(") ? 1 : pieces[i].isSymbol(")") ? -1 : 0;
-        if (depth == 0 && pieces[i].isSymbol(","))
-            items.append(Pieces());
-        else
-            items.last().append(pieces[i]);
-    }
-    const auto columnsOfSource = [&](const AccessFromClause::Source &source) -> std::optional<Pieces> {
-        const std::optional<QStringList> columns = columnsOf(source.name);
-        if (!columns || columns->isEmpty())
-            return std::nullopt;
-        Pieces written;
-        for (const QString &column : *columns) {
-            if (!written.isEmpty())
-                written.append({Piece::Symbol, QStringLiteral(",")});
-            written.append({Piece::Word, source.reference, true});
-            written.append({Piece::Symbol, QStringLiteral(".")});
-            written.append({Piece::Word, column, true});
-        }
-        return written;
-    };
+} // namespace
+
+bool StarExpander::expand(AccessSelect &query, const Columns &columnsOf)
+{
+    if (!columnsOf || query.from.isEmpty())
+        return false;
+    const AccessFromClause clause(query.from);
+    // A * alone over one table names each column once already.
+    const auto isStar = [](const AccessSelectItem &item) { return item.value.node->kind == Node::Star; };
+    if (query.items.size() == 1 && isStar(query.items[0]) && query.items[0].value.node->qualifier.isEmpty()
+        && clause.sources.size() == 1)
+        return false;
+    QList<AccessSelectItem> list;
     bool expanded = false;
-    Pieces list;
-    for (const Pieces &item : std::as_const(items)) {
-        std::optional<Pieces> written;
-        if (item.size() == 1 && item[0].isSymbol("*")) {
+    for (const AccessSelectItem &item : std::as_const(query.items)) {
+        std::optional<QList<AccessSelectItem>> written;
+        if (isStar(item) && item.value.node->qualifier.isEmpty()) {
             // Every column of every source, in the FROM clause's order.
-            Pieces all;
-            for (const AccessFromClause::Source &source : std::as_const(clause.sources)) {
-                const std::optional<Pieces> columns = columnsOfSource(source);
+            QList<AccessSelectItem> all;
+            for (const AccessSourcePtr &source : clause.sources) {
+                const std::optional<QList<AccessSelectItem>> columns = columnsOfSource(*source, columnsOf);
                 if (!columns) {
                     all.clear();
                     break;
                 }
-                if (!all.isEmpty())
-                    all.append({Piece::Symbol, QStringLiteral(",")});
                 all.append(*columns);
             }
             if (!all.isEmpty())
                 written = all;
-        } else if (item.size() == 3 && item[0].kind == Piece::Word && item[1].isSymbol(".") && item[2].isSymbol("*")) {
-            if (const AccessFromClause::Source *source = clause.source(item[0].text))
-                written = columnsOfSource(*source);
+        } else if (isStar(item)) {
+            if (const AccessSource *source = clause.source(item.value.node->qualifier))
+                written = columnsOfSource(*source, columnsOf);
         }
-        if (!list.isEmpty())
-            list.append({Piece::Symbol, QStringLiteral(",")});
-        list.append(written ? *written : item);
+        list.append(written ? *written : QList<AccessSelectItem>{item});
         expanded = expanded || written.has_value();
     }
-    if (!expanded)
+    query.items = list;
+    return expanded;
+}
+
+QString StarExpander::expand(const QString &accessSql, const Columns &columnsOf)
+{
+    QString why;
+    const QList<AccessSqlScanner::Piece> pieces = AccessSqlScanner::scanStrictly(accessSql, &why);
+    if (!why.isEmpty())
         return accessSql;
-    return AccessSqlScanner::join(pieces.mid(0, listStart) + list + pieces.mid(from));
+    try {
+        const AccessSelectPtr query = AccessSelectParser::parse(pieces);
+        if (!expand(*query, columnsOf))
+            return accessSql;
+        return AccessSqlPrinter::text(*query);
+    } catch (const Untranslatable &) {
+        return accessSql;
+    }
 }
