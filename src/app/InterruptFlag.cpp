@@ -1,15 +1,19 @@
 #include "app/InterruptFlag.h"
 
+#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// Written by the signal handler, read by the cancel watcher's thread: only a
+// lock-free atomic is both safe in a handler and seen across threads.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void onInterrupt(int)
 {
-    interrupted = 1;
+    interrupted.store(true, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -28,5 +32,5 @@ void InterruptFlag::install()
 
 bool InterruptFlag::raised()
 {
-    return interrupted != 0;
+    return interrupted.load(std::memory_order_relaxed);
 }
