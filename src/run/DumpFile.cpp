@@ -66,25 +66,43 @@ QString DumpFile::open(const QString &path, const QString &sourcePath)
             return QStringLiteral("'%1' is the source database").arg(m_writingPath);
     }
 
-    // Opened without emptying: the file may be another run's, which the lock tells.
-    const int fd = ::open(writing.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return systemText(errno);
-    struct stat opened {};
-    const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
-    // A device or pipe is shared by nature (/dev/null, a terminal); only a
-    // script file is the run's own.
-    if (regular && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
+    // Opened without emptying: the file may be another run's, which the lock
+    // tells. Between the open and the lock another run may have finished and
+    // renamed the file it had under this name into place as its script: the
+    // lock is then on that script, which must not be touched. So the name
+    // must still lead to the locked file, else it is opened afresh.
+    int fd = -1;
+    for (int attempt = 0;; ++attempt) {
+        fd = ::open(writing.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return systemText(errno);
+        if (m_openedHook)
+            m_openedHook();
+        struct stat opened {};
+        const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+        // A device or pipe is shared by nature (/dev/null, a terminal); only a
+        // script file is the run's own.
+        if (!regular)
+            break;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK)
+                return QStringLiteral("another run is writing it (its file '%1' is locked)").arg(m_writingPath);
+            return systemText(error);
+        }
+        struct stat named {};
+        if (::stat(writing.constData(), &named) == 0 && sameFile(named, opened)) {
+            if (::ftruncate(fd, 0) != 0) {
+                const int error = errno;
+                ::close(fd);
+                return systemText(error);
+            }
+            break;
+        }
         ::close(fd);
-        if (error == EWOULDBLOCK)
-            return QStringLiteral("another run is writing it (its file '%1' is locked)").arg(m_writingPath);
-        return systemText(error);
-    }
-    if (regular && ::ftruncate(fd, 0) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return systemText(error);
+        if (attempt >= 100)
+            return QStringLiteral("other runs keep replacing '%1'").arg(m_writingPath);
     }
     m_fd = fd;
     m_buffer.reserve(bufferBytes);

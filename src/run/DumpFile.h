@@ -6,7 +6,9 @@
 //   inode before anything is opened for writing.
 // - Only one run writes a script at a time: the run holds an advisory lock
 //   (flock) on the file it writes from open() to finish(); a second run
-//   fails at once instead of mixing its statements into the first one's.
+//   fails at once instead of mixing its statements into the first one's. A
+//   lock is only taken on the file that the name still leads to once it is
+//   held, never on a script another run has just renamed into place.
 // - A script under its own name is always whole: the run writes to
 //   "<name>.partial" beside it and renames that over the name only when the
 //   run is finished and every statement was written. A failed or cancelled
@@ -21,6 +23,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <functional>
 
 class DumpFile
 {
@@ -62,6 +65,10 @@ public:
 
     static QString partialPathOf(const QString &path);
 
+    // Runs in open() between opening the file and locking it, where another
+    // run may act: for a test to do there what such a run can do.
+    void setOpenedHook(std::function<void()> hook) { m_openedHook = std::move(hook); }
+
 private:
     void fail(int error);
 
@@ -70,4 +77,5 @@ private:
     int m_fd = -1;
     QByteArray m_buffer;
     QString m_writeError;
+    std::function<void()> m_openedHook;
 };

@@ -41,4 +41,39 @@ TEST(DumpFileText, isWrittenAsItsUtf8BytesFollowedByTheTail)
     EXPECT_EQ(file.readAll(), expected);
 }
 
+// Another run finishes between this run's open and its lock: it renames the
+// partial file, the one just opened, over the script's name. The lock then
+// lands on that finished script, which must stay as it is: this run writes a
+// partial file of its own instead.
+TEST(DumpFileLock, neverTakesAScriptAnotherRunHasJustRenamedIntoPlace)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("dump.sql"));
+    const QByteArray finished("Create table t( id int );\r\n");
+    {
+        QFile other(DumpFile::partialPathOf(path));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        ASSERT_EQ(other.write(finished), finished.size());
+    }
+    DumpFile dump;
+    bool renamed = false;
+    dump.setOpenedHook([&] {
+        if (!renamed)
+            renamed = QFile::rename(DumpFile::partialPathOf(path), path);
+    });
+    ASSERT_EQ(dump.open(path, QString()), QString());
+    ASSERT_TRUE(renamed);
+    dump.write(QByteArray("Insert into t values(1);\r\n"));
+    dump.flush();
+    EXPECT_FALSE(dump.finish(false));   // cancelled: its partial file stays
+
+    QFile script(path);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    EXPECT_EQ(script.readAll(), finished);
+    QFile partial(DumpFile::partialPathOf(path));
+    ASSERT_TRUE(partial.open(QIODevice::ReadOnly));
+    EXPECT_EQ(partial.readAll(), QByteArray("Insert into t values(1);\r\n"));
+}
+
 } // namespace
