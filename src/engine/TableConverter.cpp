@@ -526,8 +526,8 @@ TableConversionResult TableConverter::convertTable(const QString &sTableName, co
 
     if (isTrue(WithData) && !(rows.eof() && rows.bof())) {
         const SqlDialect::RowsTransaction &transaction = m_dialect.rowsTransaction();
-        if (!transaction.begin.isEmpty())
-            table.sendAroundRows(transaction.begin);
+        const bool inTransaction = !transaction.begin.isEmpty() && table.sendAroundRows(transaction.begin)
+                && table.executing();
         const InsertStatementWriter writer(m_dialect);
         const SqlDialect::RowBatching batching = table.rowBatching();
         // Only into the table this run created: a kept one has no counter.
@@ -608,8 +608,17 @@ TableConversionResult TableConverter::convertTable(const QString &sTableName, co
         // Rows read but not on the server count too: a cancel may stop
         // the statements that carry them.
         result.rowsCut = isTrue(m_endProgress) && (rowsLeft || result.rowsWritten < result.rowsRead);
-        if (!transaction.commit.isEmpty())
-            table.sendAroundRows(transaction.commit);
+        if (!transaction.commit.isEmpty() && !table.sendAroundRows(transaction.commit) && inTransaction
+            && result.connectionLost.isEmpty()) {
+            // The transaction that held the rows did not commit (a full disk,
+            // or the server rolled it back on its own): none of the rows it
+            // took is there.
+            result.rowsLost += result.rowsWritten;
+            result.rowsWritten = 0;
+            if (!transaction.rollback.isEmpty())
+                m_destination.execute(transaction.rollback);
+        }
+        Q_ASSERT(result.rowsAccountedFor() == result.rowsRead);
         for (const QString &statement : result.tableCreated ? designWriter.afterRows(tableName) : QStringList())
             table.sendAroundRows(statement);
         result.warnings.append(writer.roundingWarnings());

@@ -109,6 +109,10 @@ QString tableFailure(const TableConversionResult &result, bool dumpIncomplete)
         reasons.append(QStringLiteral("%1 values have no literal in the destination and were written empty, first: %2")
                                .arg(result.unwritableValues)
                                .arg(LogText::oneLine(result.firstUnwritableValue)));
+    if (result.rowsLost > 0 && !result.rowsCut)
+        reasons.append(QStringLiteral("%1 rows the server had taken were undone with their transaction and are not "
+                                      "there")
+                               .arg(result.rowsLost));
     for (const QString &loss : result.notCarriedOver)
         reasons.append(LogText::oneLine(loss));
     if (dumpIncomplete)
@@ -125,6 +129,21 @@ QString cutShort(const TableConversionResult &result, bool toServer)
             .arg(toServer ? QStringLiteral("server") : QStringLiteral("dump file"));
 }
 
+// What became of the rows of a table whose server was lost, after the rows
+// that reached it: together they are every row of the source.
+QString lostRows(const TableReport &table)
+{
+    QString text = QStringLiteral(", %1 were on their way when it was lost (whether they arrived is unknown), %2 were "
+                                  "not sent")
+                           .arg(table.rowsInFlight)
+                           .arg(table.rowsNotSent + table.rowsNotRead);
+    if (table.rowsRefused > 0)
+        text += QStringLiteral(", %1 were refused").arg(table.rowsRefused);
+    if (table.rowsLost > 0)
+        text += QStringLiteral(", %1 were undone").arg(table.rowsLost);
+    return text;
+}
+
 // The table's line of the closing report, from what the converter counted.
 void fillReport(TableReport &table, const TableConversionResult &result, const QString &failure,
                 qint64 milliseconds)
@@ -139,6 +158,9 @@ void fillReport(TableReport &table, const TableConversionResult &result, const Q
     table.rowsRead = result.rowsRead;
     table.rowsWritten = result.rowsWritten;
     table.rowsRefused = result.rowsRefused;
+    table.rowsInFlight = result.rowsInFlight;
+    table.rowsNotSent = result.rowsNotSent;
+    table.rowsLost = result.rowsLost;
     table.rowsNotRead = table.withData && table.rowsInSource > result.rowsRead ? table.rowsInSource - result.rowsRead
                                                                                  : 0;
     table.milliseconds = milliseconds;
@@ -340,6 +362,7 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                                     + QStringLiteral("' was interrupted: the connection to the server was lost (%1); "
                                                      "%2 of its rows reached the server")
                                               .arg(state.outcome.connectionLost, QString::number(result.rowsWritten))
+                                    + lostRows(tableReport)
                                     + lineEnd + lineEnd);
             } else if (cancelled && result.rowsCut) {
                 tableReport.status = TableReport::Status::Incomplete;

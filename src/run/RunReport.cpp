@@ -106,6 +106,9 @@ RunReport::Totals RunReport::totals() const
         totals.rowsRead += table.rowsRead;
         totals.rowsWritten += table.rowsWritten;
         totals.rowsRefused += table.rowsRefused;
+        totals.rowsInFlight += table.rowsInFlight;
+        totals.rowsNotSent += table.rowsNotSent;
+        totals.rowsLost += table.rowsLost;
         totals.rowsNotRead += table.rowsNotRead;
         totals.milliseconds += table.milliseconds;
     }
@@ -199,6 +202,9 @@ QByteArray RunReport::json() const
                 {QStringLiteral("rowsRead"), double(table.rowsRead)},
                 {QStringLiteral("rowsWritten"), double(table.rowsWritten)},
                 {QStringLiteral("rowsRefused"), double(table.rowsRefused)},
+                {QStringLiteral("rowsInFlight"), double(table.rowsInFlight)},
+                {QStringLiteral("rowsNotSent"), double(table.rowsNotSent)},
+                {QStringLiteral("rowsLost"), double(table.rowsLost)},
                 {QStringLiteral("rowsNotRead"), double(table.rowsNotRead)},
                 {QStringLiteral("seconds"), double(table.milliseconds) / 1000.0},
                 {QStringLiteral("failure"), textOrNull(table.failure)},
@@ -221,6 +227,9 @@ QByteArray RunReport::json() const
             {QStringLiteral("rowsRead"), double(sum.rowsRead)},
             {QStringLiteral("rowsWritten"), double(sum.rowsWritten)},
             {QStringLiteral("rowsRefused"), double(sum.rowsRefused)},
+            {QStringLiteral("rowsInFlight"), double(sum.rowsInFlight)},
+            {QStringLiteral("rowsNotSent"), double(sum.rowsNotSent)},
+            {QStringLiteral("rowsLost"), double(sum.rowsLost)},
             {QStringLiteral("rowsNotRead"), double(sum.rowsNotRead)},
             {QStringLiteral("seconds"), double(sum.milliseconds) / 1000.0},
     };

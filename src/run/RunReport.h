@@ -34,6 +34,9 @@ public:
         qint64 rowsRead = 0;
         qint64 rowsWritten = 0;
         qint64 rowsRefused = 0;
+        qint64 rowsInFlight = 0;
+        qint64 rowsNotSent = 0;
+        qint64 rowsLost = 0;
         qint64 rowsNotRead = 0;
         qint64 milliseconds = 0;
     };

@@ -1,7 +1,8 @@
 // What the closing report tells of one table: its counts, the time it took,
 // its status word, the first refusal, its warnings and its verification.
 // Invariant of a table whose rows were copied: rowsRead = rowsWritten +
-// rowsRefused, and rowsNotRead is what the source held beyond rowsRead.
+// rowsRefused + rowsInFlight + rowsNotSent + rowsLost, and rowsNotRead is
+// what the source held beyond rowsRead.
 #pragma once
 
 #include "engine/verify/TableVerification.h"
@@ -25,6 +26,9 @@ struct TableReport
     qint64 rowsRead = 0;
     qint64 rowsWritten = 0;
     qint64 rowsRefused = 0;
+    qint64 rowsInFlight = 0;     // on their way when the server was lost: whether they arrived is unknown
+    qint64 rowsNotSent = 0;      // read, but not sent: the server had been lost
+    qint64 rowsLost = 0;         // taken by the server, then undone (a rolled-back transaction)
     qint64 rowsNotRead = 0;
     qint64 milliseconds = 0;
     QString failure;             // why it failed, as the log says

@@ -1,6 +1,9 @@
 // What happened to one table: the counts the run logs, the first refusal and
 // whatever could not be read or written, so that a table that lost anything
 // is never logged as converted.
+//
+// Every row read is counted once, in exactly one of the row counts:
+// rowsRead = rowsWritten + rowsRefused + rowsInFlight + rowsNotSent + rowsLost.
 #pragma once
 
 #include <QString>
@@ -14,6 +17,15 @@ struct TableConversionResult
     qint64 rowsWritten = 0;          // insert statements accepted (or reported, when nothing is executed)
     qint64 rowsRefused = 0;          // insert statements the server refused; each is also in statementsRefused
     qint64 rowsInSource = -1;        // the source cursor's row count; -1 when the table could not be opened
+    // Rows sent when the connection went, whose arrival the server never
+    // confirmed: some or all of them may be on the server, or none.
+    qint64 rowsInFlight = 0;
+    // Rows read but never sent: the connection had gone before their turn.
+    qint64 rowsNotSent = 0;
+    // Rows the server took and then undid, so that none of them is there: the
+    // transaction that held them was rolled back, or their statement was
+    // stopped for the run's cancel.
+    qint64 rowsLost = 0;
     QString firstRefusal;            // the server's text for the first refused statement
     // The table's rows or its index catalogue could not be read (then nothing
     // was produced), or a row could not be read part way through the copy.
@@ -52,6 +64,9 @@ struct TableConversionResult
     // did not reach the destination, one line each. Every row is there, so
     // the table does not fail for it.
     QStringList designGaps;
+
+    // The rows read that are accounted for; equal to rowsRead.
+    qint64 rowsAccountedFor() const { return rowsWritten + rowsRefused + rowsInFlight + rowsNotSent + rowsLost; }
 
     bool failed() const
     {

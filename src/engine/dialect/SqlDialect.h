@@ -94,6 +94,9 @@ public:
     {
         QString begin;
         QString commit;
+        // Sent when the commit was refused, so that nothing of the
+        // transaction stands; refused in turn where none is open.
+        QString rollback;
     };
 
     // How the rows of a table may travel in the server's copy format, where

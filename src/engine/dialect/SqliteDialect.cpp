@@ -81,7 +81,7 @@ SqlDialect SqlDialect::sqlite()
     d.m_selectDatabaseTemplate.clear();   // the file is the database
     d.m_indexNamesPerTable = false;
     d.m_primaryKeyInCreate = true;
-    d.m_rowsTransaction = {QStringLiteral("BEGIN;"), QStringLiteral("COMMIT;")};
+    d.m_rowsTransaction = {QStringLiteral("BEGIN;"), QStringLiteral("COMMIT;"), QStringLiteral("ROLLBACK;")};
     d.m_rowBatching = {1000, 1000000,
                        QStringLiteral("SELECT 'YES' FROM sqlite_master WHERE type = 'table' AND name = %1"), 0,
                        QString(), QString(), QString()};

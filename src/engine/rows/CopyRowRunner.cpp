@@ -46,6 +46,12 @@ void CopyRowRunner::startChunk()
     if (m_pending.statements.isEmpty())
         return;
     settleStarted();
+    // Rows after a lost connection are never sent.
+    if (!m_result.connectionLost.isEmpty()) {
+        m_result.rowsNotSent += m_pending.statements.size();
+        m_pending = Chunk();
+        return;
+    }
     if (m_pending.statements.size() == 1) {
         runRow(m_pending.statements.front());
     } else {
@@ -62,9 +68,14 @@ void CopyRowRunner::settleStarted()
         return;
     m_inFlight = false;
     const Chunk chunk = std::exchange(m_started, Chunk());
-    if (!m_destination.awaitStarted()) {
+    const std::optional<QString> refusal = m_destination.awaitStarted();
+    if (!refusal) {
         m_result.statementsExecuted += qint32(chunk.statements.size());
         m_result.rowsWritten += chunk.statements.size();
+        return;
+    }
+    if (m_destination.connectionLost()) {
+        noteLost(*refusal, chunk.statements.size());
         return;
     }
     replay(chunk, 0, chunk.statements.size());
@@ -80,16 +91,32 @@ void CopyRowRunner::replay(const Chunk &chunk, qsizetype from, qsizetype to)
         }
         if (end <= first)
             continue;
+        if (!m_result.connectionLost.isEmpty()) {
+            m_result.rowsNotSent += end - first;
+            continue;
+        }
         const qsizetype textFrom = first == 0 ? 0 : chunk.ends.at(first - 1);
         m_destination.startCopy(m_copyStatement,
                                 QStringView(chunk.text).sliced(textFrom, chunk.ends.at(end - 1) - textFrom).toUtf8());
-        if (!m_destination.awaitStarted()) {
+        const std::optional<QString> refusal = m_destination.awaitStarted();
+        if (!refusal) {
             m_result.statementsExecuted += qint32(end - first);
             m_result.rowsWritten += end - first;
+        } else if (m_destination.connectionLost()) {
+            noteLost(*refusal, end - first);
         } else {
             replay(chunk, first, end);
         }
     }
+}
+
+void CopyRowRunner::noteLost(const QString &why, qsizetype rows)
+{
+    // Whether the server kept the chunk it was loading when the connection
+    // went is unknown: its rows are in flight, and never sent again.
+    if (m_result.connectionLost.isEmpty())
+        m_result.connectionLost = why;
+    m_result.rowsInFlight += rows;
 }
 
 void CopyRowRunner::runRow(const QString &rowStatement)

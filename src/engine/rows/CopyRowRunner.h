@@ -9,6 +9,8 @@
 // every refused row is counted and described by the server's answer to its
 // statement, and every other row lands. A chunk is sent ahead and settled
 // before the next one goes, so the server loads one while the next is made.
+// A chunk out when the connection goes is in flight: neither landed nor
+// refused, and never sent again, nor is anything after it.
 #pragma once
 
 #include "engine/rows/RowStatementRunner.h"
@@ -46,6 +48,8 @@ private:
     // Sends rows [from, to) of a refused chunk again, halving what is refused.
     void replay(const Chunk &chunk, qsizetype from, qsizetype to);
     void runRow(const QString &rowStatement);
+    // The connection went while rows were out: the table stops there.
+    void noteLost(const QString &why, qsizetype rows);
 
     StatementTarget &m_destination;
     TableConversionResult &m_result;

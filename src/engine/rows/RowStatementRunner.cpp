@@ -86,8 +86,9 @@ void RowStatementRunner::startBatch(bool last)
     }
     if (qsizetype(m_onItsWay.size()) >= m_sessions)
         settleOldest();
-    // Rows after a lost connection are never sent, nor counted.
+    // Rows after a lost connection are never sent.
     if (!m_result.connectionLost.isEmpty()) {
+        m_result.rowsNotSent += m_pending.size();
         m_pending.clear();
         m_batch = QString();
         return;
@@ -138,13 +139,15 @@ void RowStatementRunner::settleOldest()
     m_onItsWay.pop_front();
     const std::optional<QString> outcome = m_destination.awaitStartedOn(oldest.session);
     if (outcome && m_destination.connectionLost()) {
-        noteLost(*outcome);
+        noteLost(*outcome, oldest.rows.size());
         return;
     }
     // A batch the server stopped for the run's cancel (it waited on the
     // server) does not go again row by row: its rows did not arrive.
-    if (outcome && m_destination.statementInterrupted() && m_cancelled && m_cancelled())
+    if (outcome && m_destination.statementInterrupted() && m_cancelled && m_cancelled()) {
+        m_result.rowsLost += oldest.rows.size();
         return;
+    }
     if (outcome && m_destination.failedStatementLanded()) {
         countChanged(oldest.rows, *outcome);
         return;
@@ -169,7 +172,7 @@ void RowStatementRunner::settleOldest()
         m_onItsWay.pop_front();
         const std::optional<QString> nextOutcome = m_destination.awaitStartedOn(next.session);
         if (nextOutcome && m_destination.connectionLost())
-            noteLost(*nextOutcome);
+            noteLost(*nextOutcome, next.rows.size());
         else if (nextOutcome && m_destination.failedStatementLanded())
             countChanged(next.rows, *nextOutcome);
         else if (nextOutcome)
@@ -193,26 +196,40 @@ void RowStatementRunner::countLanded(const QStringList &batch)
     m_result.rowsWritten += batch.size();
 }
 
-void RowStatementRunner::noteLost(const QString &why)
+void RowStatementRunner::noteLost(const QString &why, qsizetype rows)
 {
     // Whether the server kept a batch it was working on when the connection
-    // went is unknown; it is not counted as arrived, and never sent again.
+    // went is unknown: its rows are in flight, not arrived, and never sent
+    // again. So are the rows of a transaction not yet committed, which the
+    // server undoes once it notices the connection gone.
     if (m_result.connectionLost.isEmpty())
         m_result.connectionLost = why;
+    m_result.rowsInFlight += rows;
+    for (const QStringList &batch : m_transaction.abandon())
+        m_result.rowsInFlight += batch.size();
 }
 
 void RowStatementRunner::countChanged(const QStringList &batch, const QString &why)
 {
-    // Which of its rows the server changed it does not say: each counts as lost.
+    // Which of its rows the server changed it does not say: each counts as
+    // refused, as it would alone, and goes where refused rows go.
     m_result.statementsExecuted += qint32(batch.size());
     m_result.statementsRefused += qint32(batch.size());
+    m_result.rowsRefused += batch.size();
     if (m_result.firstRefusal.isEmpty())
         m_result.firstRefusal = why;
+    if (m_refusedRow)
+        for (const QString &rowStatement : batch)
+            m_refusedRow(rowStatement, why);
 }
 
 void RowStatementRunner::sendAgain(const QList<QStringList> &batches)
 {
     for (const QStringList &batch : batches) {
+        if (!m_result.connectionLost.isEmpty()) {
+            m_result.rowsNotSent += batch.size();
+            continue;
+        }
         if (batch.size() == 1) {
             runRow(batch.front());
             continue;
@@ -230,7 +247,7 @@ void RowStatementRunner::sendAgain(const QList<QStringList> &batches)
             continue;
         }
         if (m_destination.connectionLost()) {
-            noteLost(*outcome);
+            noteLost(*outcome, batch.size());
             continue;
         }
         if (m_destination.failedStatementLanded()) {
@@ -245,6 +262,13 @@ void RowStatementRunner::sendAgain(const QList<QStringList> &batches)
 void RowStatementRunner::commit()
 {
     const RowTransaction::Outcome outcome = m_transaction.commit();
+    if (!outcome.landed && m_destination.connectionLost()) {
+        qsizetype rows = 0;
+        for (const QStringList &batch : outcome.batches)
+            rows += batch.size();
+        noteLost(outcome.refusal, rows);
+        return;
+    }
     if (!outcome.landed) {
         sendAgain(outcome.batches);
         return;
@@ -255,9 +279,18 @@ void RowStatementRunner::commit()
 
 void RowStatementRunner::runRow(const QString &rowStatement)
 {
+    if (!m_result.connectionLost.isEmpty()) {
+        ++m_result.rowsNotSent;
+        return;
+    }
     const std::optional<QString> refusal = m_runAlone(rowStatement);
     if (!refusal) {
         ++m_result.rowsWritten;
+        return;
+    }
+    // The connection went with this statement: no refusal, and its fate unknown.
+    if (!m_result.connectionLost.isEmpty()) {
+        ++m_result.rowsInFlight;
         return;
     }
     ++m_result.rowsRefused;

@@ -84,9 +84,11 @@ private:
     int freeSession() const;
     // Counts the rows of batches that landed.
     void countLanded(const QStringList &batch);
-    // The connection went while a batch was out: the table stops there.
-    void noteLost(const QString &why);
-    // A batch the server carried out but changed: every row of it counts as lost.
+    // The connection went while rows were out: the table stops there, and
+    // they are in flight, with what an open transaction held.
+    void noteLost(const QString &why, qsizetype rows);
+    // A batch the server carried out but changed: every row of it counts as
+    // refused, and is handed to the refused-row handler.
     void countChanged(const QStringList &batch, const QString &why);
     // Sends batches again outside any transaction, each settled at once.
     void sendAgain(const QList<QStringList> &batches);

@@ -28,11 +28,17 @@ void RowTransaction::keep(QStringList batch)
 RowTransaction::Outcome RowTransaction::commit()
 {
     if (!m_open)
-        return {true, {}};
+        return {true, {}, QString()};
     m_open = false;
     m_rows = 0;
-    Outcome outcome{true, std::exchange(m_batches, {})};
-    if (m_destination.execute(m_batching.commitTransaction)) {
+    Outcome outcome{true, std::exchange(m_batches, {}), QString()};
+    if (const std::optional<QString> refusal = m_destination.execute(m_batching.commitTransaction)) {
+        outcome.refusal = *refusal;
+        if (m_destination.connectionLost()) {
+            // Nothing more can reach the server: whether the commit did is unknown.
+            outcome.landed = false;
+            return outcome;
+        }
         // Whatever still stands of the transaction goes; a server that has
         // ended it already refuses the rollback, which changes nothing.
         m_destination.execute(m_batching.rollbackTransaction);
@@ -50,5 +56,12 @@ QList<QStringList> RowTransaction::rollBack()
     // Refused too when the server has ended the transaction itself: either
     // way none of it stands.
     m_destination.execute(m_batching.rollbackTransaction);
+    return std::exchange(m_batches, {});
+}
+
+QList<QStringList> RowTransaction::abandon()
+{
+    m_open = false;
+    m_rows = 0;
     return std::exchange(m_batches, {});
 }

@@ -38,6 +38,7 @@ public:
     {
         bool landed = false;
         QList<QStringList> batches;
+        QString refusal;   // the server's text when the commit was refused
     };
     // Commits the open transaction. When the commit is refused the
     // transaction is rolled back, and its batches have not landed.
@@ -45,6 +46,9 @@ public:
     // Rolls back the open transaction after a refusal inside it; its
     // batches have not landed.
     QList<QStringList> rollBack();
+    // Forgets the open transaction without a word to the server, whose
+    // connection is gone; its batches have not been confirmed.
+    QList<QStringList> abandon();
 
 private:
     StatementTarget &m_destination;
