@@ -190,4 +190,5 @@ void QtSqlProvider::release()
     QSqlDatabase::removeDatabase(m_connectionName);
     m_connectionName.clear();
     m_secret.reset();
+    afterClose();
 }

@@ -47,6 +47,9 @@ protected:
     // Runs once the connection is open, for session settings; throws DbError
     // and the connection is then closed again.
     virtual void afterOpen(QSqlDatabase &) {}
+    // Runs once the connection is closed, for what the provider holds beside
+    // it. A subclass that needs it closes the connection in its destructor.
+    virtual void afterClose() {}
 
     // The seconds the connection text lets the server leave a statement
     // unanswered (ProviderRegistry::serverTimeoutKey), 60 when it says none.

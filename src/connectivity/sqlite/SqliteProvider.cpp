@@ -11,6 +11,12 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 const QString lostTransactionText =
@@ -29,8 +35,42 @@ SqliteProvider::SqliteProvider()
 
 SqliteProvider::~SqliteProvider()
 {
-    // The thread may hold the connection: it ends before the connection does.
+    // The thread may hold the connection: it ends before the connection does,
+    // and the connection before the run's lock.
     m_worker.reset();
+    close();
+}
+
+void SqliteProvider::useDatabase(const QString &)
+{
+    if (m_runLock >= 0)
+        return;
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // No file to lock: the database is in memory.
+        if (errno == ENOENT)
+            return;
+        throw DbError(QStringLiteral("'%1' cannot be locked for the run: %2")
+                              .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);   // no statement is open, so SQLite holds no lock to lose
+        if (error == EWOULDBLOCK)
+            throw DbError(QStringLiteral("another run is converting into the database '%1' now; a second one would "
+                                         "mix its rows into the first one's. Wait for it to end.")
+                                  .arg(m_path));
+        throw DbError(QStringLiteral("'%1' cannot be locked for the run: %2")
+                              .arg(m_path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    m_runLock = fd;
+}
+
+void SqliteProvider::afterClose()
+{
+    if (m_runLock >= 0)
+        ::close(m_runLock);
+    m_runLock = -1;
 }
 
 sqlite3 *SqliteProvider::handle()
@@ -129,6 +169,7 @@ void SqliteProvider::configure(QSqlDatabase &database, const ConnectionText &tex
     if (path.isEmpty())
         throw DbError(QStringLiteral("No SQLite database file is named."));
     checkDatabaseFile(path);
+    m_path = path;
     database.setDatabaseName(path);
     // Another program reading the file may hold it a moment.
     database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
