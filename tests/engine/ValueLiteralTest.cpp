@@ -308,6 +308,38 @@ TEST(FractionalSeconds, keptToTheDestinationsDigitsAndRoundedWithAWarning)
     }
 }
 
+// A -0 where the destination keeps only 0: written as 0 and named, each
+// column once with its count; kept where the destination keeps it.
+TEST(NegativeZero, isWrittenAsZeroAndNamedWhereTheDestinationKeepsNoSign)
+{
+    for (const DestinationKind kind : {DestinationKind::MySql, DestinationKind::Sqlite, DestinationKind::PostgreSql,
+                                       DestinationKind::SqlServer}) {
+        SCOPED_TRACE(int(kind));
+        const InsertStatementWriter writer(SqlDialect::of(kind));
+        Fields fields({ColumnInfo{QStringLiteral("Amount"), adDouble, 8, 15, 0},
+                       ColumnInfo{QStringLiteral("Share"), adSingle, 4, 7, 0}});
+        QString problem;
+        fields.setValues({-0.0, QVariant(-0.0f)});
+        const QString negative = writer.GetInsertSQL(fields, QStringLiteral("t"), &problem);
+        fields.setValues({-0.0, QVariant(0.5f)});
+        writer.GetInsertSQL(fields, QStringLiteral("t"), &problem);
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        if (SqlDialect::of(kind).keepsNegativeZero()) {
+            EXPECT_TRUE(negative.contains(QLatin1String("-0"))) << negative.toStdString();
+            EXPECT_TRUE(writer.roundingWarnings().isEmpty());
+        } else {
+            EXPECT_FALSE(negative.contains(QLatin1Char('-'))) << negative.toStdString();
+            EXPECT_EQ(writer.roundingWarnings(),
+                      (QStringList{QStringLiteral("column 'Amount': 2 values are -0, which the destination keeps as 0, "
+                                                  "without the sign"),
+                                   QStringLiteral("column 'Share': 1 values are -0, which the destination keeps as 0, "
+                                                  "without the sign")}));
+        }
+    }
+    EXPECT_FALSE(SqlDialect::of(DestinationKind::MySql).keepsNegativeZero());
+    EXPECT_FALSE(SqlDialect::of(DestinationKind::Sqlite).keepsNegativeZero());
+}
+
 TEST(FractionalSeconds, aCarryPastTheLastYearHasNoLiteral)
 {
     const InsertStatementWriter writer(SqlDialect::of(DestinationKind::MySql));

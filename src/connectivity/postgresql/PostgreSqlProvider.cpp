@@ -64,6 +64,16 @@ void PostgreSqlProvider::afterOpen(QSqlDatabase &)
     // own one-line errors.
     PGconn *connection = handle();
     PQsetNoticeProcessor(connection, [](void *, const char *) {}, nullptr);
+    // Doubles are read back as the server's text: a role or database that
+    // sets fewer digits (extra_float_digits below 1) would round them, and
+    // the verification would find values differ that are stored exactly.
+    // 3 is the most there is, and gives the shortest exact text.
+    PGresult *digits = PQexec(connection, "SET extra_float_digits = 3");
+    const bool digitsSet = PQresultStatus(digits) == PGRES_COMMAND_OK;
+    const QString why = digitsSet ? QString() : libpqText(PQresultErrorMessage(digits));
+    PQclear(digits);
+    if (!digitsSet)
+        throw DbError(QStringLiteral("The session's extra_float_digits could not be set: ") + why);
     std::shared_ptr<PGcancel> cancel(PQgetCancel(connection), PQfreeCancel);
     const std::lock_guard lock(m_cancelMutex);
     m_cancel = std::move(cancel);

@@ -262,6 +262,8 @@ SqlDialect SqlDialect::mySql()
     d.m_binaryPrefix = QStringLiteral("X'");
     d.m_binarySuffix = QStringLiteral("'");
     d.m_exactSingleTemplate = QStringLiteral("CAST(%1 AS DOUBLE)");
+    // A -0 sent as its text is read as the number 0.
+    d.m_keepsNegativeZero = false;
     d.m_createDatabaseTemplate = QStringLiteral("CREATE DATABASE IF NOT EXISTS %2 CHARACTER SET utf8mb4");
     // Asked first, so that a login allowed into an existing database but
     // not to create databases is never refused for a creation it does not need.
@@ -726,6 +728,11 @@ QString SqlDialect::exactReadExpression(const QString &quotedColumn, int adoType
         return m_exactSingleTemplate.arg(quotedColumn);
     if (adoType == Ado::adGUID && !m_exactGuidTemplate.isEmpty())
         return m_exactGuidTemplate.arg(quotedColumn);
+    const bool text = adoType == Ado::adBSTR || adoType == Ado::adChar || adoType == Ado::adWChar
+            || adoType == Ado::adVarChar || adoType == Ado::adLongVarChar || adoType == Ado::adVarWChar
+            || adoType == Ado::adLongVarWChar;
+    if (text && !m_exactTextTemplate.isEmpty())
+        return m_exactTextTemplate.arg(quotedColumn);
     return quotedColumn;
 }
 

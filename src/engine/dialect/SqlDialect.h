@@ -256,6 +256,9 @@ public:
     // double, appends an expression that gives its exact bits and returns
     // true; else false, and the value is written as its shortest text.
     bool appendExactDouble(QString &out, double value) const;
+    // Whether a floating-point column keeps the sign of a zero: where it
+    // does not, -0 arrives as 0, which the run names as a change.
+    bool keepsNegativeZero() const { return m_keepsNegativeZero; }
     // The same four into a statement's text or its UTF-8 bytes
     // (engine/dialect/LiteralOutput.h: Utf16Output, Utf8Output).
     template<typename Output>
@@ -370,6 +373,7 @@ private:
     QString m_binaryPrefix;
     QString m_binarySuffix;
     bool m_doublesAsExpressions = false;
+    bool m_keepsNegativeZero = true;
     // The server folds an unquoted name to lower case: a name with capitals
     // is quoted, so that it stays the name it is ("Sales", not "sales").
     bool m_foldsUnquotedNames = false;
@@ -399,6 +403,9 @@ private:
     // A GUID read back in the source's form, {XXXXXXXX-...}, where the server
     // keeps it in a type of its own; empty where it is kept as that text.
     QString m_exactGuidTemplate;
+    // %1 a text column, where the server's text as the driver hands it over
+    // is not what it stores; empty to select it as it is.
+    QString m_exactTextTemplate;
     int m_maxKeyBytes = 0;
     QHash<QString, int> m_typeBytes;    // a fixed type's bytes, or a sized type's bytes per unit of its size
     RowBatching m_rowBatching;

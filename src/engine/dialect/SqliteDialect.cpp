@@ -76,7 +76,12 @@ SqlDialect SqlDialect::sqlite()
     d.m_concatenation = QStringLiteral("||");
     // SQLite reads some decimal texts to the double next to the one meant.
     d.m_doublesAsExpressions = true;
+    // A REAL without a fraction is stored as an integer: -0 comes back as 0.
+    d.m_keepsNegativeZero = false;
     d.m_binaryPrefix = QStringLiteral("X'");
+    // Text read as text passes through SQLite's UTF-16 conversion, which
+    // reads U+FFFE and U+FFFF as U+FFFD: as a blob it is the UTF-8 stored.
+    d.m_exactTextTemplate = QStringLiteral("CAST(%1 AS BLOB)");
     d.m_binarySuffix = QStringLiteral("'");
     d.m_selectDatabaseTemplate.clear();   // the file is the database
     d.m_indexNamesPerTable = false;

@@ -581,12 +581,24 @@ bool InsertStatementWriter::appendFieldValue(Output &out, const Field &iField, Q
         text.putNumber(value.toULongLong());
         return quotedText();
     case QMetaType::Float:
+        if (value.toFloat() == 0 && std::signbit(value.toFloat()) && !m_dialect.keepsNegativeZero()) {
+            if (noting)
+                noteNegativeZero(iField.name());
+            appendQuoted(out, QLatin1String("0"));
+            return true;
+        }
         if (m_dialect.appendExactDouble(out, double(value.toFloat())))
             return true;
         if (singleText(value.toFloat(), text))
             return quotedText();
         return unwritable(QStringLiteral("%1 is not a finite number").arg(value.toFloat()));
     case QMetaType::Double:
+        if (value.toDouble() == 0 && std::signbit(value.toDouble()) && !m_dialect.keepsNegativeZero()) {
+            if (noting)
+                noteNegativeZero(iField.name());
+            appendQuoted(out, QLatin1String("0"));
+            return true;
+        }
         if (m_dialect.appendExactDouble(out, value.toDouble()))
             return true;
         if (shortestText(value.toDouble(), text))
@@ -657,6 +669,17 @@ void InsertStatementWriter::noteRounding(const QString &column, const QString &f
     m_roundings.append({column, 1, from, to, kept});
 }
 
+void InsertStatementWriter::noteNegativeZero(const QString &column) const
+{
+    for (auto &[name, count] : m_negativeZeros) {
+        if (name == column) {
+            ++count;
+            return;
+        }
+    }
+    m_negativeZeros.append({column, 1});
+}
+
 QStringList InsertStatementWriter::roundingWarnings() const
 {
     QStringList warnings;
@@ -665,6 +688,11 @@ QStringList InsertStatementWriter::roundingWarnings() const
                                 .arg(rounding.column)
                                 .arg(rounding.count)
                                 .arg(rounding.kept, rounding.first, rounding.firstRounded));
+    for (const auto &[column, count] : m_negativeZeros)
+        warnings.append(QStringLiteral("column '%1': %2 values are -0, which the destination keeps as 0, without "
+                                       "the sign")
+                                .arg(column)
+                                .arg(count));
     return warnings;
 }
 

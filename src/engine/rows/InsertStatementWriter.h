@@ -61,6 +61,8 @@ private:
         QString kept;   // what the destination keeps, for the warning
     };
     void noteRounding(const QString &column, const QString &from, const QString &to, const QString &kept) const;
+    // A -0 the destination cannot keep, written as 0.
+    void noteNegativeZero(const QString &column) const;
 
     // Appends the literal to out; false, with nothing appended, when the
     // value has none. Statements are built in place: they are written once
@@ -82,4 +84,5 @@ private:
     // The row being built as UTF-8.
     mutable QByteArray m_utf8;
     mutable QList<Rounding> m_roundings;
+    mutable QList<std::pair<QString, qint64>> m_negativeZeros;   // by column: the -0 values written as 0
 };

@@ -39,6 +39,15 @@ QByteArray decimalText(const QVariant &value)
     return text;
 }
 
+// Text as UTF-8: bytes a server handed over as they are stored (its text
+// read as a blob) stay those bytes.
+QByteArray utf8Of(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QByteArray)
+        return value.toByteArray();
+    return value.toString().toUtf8();
+}
+
 bool truthOf(const QVariant &value)
 {
     if (value.metaType().id() == QMetaType::QString) {
@@ -78,7 +87,7 @@ QByteArray dateTimeText(const QVariant &value, int adoType)
 
 } // namespace
 
-void CanonicalValue::append(QByteArray &row, const QVariant &value, int adoType)
+void CanonicalValue::append(QByteArray &row, const QVariant &value, int adoType, bool signedZero)
 {
     if (value.isNull()) {
         row += 'N';
@@ -89,14 +98,18 @@ void CanonicalValue::append(QByteArray &row, const QVariant &value, int adoType)
         row += truthOf(value) ? "b1" : "b0";
         return;
     case Ado::adSingle: {
-        const float single = float(value.toDouble());
+        float single = float(value.toDouble());
+        if (single == 0 && !signedZero)
+            single = 0;
         char bits[sizeof single];
         std::memcpy(bits, &single, sizeof single);
         tagged(row, 'f', QByteArray(bits, sizeof bits));
         return;
     }
     case Ado::adDouble: {
-        const double number = value.toDouble();
+        double number = value.toDouble();
+        if (number == 0 && !signedZero)
+            number = 0;
         char bits[sizeof number];
         std::memcpy(bits, &number, sizeof number);
         tagged(row, 'd', QByteArray(bits, sizeof bits));
@@ -130,14 +143,14 @@ void CanonicalValue::append(QByteArray &row, const QVariant &value, int adoType)
     case Ado::adWChar: {
         // A fixed-width column may give its value padded or not; the
         // padding is no part of the value.
-        QString text = value.toString();
-        while (text.endsWith(QLatin1Char(' ')))
+        QByteArray text = utf8Of(value);
+        while (text.endsWith(' '))
             text.chop(1);
-        tagged(row, 's', text.toUtf8());
+        tagged(row, 's', text);
         return;
     }
     default:
-        tagged(row, 's', value.toString().toUtf8());
+        tagged(row, 's', utf8Of(value));
         return;
     }
 }

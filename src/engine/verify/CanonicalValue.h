@@ -14,6 +14,8 @@
 
 namespace CanonicalValue {
 
-void append(QByteArray &row, const QVariant &value, int adoType);
+// signedZero: whether the destination keeps the sign of a zero; where it
+// does not, -0 and 0 are one value (the conversion names the change).
+void append(QByteArray &row, const QVariant &value, int adoType, bool signedZero = true);
 
 } // namespace CanonicalValue

@@ -23,18 +23,18 @@ constexpr qint64 rowsBetweenEvents = 256;
 
 // A row as both sides are compared: each value in its canonical form, by
 // the source column's type.
-void canonicalRow(QByteArray &row, const QVariantList &values, const QList<int> &types)
+void canonicalRow(QByteArray &row, const QVariantList &values, const QList<int> &types, bool signedZero)
 {
     row.clear();
     for (qsizetype i = 0; i < types.size() && i < values.size(); ++i)
-        CanonicalValue::append(row, values.at(i), types[i]);
+        CanonicalValue::append(row, values.at(i), types[i], signedZero);
 }
 
-void canonicalRow(QByteArray &row, Fields &fields, const QList<int> &types)
+void canonicalRow(QByteArray &row, Fields &fields, const QList<int> &types, bool signedZero)
 {
     row.clear();
     for (int i = 0; i < fields.count(); ++i)
-        CanonicalValue::append(row, fields.item(i).value(), types[i]);
+        CanonicalValue::append(row, fields.item(i).value(), types[i], signedZero);
 }
 
 } // namespace
@@ -61,7 +61,7 @@ bool TableVerifier::readServer(const QString &query, const QList<int> &types, Ro
     QVariantList values;
     QByteArray row;
     while (stream->fetch(values)) {
-        canonicalRow(row, values, types);
+        canonicalRow(row, values, types, m_dialect.keepsNegativeZero());
         digest.add(row);
         if (digest.rows() % rowsBetweenEvents == 0)
             m_pump.processPendingEvents();
@@ -84,7 +84,7 @@ QString TableVerifier::firstMissingRow(const QString &sTableName, const QString 
             QVariantList values;
             QByteArray row;
             while (stream->fetch(values)) {
-                canonicalRow(row, values, types);
+                canonicalRow(row, values, types, m_dialect.keepsNegativeZero());
                 const RowDigest::RowHash hash = RowDigest::hashOf(row);
                 if (!differing[hash.bucket])
                     continue;
@@ -99,7 +99,7 @@ QString TableVerifier::firstMissingRow(const QString &sTableName, const QString 
         Fields &fields = rows.fields();
         QByteArray row;
         while (!rows.eof() && !isTrue(m_endProgress)) {
-            canonicalRow(row, fields, types);
+            canonicalRow(row, fields, types, m_dialect.keepsNegativeZero());
             const RowDigest::RowHash hash = RowDigest::hashOf(row);
             if (differing[hash.bucket]) {
                 qint64 &count = serverRows[hash.value];
@@ -161,7 +161,7 @@ TableVerification TableVerifier::verify(const QString &sTableName, const RowDige
         query = readBackQuery(fields, sTableName, m_dialect);
         QByteArray row;
         while (!rows.eof()) {
-            canonicalRow(row, fields, types);
+            canonicalRow(row, fields, types, m_dialect.keepsNegativeZero());
             sourceDigest.add(row);
             if (cancelled(sourceDigest.rows()))
                 return verification;
