@@ -38,6 +38,8 @@ public:
     int loseAtRowStatement = 0;   // 1 for the first statement that carries rows
     bool lostStatementLands = false;
     bool loseAtCommit = false;    // the first commit after the loss point is where it goes
+    QString commitRefusal;        // the commit refused so, the connection kept: nothing of the transaction stands
+    int rollbacks = 0;
 
     QList<qint64> stored;
     QSet<qint64> everReceived;
@@ -57,6 +59,11 @@ public:
             m_inTransaction = true;
             return std::nullopt;
         }
+        if (sql.startsWith(QLatin1String("COMMIT")) && !commitRefusal.isEmpty()) {
+            m_transaction.clear();
+            m_inTransaction = false;
+            return commitRefusal;
+        }
         if (sql.startsWith(QLatin1String("COMMIT"))) {
             if (loseAtCommit && m_rowStatements >= loseAtRowStatement) {
                 m_lost = true;
@@ -70,6 +77,7 @@ public:
             return std::nullopt;
         }
         if (sql.startsWith(QLatin1String("ROLLBACK"))) {
+            ++rollbacks;
             m_transaction.clear();
             m_inTransaction = false;
             return std::nullopt;
@@ -227,5 +235,40 @@ INSTANTIATE_TEST_SUITE_P(
                 LossCase{"lostAtTheCommit", DestinationKind::SqlServer, 12000, true, false, 1, 1, false, true},
                 LossCase{"lostAtACommitThatLanded", DestinationKind::SqlServer, 12000, true, false, 1, 1, true, true}),
         [](const testing::TestParamInfo<LossCase> &info) { return std::string(info.param.name); });
+
+// A file database whose disk fills up as the transaction holding a table's
+// rows commits: every row was accepted, and none is there. They count as
+// lost, never as written, and the table fails for them.
+TEST(RolledBackRows, aRefusedCommitLosesEveryRowOfItsTransaction)
+{
+    auto source = std::make_shared<MemoryDatabase>();
+    MemoryTable table;
+    table.name = QStringLiteral("Numbers");
+    table.columns = {ColumnInfo{QStringLiteral("ID"), adInteger, 4, 0, 0},
+                     ColumnInfo{QStringLiteral("Memo"), adVarWChar, 50, 0, 0}};
+    table.rowGenerator = [](qint64 i) { return QVariantList{qint32(i + 1), QStringLiteral("row %1").arg(i + 1)}; };
+    table.generatedRowCount = 2500;
+    source->tables.append(table);
+    MemoryDatabase::publish(QStringLiteral("rolled-back-source"), source);
+    Connection sourceConnection;
+    sourceConnection.open(QStringLiteral("Provider=Tabvault.Memory;Data Source=rolled-back-source"));
+    LosingServer server;
+    server.commitRefusal = QStringLiteral("database or disk is full");
+    Events events;
+    TableConverter converter(sourceConnection, server, &events, events, events.endProgress,
+                             SqlDialect::of(DestinationKind::Sqlite));
+    const TableConversionResult result =
+            converter.convertTable(QStringLiteral("Numbers"), VbTrue, VbTrue, VbFalse, QString());
+    MemoryDatabase::withdraw(QStringLiteral("rolled-back-source"));
+
+    EXPECT_TRUE(server.stored.isEmpty());
+    EXPECT_EQ(result.rowsRead, 2500);
+    EXPECT_EQ(result.rowsWritten, 0);
+    EXPECT_EQ(result.rowsLost, 2500);
+    EXPECT_EQ(result.rowsAccountedFor(), result.rowsRead);
+    EXPECT_EQ(result.firstRefusal, QStringLiteral("database or disk is full"));
+    EXPECT_TRUE(result.failed());
+    EXPECT_EQ(server.rollbacks, 1);
+}
 
 } // namespace

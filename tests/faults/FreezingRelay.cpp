@@ -1,5 +1,6 @@
 #include "FreezingRelay.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -69,6 +70,10 @@ void FreezingRelay::accepting()
         }
         if (m_frozen)
             continue;   // accepted, never answered
+        if (m_dropped) {
+            ::shutdown(client, SHUT_RDWR);
+            continue;
+        }
         const int server = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -106,12 +111,33 @@ void FreezingRelay::relaying(int client, int server)
                 return;
             }
             const int to = i == 0 ? server : client;
-            for (ssize_t sent = 0; sent < got;) {
+            ssize_t passing = got;
+            bool dropping = false;
+            if (i == 0 && m_dropAfter > 0) {
+                const qint64 before = m_clientBytes.fetch_add(got);
+                if (before + got >= m_dropAfter) {
+                    passing = ssize_t(std::max<qint64>(0, m_dropAfter - before));
+                    dropping = true;
+                }
+            }
+            for (ssize_t sent = 0; sent < passing;) {
                 const ssize_t n = ::send(to, buffer + sent, size_t(got - sent), MSG_NOSIGNAL);
                 if (n <= 0)
                     return;
                 sent += n;
             }
+            if (dropping || m_dropped) {
+                dropAll();
+                return;
+            }
         }
     }
+}
+
+void FreezingRelay::dropAll()
+{
+    const std::lock_guard lock(m_mutex);
+    m_dropped = true;
+    for (const int socket : m_sockets)
+        ::shutdown(socket, SHUT_RDWR);
 }

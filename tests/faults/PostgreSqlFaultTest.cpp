@@ -3,6 +3,9 @@
 // it at once (libpq's cancel request), and past --timeout the run takes the
 // server as lost. Each test has a database of its own, dropped after it.
 #include "FaultSource.h"
+#include "JetDatabaseWriter.h"
+#include "FreezingRelay.h"
+#include "LossCounts.h"
 #include "MariaDbClient.h"
 
 #include <QProcess>
@@ -153,6 +156,104 @@ TEST_F(PostgreSqlFault, aStatementWaitingPastTheTimeoutEndsTheRunAsALostServer)
             << text(out);
     EXPECT_FALSE(out.contains(QLatin1String("refused by the server"))) << text(out);
     EXPECT_TRUE(err.contains(QLatin1String("the connection to the server was lost"))) << text(err);
+}
+
+// A database of the test's own, without the locked table.
+class PostgreSqlOwnDatabase : public PostgreSqlFault
+{
+protected:
+    void SetUp() override
+    {
+        if (setting("HOST").isEmpty()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                FAIL() << "TABVAULT_TEST_PG_HOST is not set: run scripts/test.sh";
+            GTEST_SKIP() << "TABVAULT_TEST_PG_HOST is not set";
+        }
+        ASSERT_TRUE(folder.isValid());
+        database = MariaDbClient::uniqueDatabase(QStringLiteral("pg_own"));
+        ASSERT_TRUE(psql(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1").arg(database)));
+    }
+};
+
+// The network drops the connection part-way through a copy chunk: the log
+// counts the rows the server confirmed, the chunk on its way and the rows
+// not sent, which add up to the source's rows, and the server holds the
+// confirmed ones (it drops a copy whose client went) and no phantom refusal.
+TEST_F(PostgreSqlOwnDatabase, aConnectionDroppedMidCopyLeavesCountsThatAddUpToTheSource)
+{
+    const qint64 rows = 60000;
+    source = FaultSource::write(folder.filePath(QStringLiteral("big.mdb")), QStringLiteral("Big"), rows,
+                                QStringLiteral("row of the big table"));
+    FreezingRelay relay(setting("PORT").toUShort());
+    ASSERT_TRUE(relay.isListening());
+    // Inside the third chunk of ten thousand rows.
+    relay.dropAfterClientBytes(2 * 10000 * 30 + 100000);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), setting("PASSWORD"));
+    run.setProcessEnvironment(environment);
+    run.setWorkingDirectory(folder.path());
+    run.start(QStringLiteral(TABVAULT_BINARY),
+              {QStringLiteral("convert"), source, QStringLiteral("--server"),
+               QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(setting("USER")).arg(relay.port()).arg(database)});
+    ASSERT_TRUE(run.waitForStarted());
+    ASSERT_TRUE(ended(120000)) << "the run did not end after the connection was dropped";
+    ASSERT_TRUE(relay.dropped()) << "the run ended before the relay dropped its connection: " << text(out);
+
+    EXPECT_EQ(run.exitCode(), 1) << text(err);
+    const LossCounts counts = LossCounts::in(out, QStringLiteral("Big"));
+    ASSERT_TRUE(counts.found) << text(out);
+    EXPECT_EQ(counts.total(), rows) << text(out);
+    EXPECT_GT(counts.onTheirWay, 0) << text(out);
+    EXPECT_LT(counts.reached, rows) << text(out);
+    EXPECT_FALSE(out.contains(QLatin1String("refused by the server"))) << text(out);
+    EXPECT_TRUE(out.contains(QLatin1String("Table 'After' was not converted: the connection to the server was lost")))
+            << text(out);
+
+    QThread::msleep(500);
+    QProcess client;
+    client.setProcessEnvironment(PostgreSqlFault::environment());
+    client.start(QStringLiteral("psql"),
+                 arguments(database, QStringLiteral("SELECT count(*) FROM big")) + QStringList{QStringLiteral("-t")});
+    ASSERT_TRUE(client.waitForFinished(30000));
+    const qint64 onTheServer = QString::fromUtf8(client.readAllStandardOutput()).trimmed().toLongLong();
+    EXPECT_LE(counts.reached, onTheServer);
+    EXPECT_LE(onTheServer, counts.reached + counts.onTheirWay);
+}
+
+// A database whose sessions print doubles with fewer digits than they hold
+// (extra_float_digits = -15, as a role or database may set it): the run's
+// own session prints them exactly, so the verification finds the stored
+// values equal to the source's instead of a difference in every row.
+TEST_F(PostgreSqlOwnDatabase, doublesVerifyWhateverDigitsTheDatabaseSetsForItsSessions)
+{
+    ASSERT_TRUE(psql(QStringLiteral("postgres"),
+                     QStringLiteral("ALTER DATABASE %1 SET extra_float_digits = -15").arg(database)));
+    source = folder.filePath(QStringLiteral("doubles.mdb"));
+    {
+        JetDatabaseWriter db(source);
+        TableSchema schema;
+        schema.name = QStringLiteral("Doubles");
+        schema.columns = {{QStringLiteral("ID"), Jet4::TypeLong}, {QStringLiteral("Value"), Jet4::TypeDouble}};
+        TableWriter &table = db.beginTable(schema);
+        const double values[] = {0.1, 1.0 / 3.0, 2.0 / 3.0, 3.141592653589793, 123456.78901234567, 1e-300, 6.02214076e23};
+        std::int64_t id = 0;
+        for (const double value : values)
+            table.addRow({++id, value});
+        db.finish();
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), setting("PASSWORD"));
+    run.setProcessEnvironment(environment);
+    run.setWorkingDirectory(folder.path());
+    run.start(QStringLiteral(TABVAULT_BINARY),
+              {QStringLiteral("convert"), source, QStringLiteral("--server"),
+               QStringLiteral("postgresql://%1@%2:%3/%4").arg(setting("USER"), setting("HOST"), setting("PORT"), database),
+               QStringLiteral("--verify")});
+    ASSERT_TRUE(run.waitForStarted());
+    ASSERT_TRUE(ended(120000));
+    EXPECT_EQ(run.exitCode(), 0) << text(out) << text(err);
+    EXPECT_TRUE(out.contains(QLatin1String("Table 'Doubles' was successed converted"))) << text(out);
+    EXPECT_FALSE(out.contains(QLatin1String("differs"))) << text(out);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "FaultSource.h"
 #include "FreezingRelay.h"
 #include "JetDatabaseWriter.h"
+#include "LossCounts.h"
 #include "MariaDbClient.h"
 #include "PrivateMariaDb.h"
 #include "TabvaultProcess.h"
@@ -14,6 +15,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -213,6 +217,50 @@ TEST_F(ServerFault, aStatementTheServerRunsWithWarningsFailsTheTable)
                                                    "Data truncated for column 'amount'")))
             << text(result.out);
     EXPECT_FALSE(result.out.contains(QStringLiteral("was successed converted")));
+}
+
+// The same in batches of a thousand rows: the server does not say which
+// rows of a batch it changed, so every row of each changed batch counts as
+// a refused row, and each is kept in the rejects file with the server's text.
+TEST_F(ServerFault, rowsOfABatchTheServerRunsWithWarningsAreRefusedRowsKeptInTheRejectsFile)
+{
+    const qint64 rows = 2500;
+    const QString amounts = folder.filePath(QStringLiteral("amounts.mdb"));
+    {
+        JetDatabaseWriter db(amounts);
+        TableSchema schema;
+        schema.name = QStringLiteral("Amounts");
+        schema.columns = {{QStringLiteral("ID"), Jet4::TypeLong}, {QStringLiteral("Amount"), Jet4::TypeDouble}};
+        TableWriter &table = db.beginTable(schema);
+        for (qint64 id = 1; id <= rows; ++id)
+            table.addRow({std::int64_t(id), double(id) + 0.25});
+        db.finish();
+    }
+    const QString db = database(QStringLiteral("warnedbatches"), QStringLiteral("utf8mb4"));
+    server->run(QStringLiteral("CREATE TABLE %1.amounts (id int, amount decimal(6,1)) ENGINE=InnoDB")
+                        .arg(MariaDbClient::identifier(db)));
+    const QString rejects = folder.filePath(QStringLiteral("amounts.rejected.sql"));
+    const QString report = folder.filePath(QStringLiteral("amounts.json"));
+
+    const TabvaultResult result = convert(amounts, db,
+                                          {QStringLiteral("--keep-tables"), QStringLiteral("--rejects"), rejects,
+                                           QStringLiteral("--report"), report});
+    EXPECT_EQ(result.exitCode, 1) << text(result.out);
+    EXPECT_TRUE(result.out.contains(QStringLiteral("the server changed what it was sent"))) << text(result.out);
+    EXPECT_TRUE(result.out.contains(QStringLiteral("Refused rows: %1 kept in %2").arg(rows).arg(rejects)))
+            << text(result.out);
+    QFile kept(rejects);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QString keptText = QString::fromUtf8(kept.readAll());
+    EXPECT_EQ(keptText.count(QLatin1String("-- Table 'Amounts' refused this row: the server changed what it was sent")),
+              rows);
+    EXPECT_EQ(keptText.count(QLatin1String("Insert into ")), rows);
+    QFile json(report);
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    const QJsonObject table = QJsonDocument::fromJson(json.readAll()).object().value(QStringLiteral("tables")).toArray()
+                                      .at(0).toObject();
+    EXPECT_EQ(table.value(QStringLiteral("rowsRefused")).toInteger(), rows);
+    EXPECT_EQ(table.value(QStringLiteral("rowsWritten")).toInteger(), 0);
 }
 
 // --keep-tables: a table of the same columns (in any order) gets the rows
@@ -445,6 +493,7 @@ TEST_F(ServerFault, aServerThatStopsAnsweringIsTakenAsLostAfterTheTimeout)
     EXPECT_FALSE(out.contains(QStringLiteral("refused by the server"))) << text(out);
     EXPECT_TRUE(err.contains(QStringLiteral("the connection to the server was lost"))) << text(err);
     expectTheServerHoldsWhatTheLogCounts(count, interrupted.captured(1).toLongLong());
+    EXPECT_EQ(LossCounts::in(out, QStringLiteral("Big")).total(), 400000) << text(out);
 }
 
 // The server stops just as the run opens its further connections for the
@@ -548,6 +597,52 @@ TEST_F(ServerFault, ctrlCWhileTheServerDoesNotAnswerEndsTheRunWithinMoments)
     expectTheServerHoldsWhatTheLogCounts(count, interrupted.captured(1).toLongLong());
 }
 
+// The network drops every connection part-way through a batch: the log
+// counts the rows the server confirmed, those on their way (whether they
+// arrived is unknown) and those not sent, which add up to the source's rows;
+// the server holds at least the confirmed ones and at most those on their
+// way besides, and nothing is counted as refused.
+TEST_F(ServerFault, aConnectionDroppedMidBatchLeavesCountsThatAddUpToTheSource)
+{
+    const qint64 rows = 60000;
+    const QString big = FaultSource::write(folder.filePath(QStringLiteral("big.mdb")), QStringLiteral("Big"), rows,
+                                          QStringLiteral("row of the big table"));
+    const QString db = database(QStringLiteral("dropped"), QStringLiteral("utf8mb4"));
+    FreezingRelay relay(server->client().port.toUShort());
+    ASSERT_TRUE(relay.isListening());
+    // About half-way through the rows, inside a batch.
+    relay.dropAfterClientBytes(1500000 + 777);
+    MariaDbClient throughRelay = server->client();
+    throughRelay.port = QString::number(relay.port());
+    QProcess run;
+    startConvert(run, big, throughRelay, db);
+    ASSERT_TRUE(run.waitForStarted());
+    const bool ended = run.waitForFinished(120000);
+    if (!ended) {
+        run.kill();
+        run.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "the run did not end after the connections were dropped";
+    ASSERT_TRUE(relay.dropped()) << "the run ended before the relay dropped its connections";
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 1) << text(err);
+    const LossCounts counts = LossCounts::in(out, QStringLiteral("Big"));
+    ASSERT_TRUE(counts.found) << text(out);
+    EXPECT_EQ(counts.total(), rows) << text(out);
+    EXPECT_GT(counts.onTheirWay, 0) << text(out);
+    EXPECT_FALSE(out.contains(QStringLiteral("refused by the server"))) << text(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("Table 'After' was not converted: the connection to the server was lost")))
+            << text(out);
+    QThread::msleep(500);
+    const qint64 onTheServer =
+            server->client().query(QStringLiteral("SELECT COUNT(*) FROM %1.big").arg(MariaDbClient::identifier(db)))
+                    .value(0)
+                    .toLongLong();
+    EXPECT_LE(counts.reached, onTheServer);
+    EXPECT_LE(onTheServer, counts.reached + counts.onTheirWay);
+}
+
 // The server goes away under the run (killed here): the table in progress is
 // logged as interrupted with the rows that reached the server, the tables
 // after it as not converted, and the exit status is 1; nothing after the
@@ -575,6 +670,8 @@ TEST_F(ServerFault, aServerThatGoesAwayStopsTheRunAtOnceAndSaysHowFarItGot)
     const QRegularExpressionMatch match = interrupted.match(out);
     ASSERT_TRUE(match.hasMatch()) << text(out);
     EXPECT_LT(match.captured(1).toLongLong(), 400000);
+    // Every row is counted once: arrived, on its way, or not sent.
+    EXPECT_EQ(LossCounts::in(out, QStringLiteral("Big")).total(), 400000) << text(out);
     EXPECT_TRUE(out.contains(QStringLiteral("Table 'After' was not converted: the connection to the server was lost")))
             << text(out);
     EXPECT_FALSE(out.contains(QStringLiteral("refused by the server"))) << text(out);

@@ -6,6 +6,8 @@
 // has stopped altogether. Either way the log counts exactly the rows that
 // reached the server, as worked out from what the double received.
 #include "FaultSource.h"
+#include "FreezingRelay.h"
+#include "LossCounts.h"
 #include "TdsLandedRows.h"
 #include "TdsTestServer.h"
 
@@ -249,6 +251,45 @@ TEST_P(SqlServerSilence, aStatementUnansweredPastTheTimeoutEndsTheRunAsALostServ
     EXPECT_GE(server.attentions(), 1);
     // Nothing goes after a lost connection: no further rows, no commit.
     EXPECT_EQ(sentAfterTheHeldOne(), "");
+}
+
+// The network drops the connection part-way through a batch of the second
+// transaction: the log counts the rows of the committed transaction as
+// arrived, those of the open one and the batch on its way as on their way,
+// the rest as not sent, together the source's rows; what the double worked
+// out as landed lies between the arrived rows and those on their way besides.
+TEST_F(SqlServerFault, aConnectionDroppedMidBatchLeavesCountsThatAddUpToTheSource)
+{
+    const qint64 rows = 12000;
+    const QString big = FaultSource::write(folder.filePath(QStringLiteral("big.mdb")), QStringLiteral("Readings"), rows,
+                                          QStringLiteral("reading"));
+    FreezingRelay relay(server.port());
+    ASSERT_TRUE(relay.isListening());
+    // Batches of a thousand rows weigh about 44 KB as the driver sends them:
+    // this is inside the eighth, after the first transaction of five.
+    relay.dropAfterClientBytes(7 * 44000 + 20000);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TABVAULT_SERVER_PASSWORD"), QStringLiteral("not-a-secret"));
+    run.setProcessEnvironment(environment);
+    run.setWorkingDirectory(folder.path());
+    run.start(QStringLiteral(TABVAULT_BINARY),
+              {QStringLiteral("convert"), big, QStringLiteral("--server"),
+               QStringLiteral("mssql://loader@127.0.0.1:%1/wire").arg(relay.port())});
+    ASSERT_TRUE(run.waitForStarted());
+    ASSERT_TRUE(ended(120000)) << "the run did not end after the connection was dropped";
+    ASSERT_TRUE(relay.dropped()) << "the run ended before the relay dropped its connection: " << text(out);
+
+    EXPECT_EQ(run.exitCode(), 1) << text(err);
+    const LossCounts counts = LossCounts::in(out, QStringLiteral("Readings"));
+    ASSERT_TRUE(counts.found) << text(out);
+    EXPECT_EQ(counts.total(), rows) << text(out);
+    EXPECT_GT(counts.onTheirWay, 0) << text(out);
+    EXPECT_FALSE(out.contains(QLatin1String("refused by the server"))) << text(out);
+    EXPECT_TRUE(out.contains(QLatin1String("Table 'After' was not converted: the connection to the server was lost")))
+            << text(out);
+    const qint64 landed = landedIds().size();
+    EXPECT_LE(counts.reached, landed) << text(out);
+    EXPECT_LE(landed, counts.reached + counts.onTheirWay) << text(out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SqlServerSilence,
