@@ -288,6 +288,9 @@ TEST_F(ServerFault, keptTablesTakeRowsOnlyWhenTheirColumnsAreTheSourceTables)
             << text(result.out);
     EXPECT_EQ(server->value(QStringLiteral("SELECT COUNT(*) FROM %1.texts").arg(MariaDbClient::identifier(other))),
               QStringLiteral("0"));
+    // None of its rows counts as written: the closing report says 0.
+    EXPECT_TRUE(result.out.contains(QRegularExpression(QStringLiteral("\r\nTexts +4 +0 +0 +0 "))))
+            << text(result.out);
 }
 
 // A login that may use an existing database but not create databases loads

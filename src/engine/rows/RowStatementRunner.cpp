@@ -61,7 +61,12 @@ void RowStatementRunner::add(const QString &rowStatement)
 void RowStatementRunner::addUnsent()
 {
     finish();
-    ++m_result.rowsWritten;
+    // Only the script gets it: written there, unless a server was to get it
+    // too and refused the table.
+    if (m_result.destinationRefusal.isEmpty())
+        ++m_result.rowsWritten;
+    else
+        ++m_result.rowsNotSent;
 }
 
 void RowStatementRunner::finish()
@@ -279,7 +284,7 @@ void RowStatementRunner::commit()
 
 void RowStatementRunner::runRow(const QString &rowStatement)
 {
-    if (!m_result.connectionLost.isEmpty()) {
+    if (!m_result.connectionLost.isEmpty() || !m_result.destinationRefusal.isEmpty()) {
         ++m_result.rowsNotSent;
         return;
     }

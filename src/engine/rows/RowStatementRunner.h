@@ -67,7 +67,8 @@ public:
     // Runs the row statement now, or keeps it for the current batch.
     void add(const QString &rowStatement);
     // A row that only the script gets: nothing runs, and it counts as
-    // written, as a row that add() runs into a destination that runs nothing.
+    // written, as a row that add() runs into a destination that runs nothing;
+    // as not sent where the server refused the table.
     void addUnsent();
     // Runs the rows kept so far; before the table's keys and indexes.
     void finish();
