@@ -635,6 +635,10 @@ TableConversionResult TableConverter::convertTable(const QString &sTableName, co
                                                      .arg(rowCount)
                                                      .arg(result.rowsRead));
         }
+    } else if (isTrue(WithData) && rows.recordCount() > 0) {
+        // No row at all where the source counts some: as lost as any other.
+        result.notCarriedOver.append(QStringLiteral("its definition counts %1 rows, but only 0 could be read")
+                                             .arg(rows.recordCount()));
     }
 
     bool filteredIndexSettingSent = false;

@@ -166,6 +166,40 @@ INSTANTIATE_TEST_SUITE_P(Dialects, TableConversion,
                              return std::string(info.param == DestinationKind::MySql ? "MySql" : "SqlServer");
                          });
 
+// A source that gives fewer rows than its count promises has lost rows: the
+// table fails, also when it gives none at all, and its verification holds
+// the source to its count, not only to what the read gave.
+TEST_P(TableConversion, fewerRowsThanTheSourcePromisesFailTheTableAndItsVerification)
+{
+    const struct
+    {
+        const char *name;
+        qint64 promised;
+        QList<QVariantList> rows;
+        const char *loss;
+    } cases[] = {
+            {"Some", 5, {{1}, {2}, {3}}, "its definition counts 5 rows, but only 3 could be read"},
+            {"None", 6, {}, "its definition counts 6 rows, but only 0 could be read"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryTable table = tableOf(QLatin1String(c.name), {column(QStringLiteral("ID"), adInteger, 4)}, c.rows);
+        table.promisedRows = c.promised;
+        source->tables.append(table);
+        const TableConversionResult result = convert(QLatin1String(c.name));
+        EXPECT_TRUE(result.failed());
+        EXPECT_EQ(result.rowsInSource, c.promised);
+        EXPECT_EQ(result.rowsRead, c.rows.size());
+        EXPECT_TRUE(result.notCarriedOver.contains(QLatin1String(c.loss))) << result.notCarriedOver.join(QLatin1Char('|')).toStdString();
+        const TableVerification verification = conv.VerifyTable(QLatin1String(c.name));
+        EXPECT_EQ(verification.state, TableVerification::State::Unreadable);
+        EXPECT_EQ(verification.error, QStringLiteral("the source table's definition counts %1 rows, but only %2 could be "
+                                                     "read again")
+                                              .arg(c.promised)
+                                              .arg(c.rows.size()));
+    }
+}
+
 TEST_P(TableConversion, customersGiveEveryStatementInItsOrder)
 {
     addCustomers();

@@ -28,6 +28,9 @@ struct MemoryTable
     qint64 generatedRowCount = 0;
     // When set, reading the table fails with this description.
     QString readError;
+    // When not -1, the count the table's cursor gives, whatever rows it
+    // holds: a source whose count promises more rows than it gives.
+    qint64 promisedRows = -1;
 };
 
 struct MemoryIndexRow

@@ -14,15 +14,15 @@ class MemoryCursor : public RowCursor
 {
 public:
     MemoryCursor(QList<ColumnInfo> columns, QList<QVariantList> rows,
-                 std::function<QVariantList(qint64)> generator = {}, qint64 generated = 0)
+                 std::function<QVariantList(qint64)> generator = {}, qint64 generated = 0, qint64 promised = -1)
         : m_columns(std::move(columns)), m_rows(std::move(rows)),
-          m_generator(std::move(generator)), m_generated(generated) {}
+          m_generator(std::move(generator)), m_generated(generated), m_promised(promised) {}
 
     const QList<ColumnInfo> &columns() const override { return m_columns; }
-    qint32 recordCount() const override { return qint32(m_generator ? m_generated : m_rows.size()); }
+    qint32 recordCount() const override { return m_promised >= 0 ? qint32(m_promised) : rowCount(); }
     bool fetch(QVariantList &values) override
     {
-        if (m_next >= recordCount())
+        if (m_next >= rowCount())
             return false;
         values = m_generator ? m_generator(m_next) : m_rows[m_next];
         ++m_next;
@@ -30,10 +30,13 @@ public:
     }
 
 private:
+    qint32 rowCount() const { return qint32(m_generator ? m_generated : m_rows.size()); }
+
     QList<ColumnInfo> m_columns;
     QList<QVariantList> m_rows;
     std::function<QVariantList(qint64)> m_generator;
     qint64 m_generated;
+    qint64 m_promised;
     qint64 m_next = 0;
 };
 
@@ -102,7 +105,7 @@ std::unique_ptr<RowCursor> MemoryProvider::query(const QString &commandText)
     if (!table->readError.isEmpty())
         throw DbError(table->readError);
     return std::make_unique<MemoryCursor>(table->columns, table->rows, table->rowGenerator,
-                                          table->generatedRowCount);
+                                          table->generatedRowCount, table->promisedRows);
 }
 
 std::unique_ptr<RowCursor> MemoryProvider::schema(Ado::Schema schema)
