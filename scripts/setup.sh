@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake make g++ pkg-config
     qt6-base-dev libqt6sql6-mysql libqt6sql6-odbc libqt6sql6-psql libqt6sql6-sqlite libgl-dev
-    mdbtools mdbtools-dev
+    mdbtools mdbtools-dev libssl-dev
     unixodbc unixodbc-dev tdsodbc
     mariadb-server mariadb-client libmariadb-dev
     postgresql postgresql-client libpq-dev sqlite3 libsqlite3-dev

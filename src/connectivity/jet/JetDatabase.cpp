@@ -2,6 +2,7 @@
 
 #include "connectivity/access/DbError.h"
 #include "connectivity/jet/JetCatalogueObject.h"
+#include "connectivity/jet/JetDecryptedCopy.h"
 #include "connectivity/jet/JetFileCheck.h"
 #include "connectivity/jet/JetOutputSilencer.h"
 #include "connectivity/jet/JetPropertyBlock.h"
@@ -80,8 +81,12 @@ std::shared_ptr<JetDatabase> JetDatabase::open(const QString &fileName, const QS
                               .arg(name)
                               .arg(codePage != 0 ? codePage : header.codePage()));
 
+    // An encrypted file is read from its decrypted copy, after its password.
+    database->m_decryptedCopy = JetDecryptedCopy::decrypt(fileName, header, password);
     JetOutputSilencer quiet;
-    database->m_handle = mdb_open(QFile::encodeName(fileName).constData(), MDB_NOFLAGS);
+    database->m_handle = database->m_decryptedCopy
+            ? database->m_decryptedCopy->openHandle()
+            : mdb_open(QFile::encodeName(fileName).constData(), MDB_NOFLAGS);
     if (!database->m_handle)
         throw DbError(QStringLiteral("Unrecognized database format %1: libmdb cannot open it.").arg(name));
     MdbHandle *handle = mdb(database->m_handle);
@@ -90,8 +95,8 @@ std::shared_ptr<JetDatabase> JetDatabase::open(const QString &fileName, const QS
     database->m_pageCount = QFileInfo(fileName).size() / header.pageSize();
 
     database->checkCataloguePage();
-    if (header.hasPassword() && !header.acceptsPassword(password))
-        throw DbError(QStringLiteral("Not a valid password for the database %1.").arg(name));
+    if (!database->m_decryptedCopy && header.hasPassword() && !header.acceptsPassword(password))
+        throw DbError(JetFileCheck::wrongPassword(fileName));
     database->checkCatalogueProperties();
     database->readCatalogue();
     database->checkSystemTables();
@@ -114,11 +119,6 @@ void JetDatabase::checkCataloguePage()
     const bool read = mdb_read_pg(handle, cataloguePage) == handle->fmt->pg_size;
     if (read && handle->pg_buf[0] == tableDefinitionPage)
         return;
-    if (m_header.isAce())
-        throw DbError(QStringLiteral("The database %1 is encrypted (%2) and cannot be read: this system reads "
-                                     "only unencrypted .accdb files, whatever the password. Save an "
-                                     "unencrypted copy in Access and open that.")
-                              .arg(JetFileCheck::quoted(m_fileName), m_header.formatName()));
     throw DbError(damaged(QStringLiteral("its catalogue page cannot be read")));
 }
 

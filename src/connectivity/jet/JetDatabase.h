@@ -24,6 +24,8 @@ extern "C" {
 struct S_MdbTableDef;
 }
 
+class JetDecryptedCopy;
+
 class JetDatabase
 {
 public:
@@ -113,6 +115,8 @@ private:
 
     QString m_fileName;
     JetFileHeader m_header;
+    // What libmdb reads for an encrypted file; it outlives the handle.
+    std::unique_ptr<JetDecryptedCopy> m_decryptedCopy;
     JetValueDecoder m_decoder;
     void *m_handle = nullptr;
     qint64 m_pageCount = 0;

@@ -10,6 +10,11 @@ QString JetFileCheck::quoted(const QString &fileName)
     return QLatin1Char('\'') + fileName + QLatin1Char('\'');
 }
 
+QString JetFileCheck::wrongPassword(const QString &fileName)
+{
+    return QStringLiteral("Not a valid password: the password of %1 is wrong.").arg(quoted(fileName));
+}
+
 JetFileHeader JetFileCheck::check(const QString &fileName)
 {
     const QString name = quoted(fileName);

@@ -17,6 +17,9 @@ public:
 
     // The name of the file as the provider's messages show it.
     static QString quoted(const QString &fileName);
+    // The refusal of a wrong or missing database password, whatever checks
+    // it (the header's Jet password, an encrypted file's verifier).
+    static QString wrongPassword(const QString &fileName);
 
     // Pages every database has: the header, its continuation and the first
     // page of the catalogue table.
