@@ -188,7 +188,7 @@ TEST(ConvertCommand, databasePasswordComesFromTheEnvironment)
     const QStringList args = {QStringLiteral("convert"), file, QStringLiteral("--dump"),
                               folder.filePath(QStringLiteral("out.sql"))};
     struct Case { const char *password; int exitCode; };
-    for (const Case c : {Case{nullptr, 2}, Case{"wrong", 2}, Case{"UCANACCESS", 2}, Case{"ucanaccess", 0}}) {
+    for (const Case c : {Case{nullptr, 2}, Case{"letmein", 2}, Case{"UCANACCESS", 2}, Case{"ucanaccess", 0}}) {
         SCOPED_TRACE(c.password ? c.password : "no password");
         QProcessEnvironment environment;
         if (c.password)

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -29,14 +30,17 @@ struct FixtureFacts
 {
     QString password;       // the database password
     bool unreadable = false;  // the reader cannot decrypt it
+    // The user tables and their rows where mdbtools cannot read the file
+    // (an encrypted one), as the fixtures' README gives them.
+    QMap<QString, qint64> knownRows;
 };
 
 FixtureFacts factsOf(const QString &fileName)
 {
     if (fileName == QLatin1String("password.mdb"))
-        return {QStringLiteral("ucanaccess"), false};
+        return {QStringLiteral("ucanaccess"), false, {}};
     if (fileName == QLatin1String("db2007-enc.accdb"))
-        return {QString(), true};
+        return {QStringLiteral("Test123"), false, {{QStringLiteral("Table1"), 1}}};
     return {};
 }
 
@@ -76,10 +80,16 @@ protected:
         file = TabvaultProcess::fixture(GetParam());
         facts = factsOf(GetParam());
         if (!facts.unreadable) {
-            tables = TabvaultProcess::referenceTables(file);
+            tables = facts.knownRows.isEmpty() ? TabvaultProcess::referenceTables(file) : facts.knownRows.keys();
             for (const QString &table : tables)
-                totalRows += TabvaultProcess::referenceRowCount(file, table);
+                totalRows += rowCountOf(table);
         }
+    }
+
+    qint64 rowCountOf(const QString &table) const
+    {
+        return facts.knownRows.isEmpty() ? TabvaultProcess::referenceRowCount(file, table)
+                                         : facts.knownRows.value(table, -1);
     }
 
     // The run read every table of the file: each is logged converted, and
@@ -198,7 +208,7 @@ TEST_P(FixtureConversion, mariaDbGetsTheSameFromTheServerRunAndFromTheScript)
         const QStringList count = server->query(
                 QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(MariaDbClient::identifier(direct), name), &error);
         ASSERT_EQ(count.size(), 1) << text(error);
-        EXPECT_EQ(count.first().toLongLong(), TabvaultProcess::referenceRowCount(file, table));
+        EXPECT_EQ(count.first().toLongLong(), rowCountOf(table));
 
         QStringList directRows = server->query(
                 QStringLiteral("SELECT * FROM %1.%2").arg(MariaDbClient::identifier(direct), name), &error);
@@ -250,8 +260,8 @@ TEST_P(FixtureConversion, serverRunVerifiesEveryTable)
         const QJsonObject verification = table.value(QStringLiteral("verification")).toObject();
         EXPECT_EQ(verification.value(QStringLiteral("state")).toString(), QStringLiteral("verified"))
                 << text(QString::fromUtf8(QJsonDocument(verification).toJson()));
-        EXPECT_EQ(verification.value(QStringLiteral("sourceRows")).toInteger(), TabvaultProcess::referenceRowCount(file, name));
-        EXPECT_EQ(table.value(QStringLiteral("rowsWritten")).toInteger(), TabvaultProcess::referenceRowCount(file, name));
+        EXPECT_EQ(verification.value(QStringLiteral("sourceRows")).toInteger(), rowCountOf(name));
+        EXPECT_EQ(table.value(QStringLiteral("rowsWritten")).toInteger(), rowCountOf(name));
     }
     EXPECT_EQ(json.value(QStringLiteral("totals")).toObject().value(QStringLiteral("verified")).toInt(), tables.size());
     server->query(QStringLiteral("DROP DATABASE %1").arg(MariaDbClient::identifier(database)));

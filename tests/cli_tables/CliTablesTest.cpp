@@ -93,14 +93,18 @@ TEST(TablesCommandPassword, askingNeedsATerminal)
     EXPECT_TRUE(output.err.contains("terminal")) << output.err.toStdString();
 }
 
-TEST(TablesCommandEncryptedAccdb, saysItIsEncryptedWhateverThePassword)
+TEST(TablesCommandEncryptedAccdb, listsItsTablesWithItsPasswordAndOnlyWithIt)
 {
     REQUIRE_FIXTURES();
     const QString file = fixture(QStringLiteral("db2007-enc.accdb"));
-    for (const QByteArray &environment : {QByteArray(), QByteArray("TABVAULT_SOURCE_PASSWORD=Test123")}) {
+    const Output right = tables({file}, "TABVAULT_SOURCE_PASSWORD=Test123");
+    EXPECT_EQ(right.exitCode, 0) << right.err.toStdString();
+    EXPECT_EQ(right.out.toStdString(), "Table1:1\n");
+    EXPECT_EQ(right.err.toStdString(), "");
+    for (const QByteArray &environment : {QByteArray(), QByteArray("TABVAULT_SOURCE_PASSWORD=test123")}) {
         const Output output = tables({file}, environment);
         EXPECT_EQ(output.exitCode, 2);
-        EXPECT_TRUE(output.err.contains("encrypted")) << output.err.toStdString();
+        EXPECT_TRUE(output.err.startsWith("Not a valid password")) << output.err.toStdString();
         EXPECT_EQ(output.err.count('\n'), 1) << output.err.toStdString();
         EXPECT_EQ(output.out.toStdString(), "");
     }

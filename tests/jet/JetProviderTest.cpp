@@ -81,15 +81,16 @@ TEST(JetPassword, isIgnoredForAFileWithoutOne)
     EXPECT_EQ(openError(fixture(QStringLiteral("testV2000.mdb")), QStringLiteral("anything")), std::nullopt);
 }
 
-TEST(JetEncryptedAccdb, failsSayingItIsEncryptedWhateverThePassword)
+TEST(JetEncryptedAccdb, opensWithItsPasswordAndOnlyWithIt)
 {
     REQUIRE_FIXTURES();
     const QString file = fixture(QStringLiteral("db2007-enc.accdb"));
+    EXPECT_EQ(openError(file, QStringLiteral("Test123")), std::nullopt);
     for (const std::optional<QString> &password :
-         {std::optional<QString>(), std::optional<QString>(QStringLiteral("Test123")), std::optional<QString>(QStringLiteral("x"))}) {
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("test123")), std::optional<QString>(QStringLiteral("x"))}) {
         const std::optional<QString> error = openError(file, password);
         ASSERT_TRUE(error);
-        EXPECT_TRUE(error->contains(QLatin1String("encrypted"))) << error->toStdString();
+        EXPECT_TRUE(error->startsWith(QLatin1String("Not a valid password"))) << error->toStdString();
         EXPECT_TRUE(error->contains(file)) << error->toStdString();
     }
 }

@@ -22,7 +22,9 @@ struct KnownFile
 
 const KnownFile knownFiles[] = {
     {"password.mdb", "ucanaccess", false},
-    {"db2007-enc.accdb", "Test123", true},
+    {"db2007-enc.accdb", "Test123", false},
+    {"encrypted/db2007-oldenc.accdb", "Test123", false},
+    {"encrypted/db2013-enc.accdb", "1234", false},
 };
 
 } // namespace
@@ -41,6 +43,10 @@ std::vector<std::string> Fixtures::fileNames()
     for (const QString &name : dir.entryList({QStringLiteral("*.mdb"), QStringLiteral("*.accdb")}, QDir::Files,
                                              QDir::Name))
         names.push_back(name.toStdString());
+    // The encrypted files, each with its password.
+    const QDir encrypted(dir.filePath(QStringLiteral("encrypted")));
+    for (const QString &name : encrypted.entryList({QStringLiteral("*.accdb")}, QDir::Files, QDir::Name))
+        names.push_back("encrypted/" + name.toStdString());
     return names;
 }
 

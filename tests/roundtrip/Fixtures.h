@@ -30,7 +30,8 @@ struct FixtureFile
 namespace Fixtures {
 
 QString folder();
-// File names of the folder, sorted; empty when the folder is absent.
+// File names of the folder, sorted, then those of its encrypted/ folder
+// (as "encrypted/NAME"); empty when the folder is absent.
 std::vector<std::string> fileNames();
 FixtureFile file(const std::string &fileName);
 // A test name made of a file name.

@@ -1,4 +1,4 @@
-// Every Access fixture, the top folder and kinds/, through
+// Every Access fixture, the top folder, kinds/ and encrypted/, through
 // `tabvault convert --dialect mssql --dump`: the script must be one that SQL
 // Server runs as it stands, which the strict checker judges statement by
 // statement and literal by literal.
@@ -23,7 +23,9 @@ struct FixtureFacts
 
 const FixtureFacts knownFixtures[] = {
     {"password.mdb", "ucanaccess", false, true},
-    {"db2007-enc.accdb", "", true, false},
+    {"db2007-enc.accdb", "Test123", false, false},
+    {"db2007-oldenc.accdb", "Test123", false, false},
+    {"db2013-enc.accdb", "1234", false, false},
 };
 
 FixtureFacts factsOf(const QString &relativePath)
@@ -45,7 +47,7 @@ QString fixturesDir()
 std::vector<std::string> fixtureFiles()
 {
     std::vector<std::string> files;
-    for (const QString &sub : {QString(), QStringLiteral("kinds")}) {
+    for (const QString &sub : {QString(), QStringLiteral("kinds"), QStringLiteral("encrypted")}) {
         const QDir dir(QDir(fixturesDir()).filePath(sub));
         if (!dir.exists())
             continue;

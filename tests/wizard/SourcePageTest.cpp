@@ -119,7 +119,11 @@ void SourcePageTest::testConnection_data()
     QTest::newRow("right password") << "password.mdb" << "ucanaccess" << true;
     QTest::newRow("wrong password") << "password.mdb" << "wrong" << false;
     QTest::newRow("missing password") << "password.mdb" << "" << false;
-    QTest::newRow("encrypted accdb") << "db2007-enc.accdb" << "Test123" << false;
+    QTest::newRow("agile encrypted accdb") << "db2007-enc.accdb" << "Test123" << true;
+    QTest::newRow("RC4 encrypted accdb") << "encrypted/db2007-oldenc.accdb" << "Test123" << true;
+    QTest::newRow("AES-256 encrypted accdb") << "encrypted/db2013-enc.accdb" << "1234" << true;
+    QTest::newRow("encrypted accdb, wrong password") << "encrypted/db2013-enc.accdb" << "4321" << false;
+    QTest::newRow("encrypted accdb, missing password") << "db2007-enc.accdb" << "" << false;
     QTest::newRow("missing file") << "no-such-file.mdb" << "" << false;
     QTest::newRow("empty file name") << "" << "" << false;
 }
