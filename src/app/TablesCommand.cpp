@@ -21,8 +21,9 @@ QString tablesUsage()
     return QStringLiteral(
             "Usage: tabvault tables [--ask-password] FILE\n"
             "\n"
-            "Opens the Access database FILE (.mdb, or .accdb that is not encrypted) and\n"
-            "prints its user tables in catalogue order, one per line, as NAME:ROWS.\n"
+            "Opens the Access database FILE (.mdb or .accdb, an encrypted .accdb with its\n"
+            "password) and prints its user tables in catalogue order, one per line, as\n"
+            "NAME:ROWS.\n"
             "\n"
             "  --ask-password  ask for the database password on the terminal, without echo\n"
             "  -h, --help      this text\n"

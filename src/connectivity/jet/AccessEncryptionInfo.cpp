@@ -235,18 +235,21 @@ std::optional<AccessEncryptionInfo> parseAgile(AccessEncryptionInfo info, const 
 
 } // namespace
 
-QByteArray AccessEncryptionInfo::descriptionIn(const QByteArray &firstPage, bool isAce)
+bool AccessEncryptionInfo::isEncrypted(const QByteArray &firstPage, bool isAce)
 {
-    if (!isAce || firstPage.size() < descriptionOffset)
-        return QByteArray();
-    const int length = qFromLittleEndian<quint16>(firstPage.constData() + lengthOffset);
-    // A length past the page is kept as it reaches, for parse() to refuse.
-    return firstPage.mid(descriptionOffset, length);
+    return isAce && firstPage.size() >= descriptionOffset
+            && qFromLittleEndian<quint16>(firstPage.constData() + lengthOffset) != 0;
 }
 
-std::optional<AccessEncryptionInfo> AccessEncryptionInfo::parse(const QByteArray &description, QString *whyNot)
+std::optional<AccessEncryptionInfo> AccessEncryptionInfo::parse(const QByteArray &firstPage, QString *whyNot)
 {
     const Failure fail(whyNot);
+    if (firstPage.size() < descriptionOffset)
+        return fail(QStringLiteral("its first page is cut short"));
+    const int length = qFromLittleEndian<quint16>(firstPage.constData() + lengthOffset);
+    if (descriptionOffset + length > firstPage.size())
+        return fail(QStringLiteral("its encryption description (%1 bytes) runs past the first page").arg(length));
+    const QByteArray description = firstPage.mid(descriptionOffset, length);
     if (description.size() < 4)
         return fail(QStringLiteral("its encryption description is cut short"));
     AccessEncryptionInfo info;

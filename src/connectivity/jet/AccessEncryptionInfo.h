@@ -62,14 +62,14 @@ struct AccessEncryptionInfo
     static constexpr int lengthOffset = 0x299;
     static constexpr int descriptionOffset = 0x29B;
 
-    // The description in a first page; empty when the file is not
-    // encrypted (the length is 0, or the format is older than ACE).
-    static QByteArray descriptionIn(const QByteArray &firstPage, bool isAce);
-    // Reads a description. Nothing when it cannot be read (it is damaged);
-    // whyNot then says what is wrong in words for the user. A description
-    // that is whole but asks for what this system does not decrypt is read,
-    // with unsupported saying what that is.
-    static std::optional<AccessEncryptionInfo> parse(const QByteArray &description, QString *whyNot);
+    // Whether a first page describes an encryption: an ACE file whose
+    // description's length is not 0.
+    static bool isEncrypted(const QByteArray &firstPage, bool isAce);
+    // Reads the description of a first page. Nothing when it cannot be read
+    // (it is damaged); whyNot then says what is wrong in words for the user.
+    // A description that is whole but asks for what this system does not
+    // decrypt is read, with unsupported saying what that is.
+    static std::optional<AccessEncryptionInfo> parse(const QByteArray &firstPage, QString *whyNot);
 
     // What this system cannot decrypt, in words ("ECMA-376 standard
     // encryption (AES-128)"); empty when the pages can be decrypted.

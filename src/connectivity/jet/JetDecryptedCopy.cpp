@@ -53,12 +53,12 @@ std::unique_ptr<JetDecryptedCopy> JetDecryptedCopy::decrypt(const QString &fileN
     if (!file.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("Cannot open file %1: %2.").arg(name, file.errorString()));
     const int pageSize = header.pageSize();
-    const QByteArray description = AccessEncryptionInfo::descriptionIn(file.read(pageSize), header.isAce());
-    if (description.isEmpty())
+    const QByteArray firstPage = file.read(pageSize);
+    if (!AccessEncryptionInfo::isEncrypted(firstPage, header.isAce()))
         return nullptr;
 
     QString whyNot;
-    const std::optional<AccessEncryptionInfo> info = AccessEncryptionInfo::parse(description, &whyNot);
+    const std::optional<AccessEncryptionInfo> info = AccessEncryptionInfo::parse(firstPage, &whyNot);
     if (!info)
         throw DbError(damagedText(fileName, QStringLiteral("its encryption description cannot be read: %1").arg(whyNot)));
     if (!info->unsupported.isEmpty())
