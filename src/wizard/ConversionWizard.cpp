@@ -406,6 +406,10 @@ void ConversionWizard::focusArrivedPage()
     QWidget *first = page == 3 ? CmdCancel : FocusChain::firstIn(fra_progress[page]);
     if (first)
         first->setFocus(Qt::TabFocusReason);
+    // Where only a script is written, its path is what the page is for: in
+    // view, though the page scrolls.
+    if (page == 1 && currentScenario() == 1)
+        m_pageScroll->ensureWidgetVisible(m_destinationPage->FraDumpFile, 0, 0);
 }
 
 void ConversionWizard::closeEvent(QCloseEvent *event)

@@ -286,8 +286,11 @@ void WizardController::runEnded(const RunOutcome &outcome, const RunSettings &se
         return;
     }
     // A lost server ended the run before its end: the user is told at
-    // once, over the log that opens at the table it interrupted.
-    if (!m_runDriver.connectionLost().isEmpty())
+    // once, over the log that opens at the table it interrupted. After a
+    // confirmed Cancel the loss is the cancel's own (a session it had to
+    // give up): the log says so, and the user is not alarmed.
+    const bool cancelled = MyConversion && MyConversion->cancel.requested();
+    if (!m_runDriver.connectionLost().isEmpty() && !cancelled)
         m_services.dialogs->critical(
                 tr("The connection to the server was lost (%1). The conversion stopped at the table in "
                    "progress; the log says how far each table got.")

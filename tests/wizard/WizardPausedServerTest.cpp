@@ -224,6 +224,9 @@ void WizardPausedServerTest::cancelDuringTheRun()
     QVERIFY2(cancelTook < cancelBoundMs + 300, qPrintable(QString::number(cancelTook)));
     QVERIFY2(holdGap >= 0 && holdGap < 500, qPrintable(QString::number(holdGap)));
     QVERIFY(holdTicks > 10);
+    // The loss the cancel caused (a session it gave up) is the log's to tell,
+    // not an alarm over it.
+    QVERIFY2(h.dialogs.texts(QStringLiteral("critical")).isEmpty(), qPrintable(h.dialogs.transcript().join('\n')));
     Q_UNUSED(shownAtStop);
 
     // The log names the tables as far as they got; the report's counts add up.

@@ -157,6 +157,14 @@ void WizardProgressTest::barAndLineAgreeAtEveryUpdate()
         lastTable = table;
         lastBar = bar;
     });
+    // The bar never moves on its own, apart from the line.
+    QLabel *line = h.w().progressPage()->LblProgressDetail;
+    QObject::connect(h.w().progressPage()->Pbar, &QProgressBar::valueChanged, &h.w(), [&](int bar) {
+        const QRegularExpressionMatch match = rows.match(line->text());
+        if (h.w().runActive() && match.hasMatch()
+            && bar != int(match.captured(2).toLongLong() * 100 / match.captured(3).toLongLong()))
+            disagreements << QStringLiteral("bar moved to %1 beside '%2'").arg(bar).arg(line->text());
+    });
     h.click(h.w().CmdNext);
     QVERIFY(h.w().CmdFinish->isVisible());
     QVERIFY2(disagreements.isEmpty(), qPrintable(disagreements.join(QLatin1Char('\n'))));

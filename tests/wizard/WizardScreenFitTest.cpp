@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include "RequiredInCi.h"
 
 class WizardScreenFitTest : public QObject
 {
@@ -39,6 +40,7 @@ private slots:
     void windowIsWholeOnTheScreen();
     void everyPageIsWholeInItsWidth();
     void fileDialogsOpenWithinTheScreen();
+    void theScriptsPathIsInViewWhereOnlyAScriptIsWritten();
 };
 
 void WizardScreenFitTest::placement_data()
@@ -239,6 +241,27 @@ void WizardScreenFitTest::fileDialogsOpenWithinTheScreen()
                  qPrintable(QStringLiteral("dialog %1,%2 %3x%4 on %5x%6").arg(seen.x()).arg(seen.y())
                                     .arg(seen.width()).arg(seen.height()).arg(available.width()).arg(available.height())));
     }
+}
+
+// Create Dump: the dump file's path, the one field the page has then, is in
+// view on arrival, though the server's frame above it fills a small window.
+void WizardScreenFitTest::theScriptsPathIsInViewWhereOnlyAScriptIsWritten()
+{
+    const QString nwind = fixturePath(QStringLiteral("nwind.mdb"));
+    if (nwind.isEmpty())
+        TABVAULT_QSKIP_UNLESS_CI("the Access fixtures are absent");
+    WizardHarness h;
+    ConversionWizard &w = h.w();
+    h.chooseScenario(1);
+    h.leaveSourcePage(nwind);
+    QCOMPARE(w.currentPage(), qint16(1));
+    QApplication::processEvents();
+    auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
+    QLineEdit *path = w.destinationPage()->TxtDestDumpFile;
+    const QRect place(path->mapTo(scroll->viewport(), QPoint(0, 0)), path->size());
+    QVERIFY2(scroll->viewport()->rect().contains(place),
+             qPrintable(QStringLiteral("%1,%2 in %3x%4").arg(place.x()).arg(place.y())
+                                .arg(scroll->viewport()->width()).arg(scroll->viewport()->height())));
 }
 
 QTEST_MAIN(WizardScreenFitTest)
