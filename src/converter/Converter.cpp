@@ -14,6 +14,7 @@
 #include "converter/RowSessions.h"
 #include "engine/dialect/SqlDialect.h"
 #include "engine/core/StepRunner.h"
+#include "engine/dialect/DestinationNames.h"
 #include "engine/TableConverter.h"
 #include "engine/verify/TableVerifier.h"
 
@@ -23,7 +24,8 @@ Converter::Converter(MessagePresenter &messages, EventPump &pump)
       m_destConn(std::make_shared<Connection>()),
       m_messages(messages),
       m_pump(pump),
-      m_rowSessions(std::make_unique<RowSessions>())
+      m_rowSessions(std::make_unique<RowSessions>()),
+      m_destinationNames(std::make_shared<DestinationNames>())
 {
 }
 
@@ -38,8 +40,33 @@ Converter::~Converter()
 
 const SqlDialect &Converter::dialect() const
 {
-    return SqlDialect::of(m_destinationKind,
-                          m_keepNameCase ? SqlDialect::NameCase::AsInSource : SqlDialect::NameCase::Lower);
+    const SqlDialect &plain = SqlDialect::of(m_destinationKind, m_keepNameCase ? SqlDialect::NameCase::AsInSource
+                                                                              : SqlDialect::NameCase::Lower);
+    if (!m_runDialect || m_runDialectOf != &plain) {
+        m_runDialect = std::make_unique<SqlDialect>(plain.withNames(m_destinationNames));
+        m_runDialectOf = &plain;
+    }
+    return *m_runDialect;
+}
+
+void Converter::prepareDestinationNames()
+{
+    m_destinationNames = std::make_shared<DestinationNames>();
+    m_runDialect.reset();
+    QStringList names;
+    StepRunner listing;
+    // The tables and the views of the saved queries share the database's names.
+    listing.run([&] {
+        std::unique_ptr<Recordset> catalogue = m_sourceConn->openSchema(Ado::adSchemaTables);
+        for (; !catalogue->eof(); catalogue->moveNext()) {
+            Fields &fields = catalogue->fields();
+            if (fields.item(QStringLiteral("table_type")).value().toString() == QLatin1String("TABLE"))
+                names.append(fields.item(QStringLiteral("table_name")).value().toString());
+        }
+        catalogue->close();
+    });
+    names << SavedQueryNames();
+    m_destinationNames->add(dialect(), names);
 }
 
 QString Converter::ConvFieldType(const Field &iField) const

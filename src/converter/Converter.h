@@ -25,6 +25,7 @@
 class Connection;
 class ConversionEvents;
 class DbError;
+class DestinationNames;
 class EventPump;
 class Field;
 class MessagePresenter;
@@ -66,7 +67,12 @@ public:
     // The kind of the destination, and so the dialect of every statement.
     void setDestinationKind(DestinationKind kind) { m_destinationKind = kind; }
     DestinationKind destinationKind() const { return m_destinationKind; }
+    // The dialect names the run's objects as DestinationNames decides.
     const SqlDialect &dialect() const;
+    // Before a run's first table, with the destination kind and the names'
+    // case set: finds the source's tables and views whose names would meet
+    // on the destination and gives each but the first a name of its own.
+    void prepareDestinationNames();
 
     // Whether convertTable carries the source's design (AutoNumbers, required
     // fields, defaults, validation rules) beyond columns and keys. Off by default.
@@ -200,4 +206,8 @@ private:
     bool m_convertDesign = false;
     bool m_keepNameCase = false;
     QStringList m_tablesOfRun;
+    std::shared_ptr<DestinationNames> m_destinationNames;
+    // dialect(), built for the kind and case it was last asked with.
+    mutable std::unique_ptr<SqlDialect> m_runDialect;
+    mutable const SqlDialect *m_runDialectOf = nullptr;
 };

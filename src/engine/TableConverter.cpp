@@ -23,6 +23,7 @@
 #include "engine/core/StepRunner.h"
 #include "engine/design/RelationshipConverter.h"
 #include "engine/design/TableDesignWriter.h"
+#include "engine/dialect/DestinationNames.h"
 
 #include <cmath>
 
@@ -35,10 +36,10 @@ constexpr qsizetype statementLimitMargin = 1024;
 class OneTable
 {
 public:
-    OneTable(StatementTarget &destination, ConversionEvents *events, const SqlDialect &dialect, bool executing,
-             TableConversionResult &result)
-        : m_destination(destination), m_events(events), m_dialect(dialect), m_executing(executing),
-          m_result(result) {}
+    OneTable(StatementTarget &destination, ConversionEvents *events, const SqlDialect &dialect,
+             const QString &sourceTable, bool executing, TableConversionResult &result)
+        : m_destination(destination), m_events(events), m_dialect(dialect), m_sourceTable(sourceTable),
+          m_executing(executing), m_result(result) {}
 
     // Executes the statement unless only a script is wanted, then reports it.
     // Returns false when the server refused it.
@@ -148,13 +149,15 @@ public:
             m_handlers.run([&] { m_events->Progress(percentage); });
     }
 
-    QString name(const QString &sourceName) const { return m_dialect.destinationIdentifier(sourceName); }
+    // The table's name, and one of its columns', as they stand in statements.
+    QString tableName() const { return m_dialect.destinationIdentifier(m_sourceTable); }
+    QString column(const QString &sourceName) const { return m_dialect.columnIdentifier(m_sourceTable, sourceName); }
 
     QString columnList(const QStringList &columns) const
     {
         QStringList names;
-        for (const QString &column : columns)
-            names.append(name(column));
+        for (const QString &name : columns)
+            names.append(column(name));
         return names.join(QLatin1Char(','));
     }
 
@@ -216,6 +219,7 @@ private:
     StatementTarget &m_destination;
     ConversionEvents *m_events;
     const SqlDialect &m_dialect;
+    const QString &m_sourceTable;
     bool m_executing;
     bool m_structureExecuted = true;
     QString m_rowPrefix;
@@ -315,7 +319,7 @@ QString keptTableRefusal(StatementTarget &destination, const SqlDialect &dialect
         return QString();
     QStringList wanted;
     for (const QString &name : fieldNames(fields))
-        wanted.append(dialect.destinationName(name));
+        wanted.append(dialect.columnName(sTableName, name));
     QStringList there;
     for (const QString &name : *existing)
         there.append(dialect.destinationName(name));
@@ -385,7 +389,7 @@ TableConversionResult TableConverter::convertTable(const QString &sTableName, co
                                                    const QString &)
 {
     TableConversionResult result;
-    OneTable table(m_destination, m_events, m_dialect, !isTrue(DumpSQLonly), result);
+    OneTable table(m_destination, m_events, m_dialect, sTableName, !isTrue(DumpSQLonly), result);
 
     // The design first, and whether a required field holds Nulls, which
     // takes a pass over the rows of a table that has required fields.
@@ -436,9 +440,17 @@ TableConversionResult TableConverter::convertTable(const QString &sTableName, co
 
     result.rowsInSource = rows.recordCount();
     const Fields &fields = rows.fields();
-    const QString tableName = table.name(sTableName);
+    if (DestinationNames *names = m_dialect.names())
+        names->addColumns(m_dialect, sTableName, fieldNames(fields));
+    const QString tableName = table.tableName();
+    if (const QString why = m_dialect.nameChange(sTableName); !why.isEmpty())
+        result.warnings.append(QStringLiteral("it is named '%1' on the destination: %2")
+                                       .arg(m_dialect.destinationName(sTableName), why));
     for (int i = 0; i < fields.count(); ++i) {
         const Field &field = fields.item(i);
+        if (const QString why = m_dialect.columnNameChange(sTableName, field.name()); !why.isEmpty())
+            result.warnings.append(QStringLiteral("column '%1' is named '%2' on the destination: %3")
+                                           .arg(field.name(), m_dialect.columnName(sTableName, field.name()), why));
         if (!field.readerWarning().isEmpty())
             result.warnings.append(QStringLiteral("column '%1' %2").arg(field.name(), field.readerWarning()));
         if (!field.notCarriedOver().isEmpty())
@@ -471,7 +483,7 @@ TableConversionResult TableConverter::convertTable(const QString &sTableName, co
         }
     }
     const TableDesignWriter designWriter(m_dialect, sTableName, design, fields, indexes, types,
-                                         [&](const QString &name) { return table.name(name); }, columnsHoldingNulls);
+                                         [&](const QString &name) { return table.column(name); }, columnsHoldingNulls);
     // Where the dialect makes a key that is the AutoNumber alone its counter,
     // the column carries the key.
     const SqlDialect::DesignWords &words = m_dialect.designWords();
@@ -486,14 +498,14 @@ TableConversionResult TableConverter::convertTable(const QString &sTableName, co
                 keyCounter = counter;
         }
         if (keyCounter >= 0)
-            keyInCreate.replace(QStringLiteral(" ,  PRIMARY KEY (") + table.name(fields.item(keyCounter).name())
+            keyInCreate.replace(QStringLiteral(" ,  PRIMARY KEY (") + table.column(fields.item(keyCounter).name())
                                         + QLatin1Char(')'),
                                 QString());
     }
     QString create = QStringLiteral("Create table ") + tableName + QLatin1Char('(');
     for (int i = 0; i < fields.count(); ++i) {
         const Field &field = fields.item(i);
-        create += QLatin1Char(' ') + table.name(field.name()) + QLatin1Char(' ') + types[i];
+        create += QLatin1Char(' ') + table.column(field.name()) + QLatin1Char(' ') + types[i];
         if (i == keyCounter)
             create += words.keyCounterClause;
         create += designWriter.columnClauses(i, isKeyColumn(indexes, field.name()));
@@ -675,16 +687,20 @@ TableConversionResult TableConverter::convertTable(const QString &sTableName, co
                            + QLatin1Char(')'));
                 continue;
             }
+            const QString composed = m_dialect.composedIndexName(m_dialect.destinationName(sTableName), index.name);
+            if (const QString fitted = m_dialect.fittedName(composed); fitted != composed)
+                result.warnings.append(QStringLiteral("index '%1' is named '%2' on the destination")
+                                               .arg(index.name, fitted));
             QString statement = (kind == TableIndex::Kind::Unique ? QStringLiteral("CREATE UNIQUE INDEX ")
                                                                   : QStringLiteral("CREATE INDEX "))
                     + m_dialect.indexName(m_dialect.destinationName(sTableName), index.name) + QStringLiteral(" ON ") + tableName + QLatin1Char('(')
-                    + IndexColumns::list(index, [&](const QString &column) { return table.name(column); })
+                    + IndexColumns::list(index, [&](const QString &column) { return table.column(column); })
                     + QLatin1Char(')');
             if (kind == TableIndex::Kind::Unique && m_dialect.uniqueIndexesNeedNullFilter()) {
                 QStringList filters;
                 for (const QString &column : index.columns) {
                     if (isNullableColumn(fields, indexes, column))
-                        filters.append(table.name(column) + QStringLiteral(" IS NOT NULL"));
+                        filters.append(table.column(column) + QStringLiteral(" IS NOT NULL"));
                 }
                 if (!filters.isEmpty()) {
                     statement += QStringLiteral(" WHERE ") + filters.join(QStringLiteral(" AND "));

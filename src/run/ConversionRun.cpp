@@ -260,6 +260,7 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
         m_converter.setRefusedRows(rejects.get());
         m_converter.setConvertDesign(settings.ChkDesign != 0);
         m_converter.setKeepNameCase(settings.ChkKeepCase != 0);
+        m_converter.prepareDestinationNames();
         QStringList tablesOfRun;
         for (const RunTableEntry &entry : settings.tables)
             if (entry.checked)
@@ -430,8 +431,12 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
                     continue;
                 }
                 if (query.notConverted.isEmpty()) {
+                    QString renamed;
+                    if (const QString why = m_converter.dialect().nameChange(query.name); !why.isEmpty())
+                        renamed = QStringLiteral(" named '%1' (%2)")
+                                          .arg(m_converter.dialect().destinationName(query.name), why);
                     state.append(timePrefix() + QStringLiteral(" Saved query ") + LogText::oneLine(named)
-                                 + QStringLiteral(" created as a view") + lineEnd);
+                                 + QStringLiteral(" created as a view") + renamed + lineEnd);
                     if (!query.leftOut.isEmpty())
                         state.append(timePrefix() + QStringLiteral(" Not carried over from saved query '")
                                      + LogText::oneLine(query.name) + QStringLiteral("': ") + LogText::oneLine(query.leftOut)

@@ -67,8 +67,13 @@ AccessColumnNames::Result AccessColumnNames::of(const QList<Column> &columns, co
         taken.insert(name.toLower(), i);
         if (result.names[i].isEmpty() && columns[i].alias.isEmpty())
             continue;
-        if (const QString why = dialect.nameRefusal(dialect.destinationName(name)); !why.isEmpty()) {
+        if (const QString why = dialect.nameRefusal(dialect.casedName(name)); !why.isEmpty()) {
             result.refusal = QStringLiteral("its column named '%1' needs a shorter name: %2").arg(name, why);
+            return result;
+        }
+        // Reports and code know the column by this name: it is not changed.
+        if (const QString why = dialect.nameChange(name); !why.isEmpty()) {
+            result.refusal = QStringLiteral("its column named '%1' cannot keep its name: %2").arg(name, why);
             return result;
         }
     }

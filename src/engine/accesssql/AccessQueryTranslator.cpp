@@ -10,6 +10,7 @@
 #include "engine/accesssql/AccessPlainExpression.h"
 #include "engine/accesssql/AccessSelectParser.h"
 #include "engine/accesssql/AccessSqlScanner.h"
+#include "engine/dialect/DestinationNames.h"
 #include "engine/dialect/SqlDialect.h"
 
 #include <QHash>
@@ -153,7 +154,16 @@ public:
     }
 
 private:
-    QString identifier(const QString &name) const { return m_dialect.quotedIdentifier(m_dialect.destinationName(name)); }
+    QString identifier(const QString &name) const
+    {
+        // A column renamed where it met another of its table is not known
+        // here by its table.
+        if (m_dialect.names() && m_dialect.names()->hasRenamedColumn(name))
+            throw Untranslatable(QStringLiteral("it reads a column '%1', which a table names otherwise on the "
+                                                "destination, where it would meet another of its columns")
+                                         .arg(name));
+        return m_dialect.quotedIdentifier(m_dialect.destinationName(name));
+    }
 
     Type typeOf(const QString &qualifier, const QString &column) const
     {

@@ -9,9 +9,6 @@
 
 namespace {
 
-// The longest name both servers take (MySQL's 64 characters).
-constexpr int longestName = 64;
-
 QString actionText(Relationship::Action action)
 {
     switch (action) {
@@ -64,12 +61,12 @@ QString RelationshipConverter::foreignKeyClause(const Relationship &relationship
     for (QChar &c : constraint)
         if (!c.isLetterOrNumber())
             c = u'_';
-    constraint.truncate(longestName);
+    constraint = dialect.fittedName(constraint);
     QStringList columns, referenced;
     for (const QString &column : relationship.columns)
-        columns.append(name(column));
+        columns.append(dialect.columnIdentifier(relationship.table, column));
     for (const QString &column : relationship.referencedColumns)
-        referenced.append(name(column));
+        referenced.append(dialect.columnIdentifier(relationship.referencedTable, column));
     QString sql = QStringLiteral("CONSTRAINT ") + dialect.quoteIdentifier(constraint) + QStringLiteral(" FOREIGN KEY (") + columns.join(QLatin1Char(','))
             + QStringLiteral(") REFERENCES ") + name(relationship.referencedTable) + QStringLiteral(" (")
             + referenced.join(QLatin1Char(',')) + QLatin1Char(')');

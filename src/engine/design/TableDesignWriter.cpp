@@ -6,9 +6,8 @@
 
 namespace {
 
-// The longest name both servers take (MySQL's 64 characters).
-constexpr int longestName = 64;
-
+// A constraint's name, before the destination's rule fits it
+// (SqlDialect::fittedName).
 QString constraintName(const QString &prefix, const QString &table, const QString &rest)
 {
     QString name = prefix + table + QLatin1Char('_') + rest;
@@ -16,7 +15,6 @@ QString constraintName(const QString &prefix, const QString &table, const QStrin
     for (QChar &c : name)
         if (!c.isLetterOrNumber())
             c = u'_';
-    name.truncate(longestName);
     return name;
 }
 
@@ -114,9 +112,10 @@ TableDesignWriter::TableDesignWriter(const SqlDialect &dialect, const QString &s
             m_notCarriedOver.append(QStringLiteral("%1 not converted (%2)").arg(what, why));
             continue;
         }
-        const QString name = m_dialect.quoteIdentifier(
+        const QString name = m_dialect.quoteIdentifier(m_dialect.fittedName(
                 constraintName(QStringLiteral("ck_"), m_dialect.destinationName(sTableName),
-                               rule.column.isEmpty() ? QString::number(ruleNumber) : m_dialect.destinationName(rule.column)));
+                               rule.column.isEmpty() ? QString::number(ruleNumber)
+                                                     : m_dialect.columnName(sTableName, rule.column))));
         m_checks.append({name, condition->startsWith(u'(') ? *condition : QLatin1Char('(') + *condition + QLatin1Char(')'),
                          what});
     }
@@ -260,7 +259,7 @@ QList<TableDesignWriter::Step> TableDesignWriter::afterKeys(const QString &table
             const QString &source = m_fields.item(i).name();
             steps.append({filled(words.columnCommentStatement,
                                  {tableName, m_comments[i], tableLiteral, m_name(source),
-                                  m_dialect.textLiteral(m_dialect.destinationName(source))}),
+                                  m_dialect.textLiteral(m_dialect.columnName(m_sTableName, source))}),
                           QStringLiteral("description of column '%1'").arg(source)});
         }
     }

@@ -167,7 +167,9 @@ SqlDialect SqlDialect::sqlServer()
                         QStringLiteral("SELECT CASE WHEN APPLOCK_MODE('public', %1, 'Session') = 'Exclusive' "
                                        "THEN 1 ELSE 0 END;")};
     d.m_serverName = QStringLiteral("SQL Server");
+    // sysname: 128 UTF-16 units.
     d.m_nameLimit = 128;
+    d.m_namesLoseTrailingBlanks = true;
     // SQL Server creates a clustered key declared wider than 900 bytes with
     // a warning, and refuses each row whose key is longer.
     d.m_maxKeyBytes = 900;
@@ -289,6 +291,8 @@ SqlDialect SqlDialect::mySql()
     d.m_tableOptions = QStringLiteral("CHARACTER SET utf8mb4");
     d.m_serverName = QStringLiteral("MySQL");
     d.m_nameLimit = 64;
+    d.m_namesInBasicPlane = true;
+    d.m_namesLoseTrailingBlanks = true;
     // These need a prefix length in an index, which would index only part of each value.
     d.m_unindexableTypes = {QStringLiteral("tinytext"), QStringLiteral("text"), QStringLiteral("mediumtext"),
                             QStringLiteral("longtext"), QStringLiteral("tinyblob"), QStringLiteral("blob"),
@@ -348,11 +352,6 @@ const SqlDialect &SqlDialect::of(DestinationKind kind, NameCase names)
         return keep ? sqliteKeepingCase : sqliteDialect;
     }
     return keep ? sqlServerKeepingCase : sqlServerDialect;
-}
-
-QString SqlDialect::destinationName(const QString &sourceName) const
-{
-    return m_nameCase == NameCase::AsInSource ? sourceName : sourceName.toLower();
 }
 
 QString SqlDialect::databaseLockName(const QString &databaseName) const
@@ -485,18 +484,6 @@ QString SqlDialect::indexRefusal(const QString &columnType) const
     if (!m_unindexableTypes.contains(columnType.toLower()))
         return QString();
     return QStringLiteral("%1 cannot index a column of type %2").arg(m_serverName, columnType);
-}
-
-QString SqlDialect::nameRefusal(const QString &name) const
-{
-    if (m_nameLimit == 0)
-        return QString();
-    if (m_nameLimitInBytes ? name.toUtf8().size() > m_nameLimit : name.size() > m_nameLimit)
-        return QStringLiteral("%1 takes names of at most %2 %3")
-                .arg(m_serverName)
-                .arg(m_nameLimit)
-                .arg(m_nameLimitInBytes ? QStringLiteral("bytes") : QStringLiteral("characters"));
-    return QString();
 }
 
 bool SqlDialect::isReservedWord(const QString &name) const
@@ -779,5 +766,10 @@ QString SqlDialect::copyStatement(const QString &tableName) const
 
 QString SqlDialect::indexName(const QString &tableName, const QString &sourceIndexName) const
 {
-    return quoteIdentifier(m_indexNamesPerTable ? sourceIndexName : tableName + QLatin1Char('_') + sourceIndexName);
+    return quoteIdentifier(fittedName(composedIndexName(tableName, sourceIndexName)));
+}
+
+QString SqlDialect::composedIndexName(const QString &tableName, const QString &sourceIndexName) const
+{
+    return m_indexNamesPerTable ? sourceIndexName : tableName + QLatin1Char('_') + sourceIndexName;
 }

@@ -13,6 +13,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class DestinationNames;
 class Field;
 class Fields;
 
@@ -180,15 +183,47 @@ public:
 
     static const SqlDialect &of(DestinationKind kind, NameCase names = NameCase::Lower);
 
-    // The name a destination table, column or constraint takes for this
-    // source name, unquoted: every statement and query of a run names the
-    // server's objects through this one function, so they all agree.
+    // The name a destination table, view, column or constraint takes for
+    // this source name, unquoted: every statement and query of a run names
+    // the server's objects through this one function, so they all agree.
+    // It is the name in the run's case, which the destination keeps whole
+    // (SqlDialectNames.cpp has the rule): a character the destination cannot
+    // hold in a name becomes '_', a name longer than it keeps is cut, and a
+    // name changed so ends in '_' and eight hexadecimal digits of its source
+    // name's SHA-256, which keep two changed names apart. A name the run's
+    // DestinationNames found meeting another takes the name given there.
     QString destinationName(const QString &sourceName) const;
     // The same, as it stands in a statement.
     QString destinationIdentifier(const QString &sourceName) const
     {
         return quoteIdentifier(destinationName(sourceName));
     }
+    // A column's name: destinationName, or the name given where it met
+    // another column of its table.
+    QString columnName(const QString &sourceTable, const QString &sourceColumn) const;
+    QString columnIdentifier(const QString &sourceTable, const QString &sourceColumn) const
+    {
+        return quoteIdentifier(columnName(sourceTable, sourceColumn));
+    }
+    // Why destinationName (or columnName) changes a name beyond its case,
+    // for the log; empty when the name stays as it is.
+    QString nameChange(const QString &sourceName) const;
+    QString columnNameChange(const QString &sourceTable, const QString &sourceColumn) const;
+    // A name the run makes of others (an index's or a constraint's), as the
+    // destination keeps it whole: the rule of destinationName without its
+    // change of case.
+    QString fittedName(const QString &name) const;
+    // The name a source name takes where it meets another: the name in the
+    // run's case, cut to leave room for the suffix of hashed (its source
+    // name, or that with a count where even that meets another).
+    QString separateName(const QString &sourceName, const QString &hashed) const;
+    // The same dialect naming the objects of one run: its names that meet
+    // another are taken from (and the columns of each table are added to)
+    // names. Every part of a run is given this one dialect.
+    SqlDialect withNames(std::shared_ptr<DestinationNames> names) const;
+    DestinationNames *names() const { return m_names.get(); }
+    // The name in the run's case, before the destination's rule.
+    QString casedName(const QString &sourceName) const;
 
     const DesignWords &designWords() const { return m_designWords; }
     const ExpressionWords &expressionWords() const { return m_expressionWords; }
@@ -222,9 +257,9 @@ public:
     // Why the server cannot index a column of this type (as columnTypes
     // writes it), or nothing when it can.
     QString indexRefusal(const QString &columnType) const;
-    // Why the server would not keep this name (unquoted, as destinationName
-    // gives it) whole, or empty when it would: a longer one is refused or,
-    // by PostgreSQL, cut without an error.
+    // Why the server would not keep this name (unquoted, in the run's case)
+    // whole, or empty when it would: a longer one is refused or, by
+    // PostgreSQL, cut without an error.
     QString nameRefusal(const QString &name) const;
     // The server's name as messages give it ("PostgreSQL").
     const QString &serverName() const { return m_serverName; }
@@ -332,7 +367,10 @@ public:
     // are shared by all tables of a database, the table's name comes first,
     // so that the Access names that repeat from table to table ("PrimaryKey",
     // "ID") stay apart.
+    // The name is fitted as fittedName fits it; composedIndexName is the
+    // name before that.
     QString indexName(const QString &tableName, const QString &sourceIndexName) const;
+    QString composedIndexName(const QString &tableName, const QString &sourceIndexName) const;
     // True where a primary key cannot be added to an existing table: it is
     // then written in the create statement.
     bool primaryKeyInCreate() const { return m_primaryKeyInCreate; }
@@ -394,7 +432,21 @@ private:
     QString m_serverName;
     QSet<QString> m_unindexableTypes;   // lower case, as columnTypes writes them
     int m_nameLimit = 0;                // the longest name the server keeps, 0: no limit
-    bool m_nameLimitInBytes = false;    // counted in UTF-8 bytes, not characters
+    bool m_nameLimitInBytes = false;    // counted in UTF-8 bytes, not UTF-16 units
+    // Names are kept as three-byte UTF-8 (MySQL's utf8mb3), which holds no
+    // character outside the Basic Multilingual Plane.
+    bool m_namesInBasicPlane = false;
+    // The server refuses (MySQL) or drops (SQL Server) blanks at the end of
+    // a name.
+    bool m_namesLoseTrailingBlanks = false;
+    // How a name is changed, and why; the name and its reasons.
+    struct FittedName
+    {
+        QString name;
+        QStringList reasons;
+    };
+    FittedName fit(const QString &name, const QString &hashed) const;
+    std::shared_ptr<DestinationNames> m_names;
     bool m_indexNamesPerTable = true;
     bool m_primaryKeyInCreate = false;
     // %1 a single-precision column, where the server's own text of it would

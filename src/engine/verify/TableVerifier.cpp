@@ -49,7 +49,7 @@ QString TableVerifier::readBackQuery(const Fields &fields, const QString &sTable
 {
     QStringList columns;
     for (int i = 0; i < fields.count(); ++i)
-        columns.append(dialect.exactReadExpression(dialect.destinationIdentifier(fields.item(i).name()),
+        columns.append(dialect.exactReadExpression(dialect.columnIdentifier(sTableName, fields.item(i).name()),
                                                    fields.item(i).type()));
     return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
             + dialect.destinationIdentifier(sTableName);
