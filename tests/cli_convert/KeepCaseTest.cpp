@@ -164,6 +164,8 @@ TEST(KeepCaseRuns, everyTableVerifiesOnEachServer)
         const QString tables = QString::fromLatin1(c.total).section(QLatin1Char(' '), 1, 1);
         EXPECT_TRUE(total.contains(QStringLiteral("%1 converted  %1 verified, 0 differ").arg(tables))) << text(run.out);
         EXPECT_TRUE(run.out.contains(QLatin1String(c.relationships))) << text(run.out);
+        // The counters too: each is found by its column's name as it is.
+        EXPECT_FALSE(run.out.contains(QLatin1String("refused by the server"))) << text(run.out);
         if (!postgreSql) {
             if (std::optional<MariaDbClient> client = MariaDbClient::fromEnvironment())
                 client->query(QStringLiteral("DROP DATABASE %1").arg(MariaDbClient::identifier(database)));

@@ -237,7 +237,7 @@ QList<TableDesignWriter::Step> TableDesignWriter::afterKeys(const QString &table
         const QString column = m_name(source);
         QString sql = filled(words.autoIncrementAfterKeys,
                              {tableName, column, m_types[counter], m_dialect.quotedLiteral(tableName),
-                              m_dialect.quotedLiteral(column)});
+                              m_dialect.quotedLiteral(m_dialect.columnName(m_sTableName, source))});
         bool keyed = false;
         for (const TableIndex &index : m_indexes)
             keyed = keyed || (!index.columns.isEmpty() && index.columns.first().compare(source, Qt::CaseInsensitive) == 0);

@@ -125,9 +125,11 @@ public:
         QString identityInsertOn;
         QString identityInsertOff;
         // Makes an AutoNumber column counting after the keys exist (or moves
-        // its counter past the largest key; %4 and %5 are the table's and
-        // the column's names as text literals), and adds the unique key a
-        // counter needs where no index begins with it.
+        // its counter past the largest key; %4 is the table as it stands in
+        // statements and %5 the column's own name, each as a text literal,
+        // as PostgreSQL reads the one as a name and takes the other as it
+        // is), and adds the unique key a counter needs where no index begins
+        // with it.
         QString autoIncrementAfterKeys;
         QString uniqueKeyForCounter;
         // Defaults and conditions: the current time stamp and date, a new
