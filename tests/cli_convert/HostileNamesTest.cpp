@@ -1,6 +1,6 @@
 // Names no destination keeps as they are, end to end: tables whose names a
-// server would cut to one name arrive as tables of their own with all their
-// rows, on the live servers and from the scripts loaded with each server's
+// server would cut to one name, or whose emoji MySQL cannot keep, arrive as
+// tables of their own with all their rows, on the live servers and from the scripts loaded with each server's
 // own client; a name with line breaks leaves a SQL Server script that no
 // line splits into batches, and scripts of the other dialects that load; and
 // a script-only run names every change of a name, as a live run does.
@@ -8,6 +8,7 @@
 #include "ServerVariables.h"
 #include "TabvaultProcess.h"
 #include "tsqlcheck/TsqlCheck.h"
+#include "RequiredInCi.h"
 
 #include <QFile>
 #include <QMap>
@@ -148,23 +149,22 @@ private:
 };
 
 #define REQUIRE_FIXTURE(path)                                                                                   \
-    if (!QFile::exists(path)) {                                                                                \
-        if (!qEnvironmentVariableIsEmpty("CI"))                                                                \
-            FAIL() << text(path) << " is missing";                                                             \
-        GTEST_SKIP() << "the Access fixtures are absent";                                                      \
-    }
+    if (!QFile::exists(path))                                                                                  \
+    TABVAULT_SKIP_UNLESS_CI() << text(path) << " is missing"
 
-// The tables of collidingNames.mdb whose 72-character names share their
-// first 66: each arrives as a table of its own with its own rows.
-void expectTheLongNamesApart(const QMap<QString, qint64> &tables, const QString &error)
+// The four tables of collidingNames.mdb: two whose 72-character names share
+// their first 66, and `Sales 😀` and `Sales 😁`. Each arrives as a table of
+// its own with its own rows.
+void expectEveryTableApart(const QMap<QString, qint64> &tables, const QString &error)
 {
     ASSERT_EQ(error, QString()) << text(error);
-    QList<qint64> longOnes;
-    for (auto it = tables.constBegin(); it != tables.constEnd(); ++it)
-        if (it.key().startsWith(QLatin1String("lllll")))
-            longOnes.append(it.value());
-    std::sort(longOnes.begin(), longOnes.end());
-    EXPECT_EQ(longOnes, (QList<qint64>{5, 6})) << text(QStringList(tables.keys()).join(QStringLiteral(", ")));
+    QList<qint64> rows = tables.values();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (QList<qint64>{5, 6, 7, 8})) << text(QStringList(tables.keys()).join(QStringLiteral(", ")));
+    qsizetype longOnes = 0;
+    for (const QString &table : tables.keys())
+        longOnes += table.startsWith(QLatin1String("lllll")) ? 1 : 0;
+    EXPECT_EQ(longOnes, 2);
 }
 
 class HostileNames : public testing::Test
@@ -184,21 +184,20 @@ TEST_F(HostileNames, collidingNamesArriveApartWithAllTheirRowsOnPostgreSqlLiveAn
     const TabvaultResult run = TabvaultProcess::run({QStringLiteral("convert"), colliding, QStringLiteral("--verify"),
                                                      QStringLiteral("--server"), server.serverArgument(live)},
                                                     server.passwordEnvironment());
-    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 0) << text(run.err) << text(run.out);
     EXPECT_TRUE(run.out.contains(QLatin1String("PostgreSQL takes names of at most 63 bytes"))) << text(run.out);
     QString error;
-    expectTheLongNamesApart(PostgreSqlDestination(server, live).tableRows(&error), error);
+    expectEveryTableApart(PostgreSqlDestination(server, live).tableRows(&error), error);
 
     const QString script = folder.filePath(QStringLiteral("colliding.sql"));
     const TabvaultResult dump = TabvaultProcess::run({QStringLiteral("convert"), colliding, QStringLiteral("--dialect"),
                                                       QStringLiteral("postgresql"), QStringLiteral("--dump"), script});
-    EXPECT_FALSE(dump.crashed);
+    EXPECT_EQ(dump.exitCode, 0) << text(dump.err);
     const QString loaded = MariaDbClient::uniqueDatabase(QStringLiteral("names_script"));
     const PostgreSqlDestination destination(server, loaded);
     destination.psql(QStringLiteral("postgres"), {QStringLiteral("-c"), QStringLiteral("CREATE DATABASE ") + loaded}, &error);
-    QString loadError;
-    destination.psql(loaded, {QStringLiteral("-f"), script}, &loadError);
-    expectTheLongNamesApart(destination.tableRows(&error), error);
+    destination.psql(loaded, {QStringLiteral("-f"), script}, &error);
+    expectEveryTableApart(destination.tableRows(&error), error);
     for (const QString &database : {live, loaded})
         destination.psql(QStringLiteral("postgres"), {QStringLiteral("-c"), QStringLiteral("DROP DATABASE ") + database}, &error);
 }
@@ -212,20 +211,19 @@ TEST_F(HostileNames, collidingNamesArriveApartWithAllTheirRowsOnMariaDbLiveAndFr
     const TabvaultResult run = TabvaultProcess::run({QStringLiteral("convert"), colliding, QStringLiteral("--verify"),
                                                      QStringLiteral("--server"), client->serverArgument(live)},
                                                     client->passwordEnvironment());
-    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 0) << text(run.err) << text(run.out);
     EXPECT_TRUE(run.out.contains(QLatin1String("MySQL takes names of at most 64 characters"))) << text(run.out);
     QString error;
-    expectTheLongNamesApart(MariaDbDestination(*client, live).tableRows(&error), error);
+    expectEveryTableApart(MariaDbDestination(*client, live).tableRows(&error), error);
 
     const QString script = folder.filePath(QStringLiteral("colliding.sql"));
     const TabvaultResult dump = TabvaultProcess::run({QStringLiteral("convert"), colliding, QStringLiteral("--dialect"),
                                                       QStringLiteral("mysql"), QStringLiteral("--dump"), script});
-    EXPECT_FALSE(dump.crashed);
+    EXPECT_EQ(dump.exitCode, 0) << text(dump.err);
     const QString loaded = MariaDbClient::uniqueDatabase(QStringLiteral("names_script"));
     client->query(QStringLiteral("CREATE DATABASE %1").arg(MariaDbClient::identifier(loaded)));
-    QString loadError;
-    client->load(loaded, script, &loadError);
-    expectTheLongNamesApart(MariaDbDestination(*client, loaded).tableRows(&error), error);
+    ASSERT_TRUE(client->load(loaded, script, &error)) << text(error);
+    expectEveryTableApart(MariaDbDestination(*client, loaded).tableRows(&error), error);
     for (const QString &database : {live, loaded})
         client->query(QStringLiteral("DROP DATABASE %1").arg(MariaDbClient::identifier(database)));
 }
@@ -236,16 +234,17 @@ TEST_F(HostileNames, collidingNamesArriveApartWithAllTheirRowsInSqliteLiveAndFro
     const QString file = folder.filePath(QStringLiteral("live.db"));
     const TabvaultResult run = TabvaultProcess::run(
             {QStringLiteral("convert"), colliding, QStringLiteral("--verify"), QStringLiteral("--server"), QStringLiteral("sqlite:") + file});
-    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 0) << text(run.err) << text(run.out);
     QString error;
-    expectTheLongNamesApart(SqliteDestination(file).tableRows(&error), error);
+    expectEveryTableApart(SqliteDestination(file).tableRows(&error), error);
 
     const QString script = folder.filePath(QStringLiteral("colliding.sql"));
-    TabvaultProcess::run({QStringLiteral("convert"), colliding, QStringLiteral("--dialect"), QStringLiteral("sqlite"),
-                          QStringLiteral("--dump"), script});
+    const TabvaultResult dump = TabvaultProcess::run({QStringLiteral("convert"), colliding, QStringLiteral("--dialect"),
+                                                      QStringLiteral("sqlite"), QStringLiteral("--dump"), script});
+    EXPECT_EQ(dump.exitCode, 0) << text(dump.err);
     const QString loaded = folder.filePath(QStringLiteral("loaded.db"));
     clientRows(QStringLiteral("sqlite3"), {loaded}, QProcessEnvironment::systemEnvironment(), &error, script);
-    expectTheLongNamesApart(SqliteDestination(loaded).tableRows(&error), error);
+    expectEveryTableApart(SqliteDestination(loaded).tableRows(&error), error);
 }
 
 TEST_F(HostileNames, aScriptOnlyRunNamesEveryChangeOfANameAsALiveRunDoes)
@@ -330,11 +329,8 @@ TEST(HostileNamesChecker, catchesANameThatSplitsTheScriptIntoBatches)
 {
     const TsqlCheckResult check = TsqlCheck::checkStatements(
             {QStringLiteral("Create table [t\r\nGO\r\nDROP TABLE y;\r\nGO\r\n--]( id int ) ;")});
-    if (!check.ran) {
-        if (!qEnvironmentVariableIsEmpty("CI"))
-            FAIL() << text(check.output);
-        GTEST_SKIP() << text(check.output);
-    }
+    if (!check.ran)
+        TABVAULT_SKIP_UNLESS_CI() << text(check.output);
     EXPECT_FALSE(check.passed()) << text(check.output);
 }
 

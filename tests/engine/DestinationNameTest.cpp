@@ -8,6 +8,7 @@
 #include "engine/dialect/SqlDialect.h"
 
 #include "QtPrinters.h"
+#include "TestParamName.h"
 
 #include <QCryptographicHash>
 
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                 NameCase{"leadingBlanksStay", DestinationKind::MySql, QStringLiteral(" lead space"), {}, nullptr},
                 // Quotes and other characters a quoted name holds stay.
                 NameCase{"quotesStay", DestinationKind::MySql, QStringLiteral("x'); DROP TABLE victim; --"), {}, nullptr}),
-        [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.what); });
+        [](const testing::TestParamInfo<NameCase> &info) { return TestParamName::of(info.param.what); });
 
 TEST(DestinationNames, namesCutAlikeStayApart)
 {
