@@ -247,8 +247,8 @@ const OutputNameCase outputNameCases[] = {
      "FROM `customers`, `orders`, `shippers`",
      "SELECT \"orders\".\"id\", \"customers\".\"name\" AS \"customers.name\", \"shippers\".\"name\" AS \"shippers.name\" "
      "FROM \"customers\", \"orders\", \"shippers\"",
-     "SELECT \"orders\".\"id\", \"customers\".\"name\" AS \"customers.name\", \"shippers\".\"name\" AS \"shippers.name\" "
-     "FROM \"customers\", \"orders\", \"shippers\"",
+     "SELECT `orders`.`id`, `customers`.`name` AS `customers.name`, `shippers`.`name` AS `shippers.name` "
+     "FROM `customers`, `orders`, `shippers`",
      "SELECT \"Orders\".\"ID\", \"Customers\".\"Name\" AS \"Customers.Name\", \"Shippers\".\"Name\" AS "
      "\"Shippers.Name\" FROM \"Customers\", \"Orders\", \"Shippers\"",
      nullptr},
@@ -259,8 +259,8 @@ const OutputNameCase outputNameCases[] = {
      "`categories`.`name` AS `categories.name` FROM `categories`, `products`",
      "SELECT \"products\".\"id\", \"products\".\"name\" AS \"products.name\", \"products\".\"categoryid\", "
      "\"categories\".\"name\" AS \"categories.name\" FROM \"categories\", \"products\"",
-     "SELECT \"products\".\"id\", \"products\".\"name\" AS \"products.name\", \"products\".\"categoryid\", "
-     "\"categories\".\"name\" AS \"categories.name\" FROM \"categories\", \"products\"",
+     "SELECT `products`.`id`, `products`.`name` AS `products.name`, `products`.`categoryid`, "
+     "`categories`.`name` AS `categories.name` FROM `categories`, `products`",
      "SELECT \"Products\".\"ID\", \"Products\".\"Name\" AS \"Products.Name\", \"Products\".\"CategoryID\", "
      "\"Categories\".\"Name\" AS \"Categories.Name\" FROM \"Categories\", \"Products\"",
      nullptr},
@@ -271,18 +271,18 @@ const OutputNameCase outputNameCases[] = {
      "`products` AS `boss of`",
      "SELECT \"p\".\"name\" AS \"p.name\", \"boss of\".\"name\" AS \"boss of.name\" FROM \"products\" AS \"p\", "
      "\"products\" AS \"boss of\"",
-     "SELECT \"p\".\"name\" AS \"p.name\", \"boss of\".\"name\" AS \"boss of.name\" FROM \"products\" AS \"p\", "
-     "\"products\" AS \"boss of\"",
+     "SELECT `p`.`name` AS `p.name`, `boss of`.`name` AS `boss of.name` FROM `products` AS `p`, "
+     "`products` AS `boss of`",
      "SELECT \"p\".\"Name\" AS \"p.Name\", \"Boss Of\".\"Name\" AS \"Boss Of.Name\" FROM \"Products\" AS \"p\", "
      "\"Products\" AS \"Boss Of\"",
      nullptr},
     {"namesThatDifferInCaseAlone", "SELECT a.ID, b.id FROM a, b", "SELECT [a].[id] AS [a.id], [b].[id] AS [b.id] FROM [a], [b]",
      "SELECT `a`.`id` AS `a.id`, `b`.`id` AS `b.id` FROM `a`, `b`", "SELECT \"a\".\"id\" AS \"a.id\", \"b\".\"id\" AS \"b.id\" FROM \"a\", \"b\"",
-     "SELECT \"a\".\"id\" AS \"a.id\", \"b\".\"id\" AS \"b.id\" FROM \"a\", \"b\"",
+     "SELECT `a`.`id` AS `a.id`, `b`.`id` AS `b.id` FROM `a`, `b`",
      "SELECT \"a\".\"ID\" AS \"a.ID\", \"b\".\"id\" AS \"b.id\" FROM \"a\", \"b\"", nullptr},
     {"aQueryReadsTheseNamesOfAnother", "SELECT DISTINCTROW q.[Customers.Name], q.ID FROM q",
      "SELECT [q].[customers.name], [q].[id] FROM [q]", "SELECT `q`.`customers.name`, `q`.`id` FROM `q`",
-     "SELECT \"q\".\"customers.name\", \"q\".\"id\" FROM \"q\"", "SELECT \"q\".\"customers.name\", \"q\".\"id\" FROM \"q\"",
+     "SELECT \"q\".\"customers.name\", \"q\".\"id\" FROM \"q\"", "SELECT `q`.`customers.name`, `q`.`id` FROM `q`",
      "SELECT \"q\".\"Customers.Name\", \"q\".\"ID\" FROM \"q\"", nullptr},
     {"oneOfThemByAnAs", "SELECT Customers.Name AS Name, Shippers.Name FROM Customers, Shippers", nullptr, nullptr,
      nullptr, nullptr, nullptr,
@@ -475,7 +475,7 @@ struct WritingCase
 
 const WritingCase writingCases[] = {
     {"namesThatAreNoReservedWordsAreQuotedToo", "SELECT Name FROM Customers", "SELECT `name` FROM `customers`",
-     "SELECT \"name\" FROM \"customers\"", "SELECT [name] FROM [customers]", "SELECT \"name\" FROM \"customers\"",
+     "SELECT \"name\" FROM \"customers\"", "SELECT [name] FROM [customers]", "SELECT `name` FROM `customers`",
      nullptr},
     {"anAmpersandInAJoinsOnJoinsTexts", "SELECT T.Code FROM T INNER JOIN U ON T.Code = U.A & U.B",
      "SELECT `t`.`code` FROM `t` INNER JOIN `u` ON (`t`.`code` = CASE WHEN `u`.`a` IS NULL AND `u`.`b` IS NULL THEN "
@@ -484,14 +484,14 @@ const WritingCase writingCases[] = {
      "\"u\".\"b\" IS NULL THEN NULL ELSE (COALESCE(\"u\".\"a\", E'') || COALESCE(\"u\".\"b\", E'')) END)",
      "SELECT [t].[code] FROM [t] INNER JOIN [u] ON ([t].[code] = CASE WHEN [u].[a] IS NULL AND [u].[b] IS NULL THEN "
      "NULL ELSE (COALESCE([u].[a], N'') + COALESCE([u].[b], N'')) END)",
-     "SELECT \"t\".\"code\" FROM \"t\" INNER JOIN \"u\" ON (\"t\".\"code\" = CASE WHEN \"u\".\"a\" IS NULL AND "
-     "\"u\".\"b\" IS NULL THEN NULL ELSE (COALESCE(\"u\".\"a\", '') || COALESCE(\"u\".\"b\", '')) END)",
+     "SELECT `t`.`code` FROM `t` INNER JOIN `u` ON (`t`.`code` = CASE WHEN `u`.`a` IS NULL AND `u`.`b` IS "
+     "NULL THEN NULL ELSE (COALESCE(`u`.`a`, '') || COALESCE(`u`.`b`, '')) END)",
      nullptr},
     {"aBackslashInAJoinsOnDividesWholeNumbers", "SELECT T.Code FROM T INNER JOIN U ON T.N = U.M \\ 2",
      "SELECT `t`.`code` FROM `t` INNER JOIN `u` ON (`t`.`n` = (`u`.`m` DIV 2))",
      "SELECT \"t\".\"code\" FROM \"t\" INNER JOIN \"u\" ON (\"t\".\"n\" = (\"u\".\"m\" / 2))",
      "SELECT [t].[code] FROM [t] INNER JOIN [u] ON ([t].[n] = ([u].[m] / 2))",
-     "SELECT \"t\".\"code\" FROM \"t\" INNER JOIN \"u\" ON (\"t\".\"n\" = (\"u\".\"m\" / 2))", nullptr},
+     "SELECT `t`.`code` FROM `t` INNER JOIN `u` ON (`t`.`n` = (`u`.`m` / 2))", nullptr},
     {"anAmpersandOfUnknownTypesInAnOnIsRefused", "SELECT T.Code FROM T INNER JOIN V ON T.Code = V.X & V.Y", nullptr,
      nullptr, nullptr, nullptr, "its expression [T].[Code] = [V].[X] & [V].[Y] uses & joining a value whose type is not known"},
     {"aLikePatternWithABackslashIsRefused", "SELECT U.A FROM U WHERE U.A Like \"a\\b*\"", nullptr, nullptr, nullptr,
@@ -502,7 +502,7 @@ const WritingCase writingCases[] = {
      "SELECT `t`.`code` FROM `t` INNER JOIN `u` ON `u`.`a` LIKE 'a%'",
      "SELECT \"t\".\"code\" FROM \"t\" INNER JOIN \"u\" ON \"u\".\"a\" LIKE E'a%'",
      "SELECT [t].[code] FROM [t] INNER JOIN [u] ON [u].[a] LIKE N'a%'",
-     "SELECT \"t\".\"code\" FROM \"t\" INNER JOIN \"u\" ON \"u\".\"a\" LIKE 'a%'", nullptr},
+     "SELECT `t`.`code` FROM `t` INNER JOIN `u` ON `u`.`a` LIKE 'a%'", nullptr},
     {"aSubqueryInWhereIsAStatementOfItsOwn",
      "SELECT T.Code FROM T WHERE T.Code IN (SELECT U.A & U.B FROM U WHERE U.B = \"x\")",
      "SELECT `t`.`code` FROM `t` WHERE `t`.`code` IN (SELECT CASE WHEN `u`.`a` IS NULL AND `u`.`b` IS NULL THEN NULL "
@@ -512,15 +512,15 @@ const WritingCase writingCases[] = {
      "\"u\".\"b\" = E'x')",
      "SELECT [t].[code] FROM [t] WHERE [t].[code] IN (SELECT CASE WHEN [u].[a] IS NULL AND [u].[b] IS NULL THEN NULL "
      "ELSE (COALESCE([u].[a], N'') + COALESCE([u].[b], N'')) END FROM [u] WHERE [u].[b] = N'x')",
-     "SELECT \"t\".\"code\" FROM \"t\" WHERE \"t\".\"code\" IN (SELECT CASE WHEN \"u\".\"a\" IS NULL AND \"u\".\"b\" "
-     "IS NULL THEN NULL ELSE (COALESCE(\"u\".\"a\", '') || COALESCE(\"u\".\"b\", '')) END FROM \"u\" WHERE \"u\".\"b\" "
-     "= 'x')",
+     "SELECT `t`.`code` FROM `t` WHERE `t`.`code` IN (SELECT CASE WHEN `u`.`a` IS NULL AND `u`.`b` IS "
+     "NULL THEN NULL ELSE (COALESCE(`u`.`a`, '') || COALESCE(`u`.`b`, '')) END FROM `u` WHERE `u`.`b` = "
+     "'x')",
      nullptr},
     {"notKeepsWhatItNegates", "SELECT T.Code FROM T WHERE NOT T.N = 1 AND T.Code Is Not Null",
      "SELECT `t`.`code` FROM `t` WHERE NOT (`t`.`n` = 1) AND `t`.`code` IS NOT NULL",
      "SELECT \"t\".\"code\" FROM \"t\" WHERE NOT (\"t\".\"n\" = 1) AND \"t\".\"code\" IS NOT NULL",
      "SELECT [t].[code] FROM [t] WHERE NOT ([t].[n] = 1) AND [t].[code] IS NOT NULL",
-     "SELECT \"t\".\"code\" FROM \"t\" WHERE NOT (\"t\".\"n\" = 1) AND \"t\".\"code\" IS NOT NULL", nullptr},
+     "SELECT `t`.`code` FROM `t` WHERE NOT (`t`.`n` = 1) AND `t`.`code` IS NOT NULL", nullptr},
     {"aBlockCommentIsNoComment", "SELECT T.Code /* x */ FROM T", nullptr, nullptr, nullptr, nullptr,
      "where a value should stand"},
     {"aLineCommentIsNoComment", "SELECT T.Code FROM T WHERE T.N > 1 -- x", nullptr, nullptr, nullptr, nullptr,
@@ -529,12 +529,12 @@ const WritingCase writingCases[] = {
      "SELECT `t`.`code` FROM `t` WHERE `t`.`code` <> '/* x */' AND `t`.`code` <> '-- x'",
      "SELECT \"t\".\"code\" FROM \"t\" WHERE \"t\".\"code\" <> E'/* x */' AND \"t\".\"code\" <> E'-- x'",
      "SELECT [t].[code] FROM [t] WHERE [t].[code] <> N'/* x */' AND [t].[code] <> N'-- x'",
-     "SELECT \"t\".\"code\" FROM \"t\" WHERE \"t\".\"code\" <> '/* x */' AND \"t\".\"code\" <> '-- x'", nullptr},
+     "SELECT `t`.`code` FROM `t` WHERE `t`.`code` <> '/* x */' AND `t`.`code` <> '-- x'", nullptr},
     {"quotesOfEveryDialectInNames", "SELECT [x'); DROP TABLE v; --].[a\"b] AS [tick`] FROM [x'); DROP TABLE v; --]",
      "SELECT `x'); drop table v; --`.`a\"b` AS `tick``` FROM `x'); drop table v; --`",
      "SELECT \"x'); drop table v; --\".\"a\"\"b\" AS \"tick`\" FROM \"x'); drop table v; --\"",
      "SELECT [x'); drop table v; --].[a\"b] AS [tick`] FROM [x'); drop table v; --]",
-     "SELECT \"x'); drop table v; --\".\"a\"\"b\" AS \"tick`\" FROM \"x'); drop table v; --\"", nullptr},
+     "SELECT `x'); drop table v; --`.`a\"b` AS `tick``` FROM `x'); drop table v; --`", nullptr},
     {"aWordAfterTheStatementIsRefused", "SELECT T.Code FROM T WHERE T.N = 1 DROP TABLE victim", nullptr, nullptr,
      nullptr, nullptr, "DROP is not translated"},
 };

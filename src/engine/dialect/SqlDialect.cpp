@@ -496,14 +496,18 @@ QString SqlDialect::quoteIdentifier(const QString &name) const
     const bool keepsCase = !m_foldsUnquotedNames || name == name.toLower();
     if (isPlainIdentifier(name) && !isReservedWord(name) && keepsCase)
         return name;
-    return quotedIdentifier(name);
+    QString inner = name;
+    inner.replace(m_quoteClose, QString(2, m_quoteClose));
+    return m_quoteOpen + inner + m_quoteClose;
 }
 
 QString SqlDialect::quotedIdentifier(const QString &name) const
 {
+    const QChar open = m_expressionQuote.isNull() ? m_quoteOpen : m_expressionQuote;
+    const QChar close = m_expressionQuote.isNull() ? m_quoteClose : m_expressionQuote;
     QString inner = name;
-    inner.replace(m_quoteClose, QString(2, m_quoteClose));
-    return m_quoteOpen + inner + m_quoteClose;
+    inner.replace(close, QString(2, close));
+    return open + inner + close;
 }
 
 QString SqlDialect::quotedLiteral(const QString &text) const

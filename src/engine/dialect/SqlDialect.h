@@ -271,7 +271,8 @@ public:
     // reserved word as it is, any other name quoted so that it cannot change
     // what the statement does.
     QString quoteIdentifier(const QString &name) const;
-    // A name quoted whatever it is, as a saved query's names are written.
+    // A name quoted whatever it is, as a saved query's names are written: in
+    // a quote that no server reads as anything but a name.
     QString quotedIdentifier(const QString &name) const;
 
     // A text literal with the dialect's national prefix and escapes.
@@ -396,6 +397,9 @@ private:
     QSet<QString> m_reservedWords;   // upper case
     QChar m_quoteOpen;
     QChar m_quoteClose;
+    // The quote of quotedIdentifier where it is another: SQLite takes a name
+    // in double quotes that is no column for a text, in back quotes never.
+    QChar m_expressionQuote;
     QString m_nationalPrefix;        // before a text literal's opening quote
     bool m_doublesBackslashes = false;
     // Before a literal without the national prefix that holds an escape:

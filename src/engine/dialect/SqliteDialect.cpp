@@ -69,6 +69,7 @@ SqlDialect SqlDialect::sqlite()
     d.m_reservedWords = DialectTables::wordSet(sqliteKeywords);
     d.m_quoteOpen = u'"';
     d.m_quoteClose = u'"';
+    d.m_expressionQuote = u'`';
     // No escapes inside a literal: line breaks and NUL are joined in as
     // char() calls, so that each statement keeps its line in a script.
     d.m_characterFunction = QStringLiteral("char");
