@@ -7,9 +7,9 @@ OdbcRowStream::OdbcRowStream(std::unique_ptr<OdbcStatement> statement, std::shar
                              Failure failure, const QString &text)
     : m_statement(std::move(statement)), m_running(std::move(running)), m_failure(std::move(failure))
 {
-    m_running->publish(*m_statement);
+    RunningStatement::Publication published(*m_running, *m_statement);
     const bool opened = m_statement->open(text);
-    const bool cancelAsked = m_running->withdraw();
+    const bool cancelAsked = published.withdraw();
     if (!opened)
         throw m_failure(m_statement->diagnostics(), cancelAsked);
 }
@@ -23,9 +23,9 @@ const QList<ColumnInfo> &OdbcRowStream::columns() const
 
 bool OdbcRowStream::fetch(QVariantList &values)
 {
-    m_running->publish(*m_statement);
+    RunningStatement::Publication published(*m_running, *m_statement);
     const OdbcStatement::Fetched fetched = m_statement->fetch(values);
-    const bool cancelAsked = m_running->withdraw();
+    const bool cancelAsked = published.withdraw();
     if (fetched == OdbcStatement::Fetched::Failed)
         throw m_failure(m_statement->diagnostics(), cancelAsked);
     return fetched == OdbcStatement::Fetched::Row;

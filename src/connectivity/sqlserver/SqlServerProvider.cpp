@@ -69,9 +69,9 @@ void SqlServerProvider::execute(const QString &commandText)
 {
     OdbcStatement statement(connectionHandle());
     statement.setTimeout(m_timeout);
-    m_running->publish(statement);
+    RunningStatement::Publication published(*m_running, statement);
     const bool ran = statement.run(commandText);
-    const bool cancelAsked = m_running->withdraw();
+    const bool cancelAsked = published.withdraw();
     if (!ran)
         throw failureOf(statement.diagnostics(), cancelAsked, m_timeout, errorDescriber());
 }
