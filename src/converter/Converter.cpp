@@ -19,8 +19,7 @@
 #include "engine/verify/TableVerifier.h"
 
 Converter::Converter(MessagePresenter &messages, EventPump &pump)
-    : m_tableType(QStringLiteral("TYPE=MyISAM")),
-      m_sourceConn(std::make_shared<Connection>()),
+    : m_sourceConn(std::make_shared<Connection>()),
       m_destConn(std::make_shared<Connection>()),
       m_messages(messages),
       m_pump(pump),
@@ -277,11 +276,6 @@ void Converter::lockDatabase(const QString &sDBName)
         throw DbError(QStringLiteral("another run is converting into the database '%1' now; a second one would mix "
                                      "its rows into the first one's. Wait for it to end.")
                               .arg(sDBName));
-}
-
-void Converter::SetTableType(QString &isType)
-{
-    m_tableType = QStringLiteral("TYPE=") + isType;
 }
 
 void Converter::ExecuteSQL(QString &SQL)

@@ -117,7 +117,6 @@ public:
     // Why the last createDB could not create or select its database (the
     // server's text); empty when it could.
     const QString &databaseFailure() const { return m_databaseFailure; }
-    void SetTableType(QString &isType);
     std::shared_ptr<Connection> SourceDB() const { return m_sourceConn; }
     // What is damaged in the open source, which still opened; empty when whole.
     QString SourceDamage() const;
@@ -128,8 +127,6 @@ public:
     // The tables that hold the content of a table's multi-value, attachment
     // and version-history columns, which belong with it; empty when none.
     QStringList ContentTablesOf(const QString &sTableName);
-
-    const QString &TableType() const { return m_tableType; }
 
     // The connection texts the converter opens with; values that hold a quote,
     // a semicolon or outer blanks are quoted, plain values stand as they are.
@@ -173,7 +170,6 @@ private:
     bool acceptsRowCopy() const override;
     void startCopy(const QString &copyStatement, const QByteArray &rows) override;
 
-    QString m_tableType;
     std::shared_ptr<Connection> m_sourceConn;
     std::shared_ptr<Connection> m_destConn;
     MessagePresenter &m_messages;
