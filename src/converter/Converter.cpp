@@ -74,15 +74,14 @@ QString Converter::ConvFieldType(const Field &iField) const
 }
 
 TableConversionResult Converter::convertTable(QString sTableName, const VbBoolean &WithData,
-                                              const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
-                                              QString TableSource)
+                                              const VbBoolean &DropTable, const VbBoolean &DumpSQLonly)
 {
     TableConverter converter(*m_sourceConn, *this, m_listener, m_pump, EndProgress, dialect(), &m_indexCatalogue);
     converter.setRefusedRows(m_refusedRows);
     converter.setRowStatementSink(m_rowSink);
     converter.setConvertDesign(m_convertDesign, &m_designCatalogue);
     converter.setTablesOfRun(m_tablesOfRun);
-    return converter.convertTable(sTableName, WithData, DropTable, DumpSQLonly, TableSource);
+    return converter.convertTable(sTableName, WithData, DropTable, DumpSQLonly);
 }
 
 TableVerification Converter::VerifyTable(const QString &sTableName, const RowDigest *alreadyThere)

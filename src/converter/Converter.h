@@ -88,8 +88,7 @@ public:
 
     QString ConvFieldType(const Field &iField) const;
     TableConversionResult convertTable(QString sTableName, const VbBoolean &WithData,
-                                       const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
-                                       QString TableSource);
+                                       const VbBoolean &DropTable, const VbBoolean &DumpSQLonly);
     // Reads the table back from the destination and compares it with the
     // source, after convertTable has loaded it.
     // alreadyThere: ServerTableDigest of a kept table, taken before convertTable.

@@ -385,8 +385,7 @@ qint32 TableConverter::percentage(qint32 rowsDone, qint32 rowCount)
 }
 
 TableConversionResult TableConverter::convertTable(const QString &sTableName, const VbBoolean &WithData,
-                                                   const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
-                                                   const QString &)
+                                                   const VbBoolean &DropTable, const VbBoolean &DumpSQLonly)
 {
     TableConversionResult result;
     OneTable table(m_destination, m_events, m_dialect, sTableName, !isTrue(DumpSQLonly), result);

@@ -48,8 +48,7 @@ public:
     void setTablesOfRun(const QStringList &tables) { m_tablesOfRun = tables; }
 
     TableConversionResult convertTable(const QString &sTableName, const VbBoolean &WithData,
-                                       const VbBoolean &DropTable, const VbBoolean &DumpSQLonly,
-                                       const QString &TableSource);
+                                       const VbBoolean &DropTable, const VbBoolean &DumpSQLonly);
 
 private:
     // The rounded percentage of the rows done; 0 while the count is unknown.

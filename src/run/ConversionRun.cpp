@@ -321,7 +321,7 @@ RunOutcome ConversionRun::run(const RunSettings &settings, RunObserver &observer
             if (report.verifying && !isTrue(DropTable))
                 alreadyThere = m_converter.ServerTableDigest(name);
             const TableConversionResult result =
-                    m_converter.convertTable(name, WithData, DropTable, DumpSQLonly, settings.TxtSourceDB);
+                    m_converter.convertTable(name, WithData, DropTable, DumpSQLonly);
             state.dump.flush();
             if (rejects)
                 rejects->flush();

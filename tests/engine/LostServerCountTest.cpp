@@ -199,7 +199,7 @@ TEST_P(LostServerCounts, everyRowIsConfirmedInFlightOrNotSent)
     const LossCase &c = GetParam();
     TableConverter converter(sourceConnection, server, &events, events, events.endProgress, SqlDialect::of(c.kind));
     const TableConversionResult result =
-            converter.convertTable(QStringLiteral("Numbers"), VbTrue, VbTrue, VbFalse, QString());
+            converter.convertTable(QStringLiteral("Numbers"), VbTrue, VbTrue, VbFalse);
 
     EXPECT_EQ(result.connectionLost, lostText);
     EXPECT_GT(result.rowsRead, 0);
@@ -258,7 +258,7 @@ TEST(RolledBackRows, aRefusedCommitLosesEveryRowOfItsTransaction)
     TableConverter converter(sourceConnection, server, &events, events, events.endProgress,
                              SqlDialect::of(DestinationKind::Sqlite));
     const TableConversionResult result =
-            converter.convertTable(QStringLiteral("Numbers"), VbTrue, VbTrue, VbFalse, QString());
+            converter.convertTable(QStringLiteral("Numbers"), VbTrue, VbTrue, VbFalse);
     MemoryDatabase::withdraw(QStringLiteral("rolled-back-source"));
 
     EXPECT_TRUE(server.stored.isEmpty());

@@ -175,7 +175,7 @@ protected:
     {
         TableConverter converter(sourceConnection, server, &events, events, events.endProgress,
                                  SqlDialect::of(DestinationKind::MySql));
-        return converter.convertTable(QStringLiteral("Numbers"), VbTrue, VbTrue, VbFalse, QString());
+        return converter.convertTable(QStringLiteral("Numbers"), VbTrue, VbTrue, VbFalse);
     }
 
     std::shared_ptr<MemoryDatabase> source;

@@ -144,7 +144,7 @@ protected:
     TableConversionResult convert(const QString &name, VbBoolean withData = VbTrue, VbBoolean dropTable = VbTrue,
                                   VbBoolean dumpOnly = VbFalse)
     {
-        return conv.convertTable(name, withData, dropTable, dumpOnly, QStringLiteral("source.mdb"));
+        return conv.convertTable(name, withData, dropTable, dumpOnly);
     }
 
     struct Silent : MessagePresenter, EventPump
@@ -315,7 +315,7 @@ TEST_P(ProgressValues, eachRoundedPercentageIsRaisedOnce)
     Converter conv(recorder, recorder);
     conv.setEventListener(&recorder);
     conv.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=engine-progress"));
-    conv.convertTable(QStringLiteral("T"), VbTrue, VbTrue, VbTrue, QString());
+    conv.convertTable(QStringLiteral("T"), VbTrue, VbTrue, VbTrue);
     MemoryDatabase::withdraw(QStringLiteral("engine-progress"));
 
     EXPECT_EQ(recorder.progress(), GetParam().expected);
@@ -613,7 +613,7 @@ TEST_P(TableConversion, rowsAreReadAndWrittenOneAtATime)
     streaming.setDestinationKind(GetParam());
     streaming.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=engine-source"));
     const TableConversionResult result =
-            streaming.convertTable(QStringLiteral("Big"), VbTrue, VbTrue, VbTrue, QString());
+            streaming.convertTable(QStringLiteral("Big"), VbTrue, VbTrue, VbTrue);
 
     EXPECT_EQ(counter.inserts, rowCount);
     EXPECT_EQ(result.rowsRead, rowCount);

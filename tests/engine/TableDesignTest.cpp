@@ -85,7 +85,7 @@ protected:
     TableConversionResult convert(bool design, VbBoolean withData = VbTrue)
     {
         conv.setConvertDesign(design);
-        return conv.convertTable(QStringLiteral("Orders"), withData, VbTrue, VbFalse, QStringLiteral("source.mdb"));
+        return conv.convertTable(QStringLiteral("Orders"), withData, VbTrue, VbFalse);
     }
 
     std::shared_ptr<MemoryDatabase> source;

@@ -94,7 +94,7 @@ TEST_P(HostileQueryViews, giveAccessRowsOrAreRefusedWithTheReason)
                             : QStringLiteral("tv_hostile_%1").arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(login.openNewDatabase(conv, holder.messages, database));
     for (const QString &table : hostileTables)
-        conv.convertTable(table, VbTrue, VbTrue, VbFalse, QString());
+        conv.convertTable(table, VbTrue, VbTrue, VbFalse);
     const RelationshipsResult result = conv.ConvRelationships(hostileTables, VbFalse);
     expectEveryQueryViewedOrRefused(result);
 
@@ -138,7 +138,7 @@ TEST(HostileQueryViewsScript, passesTheStrictSqlServerChecker)
     QString password;
     ASSERT_TRUE(isTrue(conv.OpenSourceDB(hostile.path, password)));
     for (const QString &table : hostileTables)
-        ASSERT_FALSE(conv.convertTable(table, VbTrue, VbTrue, VbTrue, QString()).failed()) << table.toStdString();
+        ASSERT_FALSE(conv.convertTable(table, VbTrue, VbTrue, VbTrue).failed()) << table.toStdString();
     expectEveryQueryViewedOrRefused(conv.ConvRelationships(hostileTables, VbTrue));
     EXPECT_TRUE(holder.reported.contains(QStringLiteral(
             "GO\r\nCREATE VIEW qjoinconcat AS SELECT [t].[code], [u].[a], [u].[b] FROM [t] INNER JOIN [u] ON ([t].[code] "

@@ -110,7 +110,7 @@ TEST_P(MySqlRefusedRows, areCountedExactlyAndEveryOtherRowArrives)
             firstValue(server, QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
                                               "WHERE VARIABLE_NAME = 'COM_INSERT'")).toLongLong();
 
-    const TableConversionResult result = conv.convertTable(table.name, VbTrue, VbTrue, VbFalse, QString());
+    const TableConversionResult result = conv.convertTable(table.name, VbTrue, VbTrue, VbFalse);
     ASSERT_TRUE(preparation.isEmpty()) << preparation.toStdString();
     EXPECT_EQ(firstValue(server, QStringLiteral("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
                                                 "DATABASE() AND TABLE_NAME = 'refusals'")),

@@ -63,7 +63,7 @@ TEST_P(MySqlWideTable, isCreatedWithEveryValue)
             << holder.messages.join(QLatin1Char('\n')).toStdString();
     conv.createDB(database);
 
-    const TableConversionResult result = conv.convertTable(table.name, VbTrue, VbTrue, VbFalse, QString());
+    const TableConversionResult result = conv.convertTable(table.name, VbTrue, VbTrue, VbFalse);
     EXPECT_FALSE(result.failed()) << result.firstRefusal.toStdString();
     EXPECT_EQ(result.rowsWritten, 1);
 

@@ -48,7 +48,7 @@ TEST(PostgreSqlGuid, arrivesAsUuidAndVerifies)
     conv.createDB(database);
     ASSERT_TRUE(holder.messages.isEmpty()) << holder.messages.join(QLatin1Char('\n')).toStdString();
 
-    const TableConversionResult result = conv.convertTable(table.name, VbTrue, VbTrue, VbFalse, QString());
+    const TableConversionResult result = conv.convertTable(table.name, VbTrue, VbTrue, VbFalse);
     EXPECT_FALSE(result.failed()) << result.firstRefusal.toStdString();
     Connection &server = *conv.DestinationDB();
     EXPECT_EQ(ReadBack::rowsOf(server, QStringLiteral("SELECT data_type FROM information_schema.columns "

@@ -160,7 +160,7 @@ TEST_P(PostgreSqlRoundTrip, everyTableArrivesWithEveryValueKeyAndIndexAndTheScri
     qint64 rowsCompared = 0;
     for (const QString &table : tables) {
         SCOPED_TRACE(GetParam() + ": " + table.toStdString());
-        const TableConversionResult result = conv.convertTable(table, VbTrue, VbTrue, VbFalse, fixture.path);
+        const TableConversionResult result = conv.convertTable(table, VbTrue, VbTrue, VbFalse);
         EXPECT_FALSE(result.failed()) << "refused " << result.statementsRefused << ": "
                                       << result.firstRefusal.toStdString() << " read: " << result.readError.toStdString()
                                       << " value: " << result.firstUnwritableValue.toStdString();

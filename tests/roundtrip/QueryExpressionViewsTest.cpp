@@ -157,7 +157,7 @@ TEST_P(QueryExpressionViews, giveWhatAccessComputesFromTheSource)
     const QStringList tables{QStringLiteral("Employees"), QStringLiteral("Customers"), QStringLiteral("Orders"),
                              QStringLiteral("Order Details"), QStringLiteral("Shippers")};
     for (const QString &table : tables)
-        ASSERT_FALSE(conv.convertTable(table, VbTrue, VbTrue, VbFalse, QString()).failed()) << table.toStdString();
+        ASSERT_FALSE(conv.convertTable(table, VbTrue, VbTrue, VbFalse).failed()) << table.toStdString();
 
     Connection &source = *conv.SourceDB();
     Connection &destination = *conv.DestinationDB();
@@ -321,7 +321,7 @@ TEST(QueryExpressionViewsScript, passesTheStrictSqlServerChecker)
     ASSERT_TRUE(isTrue(conv.OpenSourceDB(sourcePath, sourcePassword)));
     for (const QString &table : {QStringLiteral("Employees"), QStringLiteral("Customers"), QStringLiteral("Orders"),
                                  QStringLiteral("Order Details"), QStringLiteral("Shippers")})
-        ASSERT_FALSE(conv.convertTable(table, VbFalse, VbTrue, VbTrue, QString()).failed()) << table.toStdString();
+        ASSERT_FALSE(conv.convertTable(table, VbFalse, VbTrue, VbTrue).failed()) << table.toStdString();
     DesignCatalogue design;
     const AccessQueryTranslator translator(conv.dialect(), columnTypes(*conv.SourceDB(), design));
     const std::pair<const char *, const char *> views[] = {

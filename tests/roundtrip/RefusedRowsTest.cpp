@@ -89,7 +89,7 @@ Outcome convert(Converter &conv, PreparingHolder &holder, const std::function<vo
             outcome.preparation = error.description();
         }
     };
-    outcome.result = conv.convertTable(QStringLiteral("Refusals"), VbTrue, VbTrue, VbFalse, QString());
+    outcome.result = conv.convertTable(QStringLiteral("Refusals"), VbTrue, VbTrue, VbFalse);
     outcome.reported = holder.reported.size();
     MemoryDatabase::withdraw(sourceName);
     return outcome;

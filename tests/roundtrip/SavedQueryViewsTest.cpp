@@ -94,7 +94,7 @@ TEST_P(SavedQueryViews, giveTheRowsAccessGives)
 
     const QStringList tables{QStringLiteral("Customers"), QStringLiteral("Orders")};
     for (const QString &table : tables)
-        ASSERT_FALSE(conv.convertTable(table, VbTrue, VbTrue, VbFalse, QString()).failed()) << table.toStdString();
+        ASSERT_FALSE(conv.convertTable(table, VbTrue, VbTrue, VbFalse).failed()) << table.toStdString();
     const RelationshipsResult result = conv.ConvRelationships(tables, VbFalse);
     ASSERT_EQ(result.savedQueries.size(), 7);
     for (const SavedQuery &query : result.savedQueries)
@@ -138,7 +138,7 @@ TEST_P(SavedQueryViews, giveTheRowsAccessGives)
     EXPECT_LT(drops.indexOf(QStringLiteral("DROP VIEW IF EXISTS ") + conv.dialect().destinationIdentifier(QStringLiteral("Names Of Big Customers"))),
               drops.indexOf(QStringLiteral("DROP VIEW IF EXISTS ") + conv.dialect().destinationIdentifier(QStringLiteral("Big Customers"))));
     for (const QString &table : tables)
-        ASSERT_FALSE(conv.convertTable(table, VbTrue, VbTrue, VbFalse, QString()).failed()) << table.toStdString();
+        ASSERT_FALSE(conv.convertTable(table, VbTrue, VbTrue, VbFalse).failed()) << table.toStdString();
     EXPECT_EQ(conv.ConvRelationships(tables, VbFalse).viewsCreated, 6);
     EXPECT_EQ(rows("Big Customers", "name"), bigCustomers);
     // A run that keeps the destination's tables keeps its views as well.
@@ -164,7 +164,7 @@ TEST(SavedQueryViewsScript, passesTheStrictSqlServerChecker)
     conv.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=") + sourceName);
     const QStringList tables{QStringLiteral("Customers"), QStringLiteral("Orders")};
     for (const QString &table : tables)
-        ASSERT_FALSE(conv.convertTable(table, VbTrue, VbTrue, VbTrue, QString()).failed()) << table.toStdString();
+        ASSERT_FALSE(conv.convertTable(table, VbTrue, VbTrue, VbTrue).failed()) << table.toStdString();
     EXPECT_EQ(conv.ConvRelationships(tables, VbTrue).viewsCreated, 6);
     MemoryDatabase::withdraw(sourceName);
     EXPECT_EQ(holder.reported.filter(QStringLiteral("CREATE VIEW ")).size(), 6);

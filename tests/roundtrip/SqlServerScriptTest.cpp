@@ -227,7 +227,7 @@ TEST_P(SqlServerScript, everyStatementIsSqlServersAndHoldsTheSourceValues)
     for (const QString &table : Fixtures::tableNames(entries)) {
         SCOPED_TRACE(GetParam() + ": " + table.toStdString());
         holder.reported.clear();
-        const TableConversionResult result = conv.convertTable(table, VbTrue, VbTrue, VbTrue, fixture.path);
+        const TableConversionResult result = conv.convertTable(table, VbTrue, VbTrue, VbTrue);
         EXPECT_FALSE(result.failed()) << result.readError.toStdString() << result.firstUnwritableValue.toStdString();
 
         Recordset rows;

@@ -104,7 +104,7 @@ TEST_P(SqlServerWire, rowsTravelInBatchesAndRefusalsAreCountedExactly)
     WireConversion wire(server);
     ASSERT_TRUE(wire.opened) << wire.holder.messages.join(QLatin1Char('\n')).toStdString();
     wire.conv.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=") + sourceName);
-    const TableConversionResult result = wire.conv.convertTable(QStringLiteral("Readings"), VbTrue, VbTrue, VbFalse, QString());
+    const TableConversionResult result = wire.conv.convertTable(QStringLiteral("Readings"), VbTrue, VbTrue, VbFalse);
     wire.conv.DestinationDB()->close();
     ASSERT_TRUE(server.waitForClients(10000));
     MemoryDatabase::withdraw(sourceName);
@@ -180,7 +180,7 @@ TEST_P(SqlServerWireFixture, everyStatementSentPassesTheStrictChecker)
         QStringList entries;
         wire.conv.GetSourceTables(entries);
         for (const QString &table : Fixtures::tableNames(entries)) {
-            const TableConversionResult result = wire.conv.convertTable(table, VbTrue, VbTrue, VbFalse, fixture.path);
+            const TableConversionResult result = wire.conv.convertTable(table, VbTrue, VbTrue, VbFalse);
             EXPECT_FALSE(result.failed()) << table.toStdString() << ": " << result.firstRefusal.toStdString();
         }
         wire.conv.DestinationDB()->close();

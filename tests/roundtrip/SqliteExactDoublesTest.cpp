@@ -82,7 +82,7 @@ TEST(SqliteExactDoubles, everyBitOfEveryDoubleAndSingleArrives)
     qint32 noPort = 0;
     ASSERT_TRUE(isTrue(conv.OpenDestinationDB(path, none, none, noPort, path)));
     conv.createDB(path);
-    const TableConversionResult result = conv.convertTable(table.name, VbTrue, VbTrue, VbFalse, QString());
+    const TableConversionResult result = conv.convertTable(table.name, VbTrue, VbTrue, VbFalse);
     MemoryDatabase::withdraw(sourceName);
     ASSERT_FALSE(result.failed()) << result.firstRefusal.toStdString() << result.firstUnwritableValue.toStdString();
 

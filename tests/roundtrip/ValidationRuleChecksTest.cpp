@@ -62,7 +62,7 @@ TEST_P(ValidationRuleChecks, refuseTheRowsAccessRefuses)
     QString database = QStringLiteral("tv_rules_%1").arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(login.openNewDatabase(conv, holder.messages, database));
 
-    const TableConversionResult result = conv.convertTable(QStringLiteral("Stock"), VbTrue, VbTrue, VbFalse, QString());
+    const TableConversionResult result = conv.convertTable(QStringLiteral("Stock"), VbTrue, VbTrue, VbFalse);
     ASSERT_FALSE(result.failed());
     EXPECT_TRUE(result.designGaps.isEmpty()) << result.designGaps.join(u'\n').toStdString();
 
@@ -99,7 +99,7 @@ TEST(ValidationRuleChecksScript, passesTheStrictSqlServerChecker)
     conv.setConvertDesign(true);
     conv.setEventListener(&holder);
     conv.SourceDB()->open(QStringLiteral("Provider=Tabvault.Memory;Data Source=") + sourceName);
-    const TableConversionResult result = conv.convertTable(QStringLiteral("Stock"), VbTrue, VbTrue, VbTrue, QString());
+    const TableConversionResult result = conv.convertTable(QStringLiteral("Stock"), VbTrue, VbTrue, VbTrue);
     MemoryDatabase::withdraw(sourceName);
     ASSERT_FALSE(result.failed());
     EXPECT_TRUE(result.designGaps.isEmpty()) << result.designGaps.join(u'\n').toStdString();

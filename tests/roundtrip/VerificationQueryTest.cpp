@@ -44,7 +44,7 @@ TEST_P(VerificationQuery, readsEveryColumnOfTheTablesTheSqlServerScriptCreates)
     QStringList views;
     for (const QString &table : tables) {
         holder.reported.clear();
-        conv.convertTable(table, VbFalse, VbTrue, VbTrue, fixture.path);
+        conv.convertTable(table, VbFalse, VbTrue, VbTrue);
         // As the run writes them into the script: each ending in ';'.
         for (const QString &statement : std::as_const(holder.reported))
             script << (statement.trimmed().endsWith(u';') ? statement : statement + u';');
