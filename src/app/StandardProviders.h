@@ -1,5 +1,5 @@
 // The providers the tabvault program ships: the Jet reader of Access files and
-// the two server kinds. Registered once, before any connection opens.
+// the four destination kinds. Registered once, before any connection opens.
 #pragma once
 
 void registerStandardProviders();

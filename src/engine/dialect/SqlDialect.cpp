@@ -1,4 +1,5 @@
-// The two dialects as data: SQL Server and MySQL/MariaDB. The type tables map
+// SQL Server's and MySQL/MariaDB's dialects as data (PostgreSQL's and SQLite's
+// are in files of their own, over the same plain data). The type tables map
 // every ADO data type to a type that exists on the server and holds every
 // value of the source column; the reserved words are the servers' own lists,
 // so a source column such as "Order" is quoted where the server needs it.
