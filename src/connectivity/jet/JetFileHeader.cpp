@@ -1,5 +1,8 @@
 #include "connectivity/jet/JetFileHeader.h"
 
+#include "connectivity/access/DbError.h"
+#include "connectivity/jet/OpenSslCipher.h"
+
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -66,18 +69,11 @@ QString jet4Password(const uchar *header)
 
 void JetFileHeader::rc4(const QByteArray &key, char *data, int length)
 {
-    uchar state[256];
-    for (int i = 0; i < 256; ++i)
-        state[i] = uchar(i);
-    for (int i = 0, j = 0; i < 256; ++i) {
-        j = (j + state[i] + uchar(key[i % key.size()])) & 0xFF;
-        std::swap(state[i], state[j]);
-    }
-    for (int n = 0, i = 0, j = 0; n < length; ++n) {
-        i = (i + 1) & 0xFF;
-        j = (j + state[i]) & 0xFF;
-        std::swap(state[i], state[j]);
-        data[n] = char(uchar(data[n]) ^ state[(state[i] + state[j]) & 0xFF]);
+    try {
+        OpenSslCipher(OpenSslCipher::Rc4, int(key.size())).decrypt(key, {}, data, length);
+    } catch (const std::runtime_error &error) {
+        throw DbError(QStringLiteral("An Access file's header cannot be decrypted: %1.")
+                              .arg(QString::fromLocal8Bit(error.what())));
     }
 }
 

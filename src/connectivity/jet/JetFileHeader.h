@@ -37,7 +37,8 @@ public:
 
     // Decrypts, in place, the part of a header that the fixed key protects.
     static void decryptHeader(QByteArray &firstBytes, int version);
-    // RC4 over data, in place; also how libmdb's encoded pages are made.
+    // RC4 over data, in place (OpenSSL's libcrypto); also how libmdb's
+    // encoded pages are made. Throws DbError when libcrypto has no RC4.
     static void rc4(const QByteArray &key, char *data, int length);
 
 private:
