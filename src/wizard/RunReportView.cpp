@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <algorithm>
+#include <functional>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -88,6 +89,38 @@ void RunReportView::showLogOnly(const QString &log, const QString &proposed)
     LblFiles->clear();
 }
 
+namespace {
+
+// A column of counts: its heading and the count it shows of a table.
+struct CountColumn
+{
+    QString heading;
+    std::function<qint64(const TableReport &)> count;
+};
+
+// The counts the report shows. Where a server was lost or undid rows, the
+// rows whose fate is unknown (on their way then), those read but not sent
+// and those undone are shown too, so that a table's counts add up to its
+// rows in the source.
+QList<CountColumn> countColumns(const QList<TableReport> &tables)
+{
+    const auto any = [&tables](qint64 TableReport::*field) {
+        return std::any_of(tables.begin(), tables.end(), [field](const TableReport &t) { return t.*field != 0; });
+    };
+    QList<CountColumn> columns{{RunReportView::tr("Written"), [](const TableReport &t) { return t.rowsWritten; }},
+                               {RunReportView::tr("Refused"), [](const TableReport &t) { return t.rowsRefused; }}};
+    if (any(&TableReport::rowsInFlight))
+        columns.append({RunReportView::tr("Unknown"), [](const TableReport &t) { return t.rowsInFlight; }});
+    if (any(&TableReport::rowsNotSent))
+        columns.append({RunReportView::tr("Not sent"), [](const TableReport &t) { return t.rowsNotSent; }});
+    if (any(&TableReport::rowsLost))
+        columns.append({RunReportView::tr("Undone"), [](const TableReport &t) { return t.rowsLost; }});
+    columns.append({RunReportView::tr("Not read"), [](const TableReport &t) { return t.rowsNotRead; }});
+    return columns;
+}
+
+} // namespace
+
 void RunReportView::showReport(const RunReport &report, const QString &log, const QString &proposed)
 {
     m_report = report;
@@ -95,31 +128,57 @@ void RunReportView::showReport(const RunReport &report, const QString &log, cons
     m_log = log;
     m_proposed = proposed;
     TblReport->show();
-    QStringList headers{tr("Table"), tr("Rows"), tr("Written"), tr("Refused"), tr("Not read"), tr("Status")};
+    const QList<TableReport> tables = report.failedFirst();
+    const QList<CountColumn> counts = countColumns(tables);
+    QStringList headers{tr("Table"), tr("Rows")};
+    for (const CountColumn &column : counts)
+        headers.append(column.heading);
+    headers.append(tr("Status"));
     if (report.verifying)
         headers.append(tr("Verification"));
     TblReport->clear();
     TblReport->setColumnCount(int(headers.size()));
     TblReport->setHorizontalHeaderLabels(headers);
-    const QList<TableReport> tables = report.failedFirst();
     // The tables, then their totals.
     TblReport->setRowCount(int(tables.size()) + (tables.isEmpty() ? 0 : 1));
+    const int statusColumn = 2 + int(counts.size());
     for (int i = 0; i < tables.size(); ++i) {
         const TableReport &table = tables.at(i);
         TblReport->setItem(i, 0, cell(table.name, false));
         TblReport->setItem(i, 1, cell(count(table.rowsInSource), true));
-        TblReport->setItem(i, 2, cell(QString::number(table.rowsWritten), true));
-        TblReport->setItem(i, 3, cell(QString::number(table.rowsRefused), true));
-        TblReport->setItem(i, 4, cell(QString::number(table.rowsNotRead), true));
+        for (int c = 0; c < counts.size(); ++c)
+            TblReport->setItem(i, 2 + c, cell(QString::number(counts.at(c).count(table)), true));
         QTableWidgetItem *status = cell(TableReport::statusWord(table.status), false);
         if (!table.failure.isEmpty())
             status->setToolTip(table.failure);
-        TblReport->setItem(i, 5, status);
+        TblReport->setItem(i, statusColumn, status);
         if (report.verifying)
-            TblReport->setItem(i, 6, cell(RunReport::verificationText(table.verification), false));
+            TblReport->setItem(i, statusColumn + 1, cell(RunReport::verificationText(table.verification), false));
     }
-    if (!tables.isEmpty())
-        addTotals(tables);
+    if (!tables.isEmpty()) {
+        // The totals, in bold.
+        const int row = int(tables.size());
+        bool sourceKnown = true;
+        qint64 inSource = 0;
+        for (const TableReport &table : tables) {
+            sourceKnown = sourceKnown && table.rowsInSource >= 0;
+            inSource += std::max<qint64>(table.rowsInSource, 0);
+        }
+        QList<QTableWidgetItem *> items{cell(tr("Total (%n tables)", nullptr, int(tables.size())), false),
+                                        cell(sourceKnown ? QString::number(inSource) : QStringLiteral("?"), true)};
+        for (const CountColumn &column : counts) {
+            qint64 sum = 0;
+            for (const TableReport &table : tables)
+                sum += column.count(table);
+            items.append(cell(QString::number(sum), true));
+        }
+        QFont bold = items.first()->font();
+        bold.setBold(true);
+        for (int column = 0; column < items.size(); ++column) {
+            items.at(column)->setFont(bold);
+            TblReport->setItem(row, column, items.at(column));
+        }
+    }
     TblReport->resizeColumnsToContents();
     fitRows();
 
@@ -131,33 +190,6 @@ void RunReportView::showReport(const RunReport &report, const QString &log, cons
     if (!report.rejectsError.isEmpty())
         files.append(report.rejectsError);
     LblFiles->setText(files.join(QLatin1Char('\n')));
-}
-
-void RunReportView::addTotals(const QList<TableReport> &tables)
-{
-    qint64 inSource = 0;
-    qint64 written = 0;
-    qint64 refused = 0;
-    qint64 notRead = 0;
-    bool sourceKnown = true;
-    for (const TableReport &table : tables) {
-        sourceKnown = sourceKnown && table.rowsInSource >= 0;
-        inSource += std::max<qint64>(table.rowsInSource, 0);
-        written += table.rowsWritten;
-        refused += table.rowsRefused;
-        notRead += table.rowsNotRead;
-    }
-    const int row = int(tables.size());
-    QTableWidgetItem *name = cell(tr("Total (%n tables)", nullptr, int(tables.size())), false);
-    QFont bold = name->font();
-    bold.setBold(true);
-    const QList<QTableWidgetItem *> items{name, cell(sourceKnown ? QString::number(inSource) : QStringLiteral("?"), true),
-                                          cell(QString::number(written), true), cell(QString::number(refused), true),
-                                          cell(QString::number(notRead), true)};
-    for (int column = 0; column < items.size(); ++column) {
-        items.at(column)->setFont(bold);
-        TblReport->setItem(row, column, items.at(column));
-    }
 }
 
 void RunReportView::fitRows()

@@ -34,7 +34,6 @@ public:
     QPushButton *CmdSaveReport;
 
 private:
-    void addTotals(const QList<TableReport> &tables);
     // The table as tall as its lines, up to a share of the page.
     void fitRows();
     // Nine tables and their totals, at the usual font; more scroll in the table.

@@ -243,6 +243,27 @@ void WizardPausedServerTest::cancelDuringTheRun()
         counts += cells.join(QLatin1String(" | ")) + QLatin1Char('\n');
     }
     qInfo().noquote() << counts;
+    // Every table's counts add up to its rows in the source: those known to
+    // be on the server, those whose fate the lost server left unknown, those
+    // not sent and those not read.
+    QStringList headers;
+    for (int column = 0; column < report->columnCount(); ++column)
+        headers << report->horizontalHeaderItem(column)->text();
+    const qsizetype rowsColumn = headers.indexOf(QStringLiteral("Rows"));
+    const qsizetype statusColumn = headers.indexOf(QStringLiteral("Status"));
+    QVERIFY(rowsColumn == 1 && statusColumn > 2);
+    // The tables the run started; the totals line sums the others too.
+    int started = 0;
+    for (int row = 0; row + 1 < report->rowCount(); ++row) {
+        if (report->item(row, int(statusColumn))->text() == QLatin1String("not started"))
+            continue;
+        ++started;
+        qint64 sum = 0;
+        for (qsizetype column = rowsColumn + 1; column < statusColumn; ++column)
+            sum += report->item(row, int(column))->text().toLongLong();
+        QVERIFY2(sum == report->item(row, int(rowsColumn))->text().toLongLong(), qPrintable(counts));
+    }
+    QCOMPARE(started, 1);
 }
 
 QTEST_MAIN(WizardPausedServerTest)
