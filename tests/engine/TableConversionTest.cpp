@@ -12,6 +12,8 @@
 
 #include "QtPrinters.h"
 
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -440,6 +442,45 @@ TEST_P(TableConversion, namesThatAreNotPlainOrReservedAreQuotedEverywhere)
                                     QStringLiteral("ALTER TABLE [order details] ADD PRIMARY KEY ([order id])"),
                                     QStringLiteral("SET QUOTED_IDENTIFIER ON;"),
                                     QStringLiteral("CREATE UNIQUE INDEX [Order] ON [order details]([order]) WHERE [order] IS NOT NULL")}));
+}
+
+// Names that would meet on the destination without regard to case: the
+// first keeps its name, the later one takes the suffix of its own source
+// name, in every statement of its table and in its key, and the log names
+// the change.
+TEST_P(TableConversion, namesThatMeetWithoutRegardToCaseGetNamesOfTheirOwnInEveryStatement)
+{
+    const auto suffix = [](const QString &name) {
+        return QLatin1Char('_')
+                + QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+    };
+    source->tables.append(tableOf(QStringLiteral("Sales"), {column(QStringLiteral("ID"), adInteger, 4)}, {{1}}));
+    source->tables.append(tableOf(QStringLiteral("SALES"),
+                                  {column(QStringLiteral("Code"), adInteger, 4), column(QStringLiteral("CODE"), adInteger, 4)},
+                                  {{1, 2}, {3, 4}}));
+    source->indexRows.append({QStringLiteral("SALES"), QStringLiteral("PrimaryKey"), true, true, QStringLiteral("CODE")});
+    conv.prepareDestinationNames();
+    convert(QStringLiteral("Sales"));
+    recorder.timeline.clear();
+    const TableConversionResult result = convert(QStringLiteral("SALES"));
+    EXPECT_FALSE(result.failed());
+    const QString table = QStringLiteral("sales") + suffix(QStringLiteral("SALES"));
+    const QString second = QStringLiteral("code") + suffix(QStringLiteral("CODE"));
+    const QStringList reported = recorder.reported();
+    ASSERT_GE(reported.size(), 5);
+    EXPECT_EQ(reported[0], QStringLiteral("Drop table if exists %1;").arg(table));
+    EXPECT_TRUE(reported[1].startsWith(QStringLiteral("Create table %1( code int NOT NULL ,  %2 int NOT NULL ").arg(table, second)))
+            << reported[1].toStdString();
+    EXPECT_EQ(reported[2], QStringLiteral("Insert into %1 values('1','2');").arg(table));
+    EXPECT_EQ(reported[4], QStringLiteral("ALTER TABLE %1 ADD PRIMARY KEY (%2)").arg(table, second));
+    EXPECT_TRUE(result.warnings.contains(QStringLiteral("it is named '%1' on the destination: it would meet 'Sales' there, "
+                                                        "as names compare without regard to case")
+                                                 .arg(table)))
+            << result.warnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(result.warnings.contains(QStringLiteral("column 'CODE' is named '%1' on the destination: it would meet "
+                                                        "column 'Code' there, as names compare without regard to case")
+                                                 .arg(second)))
+            << result.warnings.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_P(TableConversion, aTableNameWithABracketIsReadFromTheSource)
