@@ -134,9 +134,10 @@ public:
         if (query.having.node)
             sql += QStringLiteral(" HAVING ") + expression(query.having, true);
         if (!query.orderBy.isEmpty()) {
-            if (top && query.top.isEmpty()) {
-                // A view has no order of its own; its readers give one.
-                if (leftOut)
+            if (query.top.isEmpty()) {
+                // A view has no order of its own; its readers give one. A
+                // subquery's order without TOP changes none of its rows.
+                if (top && leftOut)
                     *leftOut = QStringLiteral("its ORDER BY, since a view keeps no order");
             } else {
                 QStringList terms;

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 using Piece = AccessSqlScanner::Piece;
@@ -41,7 +43,10 @@ public:
         }
         if (isWord("TOP")) {
             ++m_at;
-            if (atEnd() || m_pieces[m_at].kind != Piece::Number || (m_at + 1 < m_pieces.size() && m_pieces[m_at + 1].isWord("PERCENT")))
+            // A number of rows is a whole number; TOP 1.5 or 1E2 is none.
+            if (atEnd() || m_pieces[m_at].kind != Piece::Number
+                || !std::all_of(m_pieces[m_at].text.cbegin(), m_pieces[m_at].text.cend(), [](QChar c) { return c.isDigit(); })
+                || (m_at + 1 < m_pieces.size() && m_pieces[m_at + 1].isWord("PERCENT")))
                 throw Untranslatable(QStringLiteral("its TOP is not a number of rows"));
             query->top = m_pieces[m_at++].text;
         }
