@@ -142,6 +142,7 @@ enum ColumnType : std::uint8_t {
     TypeText = 0x0A,
     TypeOle = 0x0B,
     TypeMemo = 0x0C,
+    TypeBigInt = 0x13,   // Large Number of Access 2016 and later: a signed 64-bit integer
 };
 
 // Real index definition, 52 bytes: [stamp: 4][10 x (column: 2, ascending: 1)]

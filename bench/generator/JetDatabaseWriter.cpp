@@ -4,6 +4,7 @@
 #include "JetDatabaseWriter.h"
 
 #include "PageBytes.h"
+#include "PropertyBlock.h"
 #include "Rc4.h"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ TableWriter &JetDatabaseWriter::beginTable(const TableSchema &schema)
     finishOpenTable();
     m_open = std::make_unique<TableWriter>(m_file, *m_maps, schema, m_file.allocate());
     m_catalogue.push_back({std::int32_t(m_open->tdefPage()), ContainerTablesId, schema.name, ObjectTypeTable,
-                           schema.system ? ObjectFlagSystem : 0});
+                           schema.system ? ObjectFlagSystem : 0, PropertyBlock::of(schema)});
     return *m_open;
 }
 
@@ -130,6 +131,8 @@ void JetDatabaseWriter::writeCatalogue()
         row[4] = CreationDate;
         row[5] = CreationDate;
         row[7] = std::int64_t(std::int32_t(e.flags));
+        if (!e.properties.empty())
+            row[14] = Bytes{e.properties};
         t.addRow(row);
     }
     t.finish();

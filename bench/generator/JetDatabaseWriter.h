@@ -7,8 +7,9 @@
 //     t.addRow(values); ...
 //     db.finish();
 //
-// Not written: database passwords, encoded pages, relationships, indexes
-// other than a rising Long primary key, memo values longer than a page.
+// Of the properties only Required is written. Not written: database
+// passwords, encoded pages, relationships, indexes other than a rising Long
+// primary key, memo values longer than a page.
 #pragma once
 
 #include "MapRowPages.h"
@@ -41,6 +42,7 @@ private:
         QString name;
         int type;
         std::uint32_t flags;
+        std::string properties = {};   // the LvProp block; empty for none
     };
     void finishOpenTable();
     void writeEmptySystemTable(const TableSchema &schema);

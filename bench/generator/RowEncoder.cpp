@@ -66,7 +66,8 @@ void RowEncoder::putFixed(std::string &row, int column, const Value &value) cons
     case TypeByte:
     case TypeInteger:
     case TypeLong:
-    case TypeCurrency: {
+    case TypeCurrency:
+    case TypeBigInt: {
         const auto *v = std::get_if<std::int64_t>(&value);
         if (!v)
             throw valueError(m_schema, column, "an integer value is needed");
@@ -100,24 +101,26 @@ void RowEncoder::putFixed(std::string &row, int column, const Value &value) cons
 std::string RowEncoder::variableBytes(int column, const Value &value)
 {
     const ColumnDef &c = m_schema.columns[std::size_t(column)];
+    std::string bytes;
     if (c.type == TypeBinary || c.type == TypeOle) {
         const auto *v = std::get_if<Bytes>(&value);
         if (!v)
             throw valueError(m_schema, column, "a binary value is needed");
-        if (c.type == TypeOle)
-            throw valueError(m_schema, column, "OLE values are not written, only NULL");
-        return v->data;
+        if (c.type == TypeBinary)
+            return v->data;
+        bytes = v->data;
+    } else {
+        const auto *text = std::get_if<QString>(&value);
+        if (!text)
+            throw valueError(m_schema, column, "a text value is needed");
+        bytes = encodeText(*text);
+        if (c.type == TypeText) {
+            if (text->size() > c.maxChars)
+                throw valueError(m_schema, column, "text longer than the column");
+            return bytes;
+        }
     }
-    const auto *text = std::get_if<QString>(&value);
-    if (!text)
-        throw valueError(m_schema, column, "a text value is needed");
-    std::string bytes = encodeText(*text);
-    if (c.type == TypeText) {
-        if (text->size() > c.maxChars)
-            throw valueError(m_schema, column, "text longer than the column");
-        return bytes;
-    }
-    // Memo: inline when short, else on a long-value page of its own row.
+    // Memo and OLE: inline when short, else on a long-value page of its own row.
     std::string memo(MemoHeaderSize, '\0');
     auto *h = reinterpret_cast<std::uint8_t *>(memo.data());
     if (int(bytes.size()) <= MaxInlineMemoBytes) {
@@ -125,7 +128,7 @@ std::string RowEncoder::variableBytes(int column, const Value &value)
         memo += bytes;
     } else {
         if (int(bytes.size()) > DataPage::maxRowSize())
-            throw valueError(m_schema, column, "memo values longer than one page are not written");
+            throw valueError(m_schema, column, "long values longer than one page are not written");
         PageBytes::putU32(h, std::uint32_t(bytes.size()) | MemoSinglePage);
         PageBytes::putU32(h + 4, m_longValues(bytes));
     }

@@ -1,6 +1,6 @@
 // Turns a table's values into Jet 4 row bytes. The layout (where each fixed
 // column sits, the order of the variable ones) is worked out once per table.
-// Memo values too long to stay in the row go to long-value pages through the
+// Memo and OLE values too long to stay in the row go to long-value pages through the
 // store given here, which answers with the row pointer to record.
 #pragma once
 
@@ -30,7 +30,7 @@ public:
     // every character fits in one byte and that is shorter, else UTF-16LE.
     static std::string encodeText(const QString &text);
 
-    // Memo values up to this many bytes stay in the row.
+    // Memo and OLE values up to this many bytes stay in the row.
     static constexpr int MaxInlineMemoBytes = 64;
 
 private:

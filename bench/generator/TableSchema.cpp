@@ -12,6 +12,7 @@ int fixedSize(ColumnType type)
     case TypeLong: return 4;
     case TypeSingle: return 4;
     case TypeCurrency:
+    case TypeBigInt:
     case TypeDouble:
     case TypeDateTime: return 8;
     case TypeBinary:

@@ -17,6 +17,9 @@ struct ColumnDef
     Jet4::ColumnType type;
     int maxChars = 0;       // Text only
     bool nullable = true;   // a Yes/No column never is
+    // The Required property, kept in the catalogue's property data: Access
+    // sets it without looking at the rows a table already holds.
+    bool required = false;
 };
 
 struct TableSchema
@@ -27,8 +30,8 @@ struct TableSchema
     bool system = false;
 };
 
-// One value of a row. Integers carry Byte, Integer, Long, and Currency (in
-// ten-thousandths); doubles carry Single, Double and Date/Time (days since
+// One value of a row. Integers carry Byte, Integer, Long, Large Number and
+// Currency (in ten-thousandths); doubles carry Single, Double and Date/Time (days since
 // 30 December 1899); strings carry Text and Memo; bytes carry Binary and OLE.
 struct Bytes
 {
