@@ -23,6 +23,7 @@ int JetColumnTypes::adoType(int mdbType)
     case MDB_REPID: return Ado::adGUID;
     case MDB_NUMERIC: return Ado::adNumeric;
     case JetColumnTypes::extendedDateType: return Ado::adDBTimeStamp;
+    case JetColumnTypes::bigIntType: return Ado::adBigInt;
     default: return Ado::adEmpty;
     }
 }
@@ -51,6 +52,7 @@ int definedSize(const MdbColumn *column, bool jet3)
     case MDB_DATETIME: return 8;
     case MDB_REPID: return 16;
     case MDB_NUMERIC: return 19;
+    case JetColumnTypes::bigIntType: return 8;
     // Jet 4 keeps two bytes per character; the size is in characters.
     case MDB_TEXT: return jet3 ? column->col_size : column->col_size / 2;
     case MDB_MEMO: return JetColumnTypes::memoDefinedSize;

@@ -10,6 +10,7 @@ namespace JetColumnTypes {
 
 // Column kinds of the newer formats that libmdb does not name.
 constexpr int complexType = 0x12;        // multi-value, attachment, version history
+constexpr int bigIntType = 0x13;         // Large Number (Access 2016): a signed 64-bit integer
 constexpr int extendedDateType = 0x14;   // Date/Time Extended (Access 2019)
 
 // mdbColumn is an MdbColumn; jet3 tells how Text sizes are counted. A

@@ -258,6 +258,7 @@ void JetTableCursor::decodeCurrentRow(QVariantList &values)
         case MDB_BYTE: need(1); values[i] = int(data[0]); break;
         case MDB_INT: need(2); values[i] = int(qFromLittleEndian<qint16>(data)); break;
         case MDB_LONGINT: need(4); values[i] = int(qFromLittleEndian<qint32>(data)); break;
+        case JetColumnTypes::bigIntType: need(8); values[i] = qlonglong(qFromLittleEndian<qint64>(data)); break;
         case MDB_MONEY: need(8); JetValueDecoder::currency(textSlot(values[i]), qFromLittleEndian<qint64>(data)); break;
         case MDB_FLOAT: {
             need(4);
