@@ -401,10 +401,11 @@ TableConversionResult TableConverter::convertTable(const QString &sTableName, co
             }))
             result.designGaps.append(QStringLiteral("the design could not be read: ")
                                          + designReading.firstFailure());
+        // Every column the design would make NOT NULL, whatever its kind:
+        // a rule added after the rows were written leaves them as they were.
         QStringList required;
         for (const ColumnDesign &column : std::as_const(design.columns))
-            // A Yes/No value is never Null in the source.
-            if (column.required && !column.autoNumber && column.type != Ado::adBoolean)
+            if (column.required || column.autoNumber)
                 required.append(column.name);
         StepRunner scanning;
         if (isTrue(WithData) && !required.isEmpty()
@@ -592,7 +593,11 @@ TableConversionResult TableConverter::convertTable(const QString &sTableName, co
                 if (result.unwritableValues++ == 0)
                     result.firstUnwritableValue = QStringLiteral("row %1, %2").arg(result.rowsRead).arg(problem);
             }
-            if (unsent)
+            // A row the destination cannot hold as it is goes neither to the
+            // server nor into the script: it is refused, with why.
+            if (!problem.isEmpty())
+                rowRunner.refuse(unsent ? rowText.text() : insert, problem);
+            else if (unsent)
                 table.sendUnsentRow(*m_rowSink, insertUtf8, rowText, rowRunner);
             else
                 table.sendRow(insert, rowRunner);

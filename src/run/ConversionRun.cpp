@@ -106,7 +106,7 @@ QString tableFailure(const TableConversionResult &result, bool dumpIncomplete)
                                .arg(result.statementsExecuted)
                                .arg(LogText::oneLine(result.firstRefusal)));
     if (result.unwritableValues > 0)
-        reasons.append(QStringLiteral("%1 values have no literal in the destination and were written empty, first: %2")
+        reasons.append(QStringLiteral("%1 values have no literal in the destination and their rows were refused, first: %2")
                                .arg(result.unwritableValues)
                                .arg(LogText::oneLine(result.firstUnwritableValue)));
     if (result.rowsLost > 0 && !result.rowsCut)

@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                 TypeCase{Ado::adSingle, 4, 0, 0, "float", "float"},
                 TypeCase{Ado::adDouble, 8, 0, 0, "double", "float"},
                 TypeCase{Ado::adCurrency, 8, 19, 4, "decimal(19,4)", "decimal(19,4)"},
-                TypeCase{Ado::adDate, 8, 0, 0, "datetime", "datetime2(0)"},
+                // Access keeps milliseconds, which programs other than Access write.
+                TypeCase{Ado::adDate, 8, 0, 0, "datetime(3)", "datetime2(3)"},
                 TypeCase{Ado::adBoolean, 2, 0, 0, "tinyint(1)", "bit"},
                 TypeCase{Ado::adBoolean, 255, 0, 0, "tinyint(1)", "bit"},
                 TypeCase{Ado::adDecimal, 16, 18, 4, "decimal(18,4)", "decimal(18,4)"},

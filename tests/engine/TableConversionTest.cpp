@@ -208,8 +208,8 @@ TEST_P(TableConversion, customersGiveEveryStatementInItsOrder)
     const TableConversionResult result = convert(QStringLiteral("Customers"));
 
     const QString drop = QStringLiteral("Drop table if exists customers;");
-    const QString create = pick("Create table customers( id int NOT NULL ,  name varchar(50) ,  joined datetime ) CHARACTER SET utf8mb4",
-                                "Create table customers( id int NOT NULL ,  name nvarchar(50) ,  joined datetime2(0) ) ");
+    const QString create = pick("Create table customers( id int NOT NULL ,  name varchar(50) ,  joined datetime(3) ) CHARACTER SET utf8mb4",
+                                "Create table customers( id int NOT NULL ,  name nvarchar(50) ,  joined datetime2(3) ) ");
     const QString first = pick("Insert into customers values('1','O''Brien','2009-03-05 14:30:00');",
                                "Insert into customers values('1',N'O''Brien','2009-03-05 14:30:00');");
     const QString second = QStringLiteral("Insert into customers values('2',NULL,NULL);");

@@ -158,6 +158,32 @@ TEST_P(TableDesign, withoutRowsARequiredFieldIsNotNullAndNoRowStatementComes)
         EXPECT_FALSE(statement.contains(QLatin1String("IDENTITY_INSERT"))) << statement.toStdString();
 }
 
+// Other sources than Access can hold a Null in a required Yes/No field: the
+// check for Nulls covers every kind of column, and such a field stays
+// nullable and is named, as a text field does.
+TEST_P(TableDesign, aRequiredFieldOfAnyKindHoldingNullsStaysNullable)
+{
+    MemoryTable table;
+    table.name = QStringLiteral("Flags");
+    table.columns = {ColumnInfo{QStringLiteral("ID"), adInteger, 4, 0, 0, true},
+                     ColumnInfo{QStringLiteral("Done"), adBoolean, 2, 0, 0, true},
+                     ColumnInfo{QStringLiteral("Shipped"), adBoolean, 2, 0, 0, true}};
+    table.rows = {{1, true, false}, {2, QVariant(), true}};
+    source->tables.append(table);
+    source->columnDesign.append({QStringLiteral("Flags"), QStringLiteral("Done"), true, QString(), QString(), false,
+                                 false, adBoolean});
+    source->columnDesign.append({QStringLiteral("Flags"), QStringLiteral("Shipped"), true, QString(), QString(), false,
+                                 false, adBoolean});
+    conv.setConvertDesign(true);
+    const TableConversionResult result = conv.ConvTable(QStringLiteral("Flags"), VbTrue, VbTrue, VbFalse, QString());
+    const QStringList reported = recorder.reported();
+    ASSERT_GE(reported.size(), 2);
+    EXPECT_EQ(reported[1], mySql() ? QStringLiteral("Create table flags( id int ,  done tinyint(1) ,  shipped tinyint(1) NOT NULL ) CHARACTER SET utf8mb4")
+                                   : QStringLiteral("Create table flags( id int ,  done bit ,  shipped bit NOT NULL ) "));
+    EXPECT_EQ(result.designGaps,
+              QStringList{QStringLiteral("required field 'Done' stays nullable: it holds Nulls in the source")});
+}
+
 TEST_P(TableDesign, aRefusedCheckIsNamedAndFailsNothing)
 {
     refuseChecks = true;

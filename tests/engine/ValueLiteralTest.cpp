@@ -214,24 +214,90 @@ struct UnwritableCase
     const char *name;
     int type;
     QVariant value;
+    const char *literal;   // what stands in the value's place
 };
 
 class UnwritableValue : public testing::TestWithParam<UnwritableCase> {};
 
-TEST_P(UnwritableValue, isWrittenEmptyAndNamed)
+// A value without a literal is named; a number stands as its own name, so
+// that the row kept for the user still says what it held.
+TEST_P(UnwritableValue, isNamed)
 {
     const RowCase c{"", {adInteger, GetParam().type}, {9, GetParam().value}, "", ""};
     QString problem;
-    EXPECT_EQ(insertOf(DestinationKind::MySql, c, &problem), QStringLiteral("Insert into customers values('9','');"));
+    EXPECT_EQ(insertOf(DestinationKind::MySql, c, &problem),
+              QStringLiteral("Insert into customers values('9',%1);").arg(QLatin1String(GetParam().literal)));
     EXPECT_TRUE(problem.contains(QStringLiteral("c1"))) << problem.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
         Values, UnwritableValue,
-        testing::Values(UnwritableCase{"textThatIsNoDate", adDate, QStringLiteral("next Tuesday")},
-                        UnwritableCase{"notANumber", adDouble, std::nan("")},
-                        UnwritableCase{"infinity", adSingle, std::numeric_limits<float>::infinity()}),
+        testing::Values(UnwritableCase{"textThatIsNoDate", adDate, QStringLiteral("next Tuesday"), "''"},
+                        UnwritableCase{"notANumber", adDouble, std::nan(""), "'NaN'"},
+                        UnwritableCase{"infinity", adSingle, std::numeric_limits<float>::infinity(), "'Infinity'"}),
         [](const testing::TestParamInfo<UnwritableCase> &info) { return std::string(info.param.name); });
+
+// NaN and the infinities, in every dialect: the literal the server reads as
+// the value, or, where its double has none, the value's name with the
+// server named, so that the row is refused.
+TEST(NonFiniteDouble, isWrittenWhereTheServerHoldsItAndNamedElsewhere)
+{
+    struct Case { DestinationKind kind; const char *literals; const char *refusal; };
+    const Case cases[] = {
+            {DestinationKind::PostgreSql, "'NaN','Infinity','-Infinity','Infinity'", ""},
+            {DestinationKind::Sqlite, "'NaN',9e999,-9e999,9e999", "column c0: NaN is not a number SQLite can hold"},
+            {DestinationKind::MySql, "'NaN','Infinity','-Infinity','Infinity'", "column c0: NaN is not a number MySQL can hold"},
+            {DestinationKind::SqlServer, "'NaN','Infinity','-Infinity','Infinity'",
+             "column c0: NaN is not a number SQL Server can hold"},
+    };
+    const RowCase row{"", {adDouble, adDouble, adDouble, adSingle},
+                      {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                       std::numeric_limits<float>::infinity()}, "", ""};
+    for (const Case &c : cases) {
+        QString problem;
+        EXPECT_EQ(insertOf(c.kind, row, &problem).toStdString(),
+                  std::string("Insert into customers values(") + c.literals + ");");
+        EXPECT_EQ(problem.toStdString(), c.refusal);
+    }
+    // Where NaN is held but an infinity is not, the infinity is named.
+    QString problem;
+    insertOf(DestinationKind::MySql, RowCase{"", {adDouble}, {-std::numeric_limits<double>::infinity()}, "", ""}, &problem);
+    EXPECT_EQ(problem, QStringLiteral("column c0: -Infinity is not a number MySQL can hold"));
+}
+
+// A Date/Time keeps its milliseconds in every dialect, and a whole second is
+// written as before; a finer part, which the reader hands on as text, is
+// rounded to the millisecond and said.
+TEST(DateMilliseconds, areKeptInEveryDialectAndAFinerPartIsRoundedAndSaid)
+{
+    const RowCase row{"", {adDate, adDate, adDate, adDate},
+                      {QDateTime(QDate(2098, 10, 12), QTime(21, 14, 15, 997), Qt::UTC),
+                       QDateTime(QDate(2001, 1, 11), QTime(1, 11, 21, 100), Qt::UTC), utc(2000, 1, 1),
+                       QDateTime(QDate(632, 1, 1), QTime(0, 0, 0, 1), Qt::UTC)}, "", ""};
+    for (const DestinationKind kind : {DestinationKind::MySql, DestinationKind::SqlServer, DestinationKind::PostgreSql,
+                                       DestinationKind::Sqlite}) {
+        QString problem;
+        EXPECT_EQ(insertOf(kind, row, &problem), QStringLiteral("Insert into customers values('2098-10-12 21:14:15.997',"
+                                                                "'2001-01-11 01:11:21.100','2000-01-01 00:00:00',"
+                                                                "'0632-01-01 00:00:00.001');"));
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    }
+    const InsertStatementWriter writer(SqlDialect::of(DestinationKind::MySql));
+    Fields fields({ColumnInfo{QStringLiteral("When"), adDate, 8, 0, 0}});
+    const struct { const char *stored; const char *written; } finer[] = {
+            {"2010-06-30 12:00:00.1234000", "'2010-06-30 12:00:00.123'"},
+            {"2010-06-30 23:59:59.9995000", "'2010-07-01 00:00:00.000'"},
+    };
+    for (const auto &c : finer) {
+        fields.setValues({QString::fromLatin1(c.stored)});
+        EXPECT_EQ(writer.GetInsertSQL(fields, QStringLiteral("t")).toStdString(),
+                  std::string("Insert into t values(") + c.written + ");");
+    }
+    EXPECT_EQ(writer.roundingWarnings(),
+              QStringList{QStringLiteral("column 'When': 2 values have more fractional digits of a second than the "
+                                         "destination keeps (3) and were rounded, first: 2010-06-30 12:00:00.1234000 "
+                                         "to 2010-06-30 12:00:00.123")});
+}
 
 TEST(ConvDate, writesTheDateAndTimeAsTheValueHoldsThem)
 {

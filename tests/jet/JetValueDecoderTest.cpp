@@ -74,23 +74,53 @@ void PrintTo(const DateCase &c, std::ostream *out)
 
 class DateValue : public testing::TestWithParam<DateCase> {};
 
-TEST_P(DateValue, countsDaysFrom30December1899ToTheSecond)
+TEST_P(DateValue, countsDaysFrom30December1899ToTheMillisecond)
 {
     const std::optional<QDateTime> value = JetValueDecoder::dateTime(GetParam().days);
     ASSERT_TRUE(value);
     EXPECT_EQ(value->timeSpec(), Qt::UTC);
-    EXPECT_EQ(value->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(), GetParam().iso);
+    EXPECT_EQ(value->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString(), GetParam().iso);
+    // Nothing finer than the millisecond in any of them.
+    EXPECT_FALSE(JetValueDecoder::finerThanMilliseconds(GetParam().days));
 }
 
+// What programs other than Access write: milliseconds, kept, never rounded
+// into the next second.
 INSTANTIATE_TEST_SUITE_P(Cases, DateValue, testing::Values(
-        DateCase{0.0, "1899-12-30 00:00:00"}, DateCase{2.5, "1900-01-01 12:00:00"},
-        DateCase{-1.25, "1899-12-29 06:00:00"}, DateCase{-0.5, "1899-12-30 12:00:00"},
-        DateCase{2958101.0, "9999-01-01 00:00:00"}, DateCase{-463126.0, "0632-01-01 00:00:00"},
-        DateCase{-728.0, "1898-01-01 00:00:00"}, DateCase{44532.999999, "2021-12-03 00:00:00"},
-        DateCase{44532.0 + 3661.4 / 86400.0, "2021-12-02 01:01:01"},
+        DateCase{0.0, "1899-12-30 00:00:00.000"}, DateCase{2.5, "1900-01-01 12:00:00.000"},
+        DateCase{-1.25, "1899-12-29 06:00:00.000"}, DateCase{-0.5, "1899-12-30 12:00:00.000"},
+        DateCase{2958101.0, "9999-01-01 00:00:00.000"}, DateCase{-463126.0, "0632-01-01 00:00:00.000"},
+        DateCase{-728.0, "1898-01-01 00:00:00.000"}, DateCase{44532.0 + 86399.914 / 86400.0, "2021-12-02 23:59:59.914"},
+        DateCase{44532.0 + 3661.4 / 86400.0, "2021-12-02 01:01:01.400"},
+        DateCase{36902.0 + 4281.1 / 86400.0, "2001-01-11 01:11:21.100"},
+        DateCase{72605.0 + 76455.997 / 86400.0, "2098-10-12 21:14:15.997"},
+        DateCase{36526.0 - 0.001 / 86400.0, "1999-12-31 23:59:59.999"},
+        DateCase{-1.0 - 0.001 / 86400.0, "1899-12-29 00:00:00.001"},
         // A date in a local-time gap of many zones stays as stored: no zone is applied.
-        DateCase{45011.0 + 2.5 / 24.0, "2023-03-26 02:30:00"}),
+        DateCase{45011.0 + 2.5 / 24.0, "2023-03-26 02:30:00.000"}),
                          TestParamName::printed);
+
+// A part of a millisecond cannot stay in the date: it goes on as text to
+// the 100 nanoseconds, so that whoever writes it can say what is kept.
+TEST(DateValueFinerThanMilliseconds, isTheDateWithSevenFractionalDigits)
+{
+    // The double holds the time to within about a microsecond at these dates.
+    const struct { double days; const char *second; double fraction; const char *date; } cases[] = {
+            {40359.0 + 43200.1234 / 86400.0, "2010-06-30 12:00:00", 0.1234, "2010-06-30 12:00:00.123"},
+            {40359.0 + 86399.9999 / 86400.0, "2010-06-30 23:59:59", 0.9999, "2010-07-01 00:00:00.000"},
+            {40359.0 + 0.0006 / 86400.0, "2010-06-30 00:00:00", 0.0006, "2010-06-30 00:00:00.001"},
+    };
+    for (const auto &c : cases) {
+        const std::optional<QString> text = JetValueDecoder::finerThanMilliseconds(c.days);
+        ASSERT_TRUE(text) << c.second;
+        ASSERT_EQ(text->size(), 27) << text->toStdString();
+        EXPECT_EQ(text->left(20).toStdString(), std::string(c.second) + ".");
+        EXPECT_NEAR(text->mid(19).toDouble(), c.fraction, 2e-6) << text->toStdString();
+        EXPECT_EQ(JetValueDecoder::dateTime(c.days)->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString(),
+                  c.date);
+    }
+    EXPECT_FALSE(JetValueDecoder::finerThanMilliseconds(std::numeric_limits<double>::quiet_NaN()));
+}
 
 TEST(DateValueOutsideCalendar, isRefused)
 {

@@ -285,7 +285,12 @@ void JetTableCursor::decodeCurrentRow(QVariantList &values)
             if (!when)
                 throw DbError(damaged(QStringLiteral("has a value of column '%1' that is no date")
                                               .arg(m_columns[i].name)));
-            values[i] = *when;
+            // A part of a millisecond goes on as text, so that whoever
+            // writes the value can say what of it the destination keeps.
+            if (std::optional<QString> finer = JetValueDecoder::finerThanMilliseconds(days))
+                values[i] = std::move(*finer);
+            else
+                values[i] = *when;
             break;
         }
         case MDB_TEXT: decodeText(textSlot(values[i]), decoder, chars, size, i); break;

@@ -187,22 +187,62 @@ QString JetValueDecoder::decimal(const uchar *stored17, int scale)
     return withDecimalPoint(digits + first, int(sizeof digits) - first, qBound(0, scale, 38), negative);
 }
 
+namespace {
+
+// Far beyond any date Access can store (years 100 to 9999) yet inside what
+// QDate counts, so that a damaged value still says what it holds.
+bool isDayNumber(double days)
+{
+    return std::isfinite(days) && std::fabs(days) <= 1.0e9;
+}
+
+// The day of a day number (towards zero) and the time after its midnight in
+// units of 1/perDay of a day, rounded; a time that rounds to the next
+// midnight moves to the next day.
+std::pair<qint64, qint64> dayAndTime(double days, double perDay)
+{
+    qint64 day = qint64(std::trunc(days));
+    qint64 time = std::llround(std::fabs(days - double(day)) * perDay);
+    if (time >= qint64(perDay)) {
+        ++day;
+        time -= qint64(perDay);
+    }
+    return {day, time};
+}
+
+constexpr double msecsPerDay = 86400000.0;
+constexpr double ticksPerDay = 864000000000.0;   // of 100 ns
+// Day 0 is 1899-12-30, 25569 days before 1970-01-01.
+constexpr qint64 dayZeroSinceEpoch = -25569;
+
+} // namespace
+
 std::optional<QDateTime> JetValueDecoder::dateTime(double days)
 {
-    // Far beyond any date Access can store (years 100 to 9999) yet inside
-    // what QDate counts, so that a damaged value still says what it holds.
-    if (!std::isfinite(days) || std::fabs(days) > 1.0e9)
+    if (!isDayNumber(days))
         return std::nullopt;
-    qint64 day = qint64(std::trunc(days));
-    qint64 seconds = std::llround(std::fabs(days - double(day)) * 86400.0);
-    if (seconds >= 86400) {
-        ++day;
-        seconds -= 86400;
-    }
-    // Day 0 is 1899-12-30, 25569 days before 1970-01-01: the date and time
-    // as milliseconds in UTC, without a calendar reckoning per value.
-    constexpr qint64 dayZeroSinceEpoch = -25569;
-    return QDateTime::fromMSecsSinceEpoch(((dayZeroSinceEpoch + day) * 86400 + seconds) * 1000, Qt::UTC);
+    // The date and time as milliseconds in UTC, without a calendar
+    // reckoning per value.
+    const auto [day, msecs] = dayAndTime(days, msecsPerDay);
+    return QDateTime::fromMSecsSinceEpoch((dayZeroSinceEpoch + day) * qint64(msecsPerDay) + msecs, Qt::UTC);
+}
+
+std::optional<QString> JetValueDecoder::finerThanMilliseconds(double days)
+{
+    if (!isDayNumber(days))
+        return std::nullopt;
+    // A program that meant a whole millisecond stored the double nearest to
+    // it: what lies within a few of the double's steps of one is that one.
+    const double fraction = std::fabs(days - std::trunc(days));
+    const double msecs = fraction * msecsPerDay;
+    const double step = (std::nextafter(std::fabs(days), HUGE_VAL) - std::fabs(days)) * msecsPerDay;
+    if (std::fabs(msecs - std::nearbyint(msecs)) <= std::min(0.5, std::max(16 * step, 1e-9)))
+        return std::nullopt;
+    const auto [day, ticks] = dayAndTime(days, ticksPerDay);
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch((dayZeroSinceEpoch + day) * qint64(msecsPerDay)
+                                                                  + ticks / 10000,
+                                                          Qt::UTC);
+    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(".%1").arg(ticks % 10000000, 7, 10, QLatin1Char('0'));
 }
 
 std::optional<QString> JetValueDecoder::extendedDateTime(const char *data, qsizetype size)

@@ -1,7 +1,7 @@
 // Turns the bytes of one stored value into the QVariant the access layer
 // promises: text decoded from Jet 3's code page or Jet 4's (compressed)
 // UTF-16, currency and decimals as exact decimal text, dates as UTC date-times
-// to the second, replication ids in their braced form. Pure functions over
+// to the millisecond, replication ids in their braced form. Pure functions over
 // bytes: no libmdb here, so each rule can be tested on its own.
 #pragma once
 
@@ -43,9 +43,15 @@ public:
     // most significant word first; written with exactly scale decimals.
     static QString decimal(const uchar *stored17, int scale);
     // Date/Time: days since 1899-12-30; for a negative day number the
-    // fraction is still the time after that day's midnight. Nothing for a
-    // value that is no date (not finite, or beyond any calendar).
+    // fraction is still the time after that day's midnight. To the
+    // millisecond, as programs other than Access write them (Access itself
+    // keeps whole seconds). Nothing for a value that is no date (not
+    // finite, or beyond any calendar).
     static std::optional<QDateTime> dateTime(double days);
+    // The same value written 'YYYY-MM-DD HH:MM:SS.fffffff' (100 ns), where
+    // it holds a part of a millisecond that dateTime() cannot keep; nothing
+    // where dateTime() keeps it whole, as for nearly every value.
+    static std::optional<QString> finerThanMilliseconds(double days);
     // Date/Time Extended: ASCII text, the days since 0001-01-01 in 19 digits,
     // ':', the time of day in 100-nanosecond ticks in 19 digits, ':' and the
     // digits of precision. Written 'YYYY-MM-DD HH:MM:SS.fffffff'; nothing

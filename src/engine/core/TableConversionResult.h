@@ -15,7 +15,8 @@ struct TableConversionResult
     qint32 statementsRefused = 0;
     qint64 rowsRead = 0;
     qint64 rowsWritten = 0;          // insert statements accepted (or reported, when nothing is executed)
-    qint64 rowsRefused = 0;          // insert statements the server refused; each is also in statementsRefused
+    qint64 rowsRefused = 0;          // insert statements refused: by the server (each also in
+                                     // statementsRefused) or for a value it has no literal for
     qint64 rowsInSource = -1;        // the source cursor's row count; -1 when the table could not be opened
     // Rows sent when the connection went, whose arrival the server never
     // confirmed: some or all of them may be on the server, or none.
@@ -31,8 +32,10 @@ struct TableConversionResult
     // was produced), or a row could not be read part way through the copy.
     QString readError;
     // Values that have no literal in the destination (a date column holding
-    // text that is no date, a number that is not finite): written as '' and
-    // counted here, with the first one's description.
+    // text that is no date, a number the server cannot hold): counted here,
+    // with the first one's description. Their rows go neither to the server
+    // nor into the script: each counts in rowsRefused and is handed to the
+    // refused rows.
     qint64 unwritableValues = 0;
     QString firstUnwritableValue;
     // The closing flush was refused. It changes no data, so the table does not

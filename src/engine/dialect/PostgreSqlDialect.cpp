@@ -1,7 +1,8 @@
 // The PostgreSQL dialect as data. Every ADO type gets a type that holds each
 // value of the source exactly: numeric for money and decimals, real and
 // double precision for the floating kinds (the server reads their shortest
-// text back to the same bits), timestamp(0) for dates, bytea for binaries.
+// text back to the same bits, and keeps NaN and the infinities), timestamp(3)
+// for dates, bytea for binaries.
 // Text literals are escape strings (E'...'), so that a line break or a
 // backslash is written as an escape and every statement keeps its line in a
 // script; binaries are hexadecimal bytea text inside such a string, which
@@ -48,7 +49,7 @@ SqlDialect SqlDialect::postgreSql()
             {{Ado::adSingle}, {QStringLiteral("real")}},
             {{Ado::adDouble}, {QStringLiteral("double precision")}},
             {{Ado::adCurrency}, {QStringLiteral("numeric(19,4)")}},
-            {{Ado::adDate}, {QStringLiteral("timestamp(0)")}},
+            {{Ado::adDate}, {QStringLiteral("timestamp(3)")}},
             {{Ado::adDBTimeStamp},
              DialectTables::fractionalSeconds(QStringLiteral("timestamp"), 6, QStringLiteral("timestamp(0)"))},
             {{Ado::adBoolean}, {QStringLiteral("boolean")}},
@@ -85,6 +86,8 @@ SqlDialect SqlDialect::postgreSql()
     d.m_escapeStringPrefix = QStringLiteral("E");
     d.m_textHoldsNul = false;
     d.m_binaryPrefix = QStringLiteral("E'\\\\x");
+    // double precision and real hold NaN and both infinities.
+    d.m_nonFinite = {QStringLiteral("'NaN'"), QStringLiteral("'Infinity'"), QStringLiteral("'-Infinity'")};
     d.m_binarySuffix = QStringLiteral("'");
     // CREATE DATABASE knows no IF NOT EXISTS and runs outside a transaction,
     // which is how the provider sends every statement. template0, so that

@@ -124,7 +124,7 @@ SqlDialect SqlDialect::sqlServer()
             {{Ado::adInteger}, {QStringLiteral("int")}},
             {{Ado::adSingle, Ado::adDouble}, {QStringLiteral("float")}},
             {{Ado::adCurrency}, {QStringLiteral("decimal(19,4)")}},
-            {{Ado::adDate}, {QStringLiteral("datetime2(0)")}},
+            {{Ado::adDate}, {QStringLiteral("datetime2(3)")}},
             {{Ado::adDBTimeStamp}, fractionalSeconds(QStringLiteral("datetime2"), 7, QStringLiteral("datetime2(0)"))},
             {{Ado::adBoolean}, {QStringLiteral("bit")}},
             {{Ado::adDecimal}, {QStringLiteral("decimal"), SizeRule::PrecisionScale, QStringLiteral("decimal(16,3)")}},
@@ -231,7 +231,7 @@ SqlDialect SqlDialect::mySql()
             {{Ado::adCurrency}, {QStringLiteral("decimal(19,4)")}},
             // MySQL refuses timestamp(14), and a timestamp could not hold
             // the source's years before 1970 anyway.
-            {{Ado::adDate}, {QStringLiteral("datetime")}},
+            {{Ado::adDate}, {QStringLiteral("datetime(3)")}},
             {{Ado::adDBTimeStamp}, fractionalSeconds(QStringLiteral("datetime"), 6, QStringLiteral("datetime"))},
             {{Ado::adBoolean}, {QStringLiteral("tinyint(1)")}},
             {{Ado::adDecimal}, {QStringLiteral("decimal"), SizeRule::PrecisionScale, QStringLiteral("decimal(16,3)")}},
@@ -713,6 +713,13 @@ template void SqlDialect::appendBinaryLiteral(Utf16Output &, const QByteArray &)
 template void SqlDialect::appendBinaryLiteral(Utf8Output &, const QByteArray &) const;
 template bool SqlDialect::appendExactDouble(Utf16Output &, double) const;
 template bool SqlDialect::appendExactDouble(Utf8Output &, double) const;
+
+const QString &SqlDialect::nonFiniteLiteral(double value) const
+{
+    if (std::isnan(value))
+        return m_nonFinite.notANumber;
+    return value > 0 ? m_nonFinite.infinity : m_nonFinite.negativeInfinity;
+}
 
 QString SqlDialect::exactReadExpression(const QString &quotedColumn, int adoType) const
 {

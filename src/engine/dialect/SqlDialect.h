@@ -297,6 +297,17 @@ public:
     // Whether a floating-point column keeps the sign of a zero: where it
     // does not, -0 arrives as 0, which the run names as a change.
     bool keepsNegativeZero() const { return m_keepsNegativeZero; }
+    // NaN and the infinities, which a double or single column of some
+    // servers holds: the literal of each, empty where the server has none
+    // for it (a row holding it is then refused, naming the value).
+    struct NonFiniteLiterals
+    {
+        QString notANumber;
+        QString infinity;
+        QString negativeInfinity;
+    };
+    // The literal of a value that is not finite; empty where there is none.
+    const QString &nonFiniteLiteral(double value) const;
     // The same four into a statement's text or its UTF-8 bytes
     // (engine/dialect/LiteralOutput.h: Utf16Output, Utf8Output).
     template<typename Output>
@@ -418,6 +429,7 @@ private:
     QString m_binarySuffix;
     bool m_doublesAsExpressions = false;
     bool m_keepsNegativeZero = true;
+    NonFiniteLiterals m_nonFinite;
     // The server folds an unquoted name to lower case: a name with capitals
     // is quoted, so that it stays the name it is ("Sales", not "sales").
     bool m_foldsUnquotedNames = false;

@@ -3,8 +3,9 @@
 // whole numbers, real and double for the floating ones, blob for binaries,
 // text for everything that must keep its exact text. Money and decimals are
 // text: numeric affinity would turn them into doubles and keep only 15
-// digits. Dates are text too, 'YYYY-MM-DD HH:MM:SS' as SQLite's own date
-// functions read them, under the conventional type name datetime. Doubles
+// digits. Dates are text too, 'YYYY-MM-DD HH:MM:SS' (and '.mmm' where they
+// have milliseconds) as SQLite's own date functions read them, under the
+// conventional type name datetime. Doubles
 // that are not whole numbers are written as expressions of their exact bits,
 // since SQLite reads some decimal texts to the neighbouring double.
 //
@@ -79,6 +80,9 @@ SqlDialect SqlDialect::sqlite()
     d.m_doublesAsExpressions = true;
     // A REAL without a fraction is stored as an integer: -0 comes back as 0.
     d.m_keepsNegativeZero = false;
+    // A literal past the double's range reads as an infinity. SQLite has no
+    // NaN: it keeps one as NULL, so a row holding one is refused instead.
+    d.m_nonFinite = {QString(), QStringLiteral("9e999"), QStringLiteral("-9e999")};
     d.m_binaryPrefix = QStringLiteral("X'");
     // Text read as text passes through SQLite's UTF-16 conversion, which
     // reads U+FFFE and U+FFFF as U+FFFD: as a blob it is the UTF-8 stored.

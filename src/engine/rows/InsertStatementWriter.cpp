@@ -25,6 +25,10 @@ namespace {
 // Day 0 of the source's dates: a time-only value is a time on this day.
 const QDate dayZero(1899, 12, 30);
 
+// The fractional digits a Date/Time column keeps: Access keeps
+// milliseconds, and every dialect's type for it keeps as many.
+constexpr int dateDigits = 3;
+
 bool isNumericType(int adoType)
 {
     switch (adoType) {
@@ -183,8 +187,10 @@ std::optional<QDateTime> toDateTime(const QVariant &value)
 }
 
 // 'YYYY-MM-DD HH:MM:SS' (the year with a sign when negative and more digits
-// when it has them), or only the date or the time of it.
-enum class DateParts { DateAndTime, Date, Time };
+// when it has them), or only the date or the time of it; a Date/Time with a
+// part of a second goes on to the millisecond, 'YYYY-MM-DD HH:MM:SS.mmm',
+// which every dialect's Date/Time type keeps.
+enum class DateParts { DateAndTime, Date, Time, DateAndTimeToTheMillisecond };
 
 // The calendar date of a day counted from 1970-01-01, in the proleptic
 // Gregorian calendar with a year 0 (H. Hinnant's days-to-civil reckoning).
@@ -210,6 +216,7 @@ struct DateTimeParts
     int hour = 0;
     int minute = 0;
     int second = 0;
+    int millisecond = 0;
 };
 
 DateTimeParts partsOf(const QDateTime &date)
@@ -231,6 +238,7 @@ DateTimeParts partsOf(const QDateTime &date)
             parts.hour = int(ofDay / 3600000);
             parts.minute = int(ofDay / 60000 % 60);
             parts.second = int(ofDay / 1000 % 60);
+            parts.millisecond = int(ofDay % 1000);
             return parts;
         }
     }
@@ -240,6 +248,7 @@ DateTimeParts partsOf(const QDateTime &date)
     parts.hour = time.hour();
     parts.minute = time.minute();
     parts.second = time.second();
+    parts.millisecond = time.msec();
     return parts;
 }
 
@@ -271,6 +280,15 @@ void putDate(const QDateTime &date, DateParts parts, AsciiBuffer &out)
     out.putTwoDigits(when.minute);
     out.put(':');
     out.putTwoDigits(when.second);
+    if (parts == DateParts::DateAndTimeToTheMillisecond && when.millisecond != 0) {
+        out.put('.');
+        out.putNumber(when.millisecond, 3);
+    }
+}
+
+bool isFractionalTimestamp(const QString &text)
+{
+    return text.size() > 20 && text[19] == u'.';
 }
 
 // 'YYYY-MM-DD HH:MM:SS.f...' with at most digits fractional digits, rounded
@@ -464,11 +482,10 @@ void InsertStatementWriter::appendValues(Output &out, const Fields &fields, QStr
         if (i > 0)
             out.put(',');
         QString valueProblem;
-        if (!appendFieldValue(out, fields.item(i), &valueProblem, noting)) {
+        if (!appendFieldValue(out, fields.item(i), &valueProblem, noting))
             out.appendAscii(QLatin1String("''"));
-            if (problem && problem->isEmpty())
-                *problem = valueProblem;
-        }
+        if (problem && problem->isEmpty())
+            *problem = valueProblem;
     }
     out.appendAscii(QLatin1String(");"));
 }
@@ -537,6 +554,20 @@ bool InsertStatementWriter::appendFieldValue(Output &out, const Field &iField, Q
         }
         [[fallthrough]];
     case Ado::adDate:
+        // A part of a millisecond comes as text: kept to the millisecond, and said.
+        if (value.metaType().id() == QMetaType::QString && isFractionalTimestamp(value.toString())) {
+            bool rounded = false;
+            const std::optional<QString> text = fractionalTimestamp(value.toString(), dateDigits, rounded);
+            if (!text)
+                return unwritable(QStringLiteral("'%1' is not a date").arg(value.toString()));
+            if (rounded && noting)
+                noteRounding(iField.name(), value.toString(), *text,
+                             QStringLiteral("fractional digits of a second than the destination keeps (%1)")
+                                     .arg(dateDigits));
+            appendQuoted(out, QLatin1String(text->toLatin1()));
+            return true;
+        }
+        [[fallthrough]];
     case Ado::adDBDate:
     case Ado::adDBTime: {
         const std::optional<QDateTime> date = toDateTime(value);
@@ -545,6 +576,7 @@ bool InsertStatementWriter::appendFieldValue(Output &out, const Field &iField, Q
         putDate(*date,
                 iField.type() == Ado::adDBDate   ? DateParts::Date
                         : iField.type() == Ado::adDBTime ? DateParts::Time
+                        : iField.type() == Ado::adDate   ? DateParts::DateAndTimeToTheMillisecond
                                                          : DateParts::DateAndTime,
                 text);
         return quotedText();
@@ -591,7 +623,7 @@ bool InsertStatementWriter::appendFieldValue(Output &out, const Field &iField, Q
             return true;
         if (singleText(value.toFloat(), text))
             return quotedText();
-        return unwritable(QStringLiteral("%1 is not a finite number").arg(value.toFloat()));
+        return appendNonFinite(out, iField, double(value.toFloat()), problem);
     case QMetaType::Double:
         if (value.toDouble() == 0 && std::signbit(value.toDouble()) && !m_dialect.keepsNegativeZero()) {
             if (noting)
@@ -603,7 +635,7 @@ bool InsertStatementWriter::appendFieldValue(Output &out, const Field &iField, Q
             return true;
         if (shortestText(value.toDouble(), text))
             return quotedText();
-        return unwritable(QStringLiteral("%1 is not a finite number").arg(value.toDouble()));
+        return appendNonFinite(out, iField, value.toDouble(), problem);
     case QMetaType::QDateTime:
     case QMetaType::QDate:
     case QMetaType::QTime:
@@ -655,6 +687,26 @@ bool InsertStatementWriter::appendFieldValue(Output &out, const Field &iField, Q
         return true;
     }
     }
+}
+
+template<typename Output>
+bool InsertStatementWriter::appendNonFinite(Output &out, const Field &iField, double value, QString *problem) const
+{
+    const QString &literal = m_dialect.nonFiniteLiteral(value);
+    if (!literal.isEmpty()) {
+        out.appendAscii(QLatin1String(literal.toLatin1()));
+        return true;
+    }
+    // The value's own name stands in its place, so that the row kept for
+    // the user still says what it held; the row itself is refused.
+    const QLatin1String name = std::isnan(value) ? QLatin1String("NaN")
+            : value > 0                          ? QLatin1String("Infinity")
+                                                 : QLatin1String("-Infinity");
+    appendQuoted(out, name);
+    if (problem)
+        *problem = QStringLiteral("column %1: %2 is not a number %3 can hold")
+                           .arg(iField.name(), name, m_dialect.serverName());
+    return true;
 }
 
 void InsertStatementWriter::noteRounding(const QString &column, const QString &from, const QString &to,

@@ -65,11 +65,17 @@ private:
     void noteNegativeZero(const QString &column) const;
 
     // Appends the literal to out; false, with nothing appended, when the
-    // value has none. Statements are built in place: they are written once
+    // value has none. problem is set, also where something was appended,
+    // when the row cannot go to the destination as it is. Statements are built in place: they are written once
     // per row, and temporary strings per value were most of their cost.
     // noting: whether roundings are noted (not when a row is written again).
     template<typename Output>
     bool appendFieldValue(Output &out, const Field &iField, QString *problem, bool noting) const;
+    // NaN or an infinity: the dialect's literal, or, where the server has
+    // none, the value's name as text with problem set, so that the row is
+    // refused naming it.
+    template<typename Output>
+    bool appendNonFinite(Output &out, const Field &iField, double value, QString *problem) const;
     // The row's literals joined by "," and the closing ");".
     template<typename Output>
     void appendValues(Output &out, const Fields &fields, QString *problem, bool noting) const;

@@ -282,6 +282,13 @@ void RowStatementRunner::commit()
         countLanded(batch);
 }
 
+void RowStatementRunner::refuse(const QString &rowStatement, const QString &reason)
+{
+    ++m_result.rowsRefused;
+    if (m_refusedRow)
+        m_refusedRow(rowStatement, reason);
+}
+
 void RowStatementRunner::runRow(const QString &rowStatement)
 {
     if (!m_result.connectionLost.isEmpty() || !m_result.destinationRefusal.isEmpty()) {

@@ -70,6 +70,9 @@ public:
     // written, as a row that add() runs into a destination that runs nothing;
     // as not sent where the server refused the table.
     void addUnsent();
+    // A row that cannot go to the destination as it is (a value it has no
+    // literal for): not sent, counted as refused and handed on with why.
+    void refuse(const QString &rowStatement, const QString &reason);
     // Runs the rows kept so far; before the table's keys and indexes.
     void finish();
 

@@ -85,6 +85,29 @@ QByteArray dateTimeText(const QVariant &value, int adoType)
             .toLatin1();
 }
 
+// A Date/Time to the millisecond, "yyyy-MM-dd HH:mm:ss.zzz", as its column
+// keeps it: a text with more fractional digits is rounded half up, as the
+// value was when it was written.
+QByteArray millisecondText(const QVariant &value)
+{
+    if (!isText(value)) {
+        const QDateTime moment = value.metaType().id() == QMetaType::QDate
+                ? QDateTime(value.toDate(), QTime(0, 0), Qt::UTC)
+                : value.toDateTime();
+        return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    }
+    const QString text = value.toString().trimmed();
+    QDateTime moment = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!moment.isValid())
+        return text.toLatin1();
+    int msecs = 0;
+    if (text.size() > 20 && text[19] == u'.') {
+        const QString digits = (text.mid(20) + QStringLiteral("0000")).left(4);
+        msecs = digits.left(3).toInt() + (digits[3] >= u'5' ? 1 : 0);
+    }
+    return moment.addMSecs(msecs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+}
+
 } // namespace
 
 void CanonicalValue::append(QByteArray &row, const QVariant &value, int adoType, bool signedZero)
@@ -129,6 +152,8 @@ void CanonicalValue::append(QByteArray &row, const QVariant &value, int adoType,
         tagged(row, 'n', decimalText(value));
         return;
     case Ado::adDate:
+        tagged(row, 't', millisecondText(value));
+        return;
     case Ado::adDBDate:
     case Ado::adDBTime:
     case Ado::adDBTimeStamp:

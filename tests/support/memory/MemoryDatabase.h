@@ -53,6 +53,7 @@ struct MemoryColumnDesign
     QString description;
     bool autoIncrement = false;
     bool autoGenerate = false;
+    int type = 0;               // its ADO data type; 0 leaves DATA_TYPE Null
 };
 
 // A validation rule, of a column or (columnName empty) of the whole table.

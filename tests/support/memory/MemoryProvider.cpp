@@ -50,6 +50,11 @@ ColumnInfo booleanColumn(const QString &name)
     return ColumnInfo{name, Ado::adBoolean, 2, 0, 0};
 }
 
+ColumnInfo integerColumn(const QString &name)
+{
+    return ColumnInfo{name, Ado::adInteger, 4, 0, 0};
+}
+
 } // namespace
 
 MemoryProvider::MemoryProvider() = default;
@@ -137,13 +142,13 @@ std::unique_ptr<RowCursor> MemoryProvider::schema(Ado::Schema schema)
             rows.append({c.tableName, c.columnName, !c.defaultValue.isEmpty(),
                          c.defaultValue.isEmpty() ? QVariant() : QVariant(c.defaultValue), !c.required,
                          c.description.isEmpty() ? QVariant() : QVariant(c.description), c.autoIncrement,
-                         c.autoGenerate});
+                         c.autoGenerate, c.type == 0 ? QVariant() : QVariant(c.type)});
         return std::make_unique<MemoryCursor>(
                 QList<ColumnInfo>{textColumn(QStringLiteral("TABLE_NAME")), textColumn(QStringLiteral("COLUMN_NAME")),
                                   booleanColumn(QStringLiteral("COLUMN_HASDEFAULT")),
                                   textColumn(QStringLiteral("COLUMN_DEFAULT")), booleanColumn(QStringLiteral("IS_NULLABLE")),
                                   textColumn(QStringLiteral("DESCRIPTION")), booleanColumn(QStringLiteral("AUTOINCREMENT")),
-                                  booleanColumn(QStringLiteral("AUTOGENERATE"))},
+                                  booleanColumn(QStringLiteral("AUTOGENERATE")), integerColumn(QStringLiteral("DATA_TYPE"))},
                 rows);
     }
     case Ado::adSchemaCheckConstraints:
