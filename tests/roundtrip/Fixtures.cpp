@@ -109,9 +109,10 @@ QString Fixtures::sourceText(const Field &field)
     }
     case Ado::adDate: {
         const QDateTime date = value.toDateTime();
-        return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", date.date().year(), date.date().month(),
-                                 date.date().day(), date.time().hour(), date.time().minute(),
-                                 date.time().second());
+        const QString second = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", date.date().year(),
+                                                 date.date().month(), date.date().day(), date.time().hour(),
+                                                 date.time().minute(), date.time().second());
+        return date.time().msec() == 0 ? second : second + QString::asprintf(".%03d", date.time().msec());
     }
     case Ado::adBinary:
     case Ado::adVarBinary:

@@ -1,6 +1,6 @@
 // The Access fixture files, what each needs to open, and the text forms in
 // which a source value and a destination value are compared: exact decimal
-// text, the bits of a double or single, every byte, dates to the second,
+// text, the bits of a double or single, every byte, dates to the millisecond,
 // text as it is.
 #pragma once
 

@@ -72,6 +72,10 @@ QString selectExpression(const QString &column, int sourceType)
         return column;
     if (ReadBack::isBinary(sourceType))
         return QStringLiteral("HEX(%1)").arg(column);
+    // A Date/Time keeps milliseconds; the compared text has them only where
+    // the value does.
+    if (sourceType == Ado::adDate)
+        return QStringLiteral("TRIM(TRAILING '.000' FROM CAST(%1 AS CHAR))").arg(column);
     return QStringLiteral("CAST(%1 AS CHAR)").arg(column);
 }
 

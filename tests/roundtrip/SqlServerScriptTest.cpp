@@ -21,7 +21,7 @@ namespace {
 
 const QString name = QStringLiteral(R"((?:[A-Za-z_][A-Za-z0-9_]*|\[(?:[^\]]|\]\])+\]))");
 const QString typeName = QStringLiteral(
-        R"((?:smallint|int|bigint|tinyint|bit|float|decimal\(\d+,\d+\)|decimal|date|time|datetime2\(0\)|nchar\(\d+\)|nvarchar\(\d+\)|nvarchar\(max\)|varbinary\(max\)))");
+        R"((?:smallint|int|bigint|tinyint|bit|float|decimal\(\d+,\d+\)|decimal|date|time|datetime2\(0\)|datetime2\(3\)|nchar\(\d+\)|nvarchar\(\d+\)|nvarchar\(max\)|varbinary\(max\)))");
 
 QRegularExpression anchored(const QString &pattern)
 {

@@ -462,7 +462,8 @@ TEST_F(ConversionRunTest, aScriptWithoutAServerIsTheScriptOfARunWithOne)
     EXPECT_EQ(dumpBytes(), scriptWithServer);
     EXPECT_EQ(observer.reported, heardWithServer);
     EXPECT_EQ(dumpBytes(), asDumpFile(observer.reported));
-    EXPECT_EQ(observer.reported.filter(QStringLiteral("Insert into ")).size(), 3);
+    // The row holding values without a literal is refused, in neither script.
+    EXPECT_EQ(observer.reported.filter(QStringLiteral("Insert into ")).size(), 2);
     // The values without a literal are named alike.
     EXPECT_EQ(withoutServer.tablesFailed, withServer.tablesFailed);
     EXPECT_EQ(logLines(withoutServer.log).filter(QStringLiteral("Values")).size(),
