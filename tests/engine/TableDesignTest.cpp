@@ -175,7 +175,7 @@ TEST_P(TableDesign, aRequiredFieldOfAnyKindHoldingNullsStaysNullable)
     source->columnDesign.append({QStringLiteral("Flags"), QStringLiteral("Shipped"), true, QString(), QString(), false,
                                  false, adBoolean});
     conv.setConvertDesign(true);
-    const TableConversionResult result = conv.convertTable(QStringLiteral("Flags"), VbTrue, VbTrue, VbFalse, QString());
+    const TableConversionResult result = conv.convertTable(QStringLiteral("Flags"), VbTrue, VbTrue, VbFalse);
     const QStringList reported = recorder.reported();
     ASSERT_GE(reported.size(), 2);
     EXPECT_EQ(reported[1], mySql() ? QStringLiteral("Create table flags( id int ,  done tinyint(1) ,  shipped tinyint(1) NOT NULL ) CHARACTER SET utf8mb4")

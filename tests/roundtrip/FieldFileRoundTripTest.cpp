@@ -188,7 +188,7 @@ protected:
 
 TEST_P(FieldFile, largeNumbersArriveAsBigintValueForValue)
 {
-    const TableConversionResult result = conv.convertTable(QStringLiteral("Large Numbers"), VbTrue, VbTrue, VbFalse, QString());
+    const TableConversionResult result = conv.convertTable(QStringLiteral("Large Numbers"), VbTrue, VbTrue, VbFalse);
     EXPECT_FALSE(result.failed()) << result.firstRefusal.toStdString() << result.firstUnwritableValue.toStdString();
     EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(typeOf(QStringLiteral("large numbers"), QStringLiteral("n")), QStringLiteral("bigint"));
@@ -198,7 +198,7 @@ TEST_P(FieldFile, largeNumbersArriveAsBigintValueForValue)
 
 TEST_P(FieldFile, fractionsOfASecondArriveToTheMillisecondAndAFinerOneIsNamed)
 {
-    const TableConversionResult result = conv.convertTable(QStringLiteral("Moments"), VbTrue, VbTrue, VbFalse, QString());
+    const TableConversionResult result = conv.convertTable(QStringLiteral("Moments"), VbTrue, VbTrue, VbFalse);
     EXPECT_FALSE(result.failed()) << result.firstRefusal.toStdString() << result.firstUnwritableValue.toStdString();
     QStringList moments;
     for (const QString &row : ReadBack::rowsOf(*conv.DestinationDB(), QStringLiteral("SELECT id, %1 FROM moments ORDER BY id")
@@ -219,7 +219,7 @@ TEST_P(FieldFile, fractionsOfASecondArriveToTheMillisecondAndAFinerOneIsNamed)
 
 TEST_P(FieldFile, notANumberAndInfinitiesArriveWhereTheServerHoldsThemAndAreRefusedNamedElsewhere)
 {
-    const TableConversionResult result = conv.convertTable(QStringLiteral("Readings"), VbTrue, VbTrue, VbFalse, QString());
+    const TableConversionResult result = conv.convertTable(QStringLiteral("Readings"), VbTrue, VbTrue, VbFalse);
     const QString zlow = QStringLiteral("SELECT id, CASE WHEN zlow IS NULL THEN 'null' WHEN zlow > 1e308 THEN 'inf' "
                                         "WHEN zlow < -1e308 THEN '-inf' ELSE CAST(zlow AS %1) END FROM readings ORDER BY id")
                                 .arg(QLatin1String(GetParam().text));
@@ -257,7 +257,7 @@ TEST_P(FieldFile, notANumberAndInfinitiesArriveWhereTheServerHoldsThemAndAreRefu
 
 TEST_P(FieldFile, aRequiredFieldHoldingNullsStaysNullableAndEveryRowArrives)
 {
-    const TableConversionResult result = conv.convertTable(QStringLiteral("Orders"), VbTrue, VbTrue, VbFalse, QString());
+    const TableConversionResult result = conv.convertTable(QStringLiteral("Orders"), VbTrue, VbTrue, VbFalse);
     EXPECT_FALSE(result.failed()) << result.firstRefusal.toStdString();
     EXPECT_EQ(result.rowsWritten, 3);
     EXPECT_TRUE(result.designGaps.contains(
@@ -300,7 +300,7 @@ TEST(FieldFileSqlServerScript, passesTheStrictCheckerValueForValue)
     for (const QString &table : {QStringLiteral("Large Numbers"), QStringLiteral("Moments"), QStringLiteral("Readings"),
                                  QStringLiteral("Orders")}) {
         holder.reported.clear();
-        const TableConversionResult result = conv.convertTable(table, VbTrue, VbTrue, VbTrue, QString());
+        const TableConversionResult result = conv.convertTable(table, VbTrue, VbTrue, VbTrue);
         EXPECT_EQ(result.failed(), table == QLatin1String("Readings")) << table.toStdString();
         statements << holder.reported;
     }
