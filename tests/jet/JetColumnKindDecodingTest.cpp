@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CalculatedResult, testing::Values(
                        QVariant(QStringLiteral("83333.3333"))},
         CalculatedCase{"yesNo", JetCalculatedValue::Boolean, QByteArray::fromHex("ff000000"), QVariant(true)},
         CalculatedCase{"long", JetCalculatedValue::Long, QByteArray::fromHex("0c000000"), QVariant(12)},
+        CalculatedCase{"largeNumber", JetCalculatedValue::BigInt, QByteArray::fromHex("ffffffffffffff7f"),
+                       QVariant(qlonglong(9223372036854775807))},
         CalculatedCase{"decimalOfScale6", JetCalculatedValue::Decimal,
                        QByteArray::fromHex("0000060000000000" "08e6ff0200000000"), QVariant(QStringLiteral("50.325000"))},
         CalculatedCase{"negativeDecimal", JetCalculatedValue::Decimal,

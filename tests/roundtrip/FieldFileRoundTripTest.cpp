@@ -229,6 +229,11 @@ TEST_P(FieldFile, notANumberAndInfinitiesArriveWhereTheServerHoldsThemAndAreRefu
         // PostgreSQL orders NaN above every number and calls it equal to itself.
         EXPECT_EQ(rows(QStringLiteral("SELECT id, %1 FROM readings ORDER BY id").arg(asText(QStringLiteral("zlow")))),
                   "1|1.5\n2|NaN\n3|Infinity\n4|-Infinity\n5|null");
+        // The verification takes NaN for NaN, whatever bits the server gives it.
+        {
+            const TableVerification verification = conv.VerifyTable(QStringLiteral("Readings"));
+            EXPECT_EQ(verification.state, TableVerification::State::Verified) << verification.error.toStdString();
+        }
         EXPECT_TRUE(kept.statements.isEmpty());
         break;
     case DestinationKind::Sqlite:

@@ -21,6 +21,7 @@ int JetCalculatedValue::adoType(int resultType)
     case Memo: return Ado::adLongVarWChar;
     case Guid: return Ado::adGUID;
     case Decimal: return Ado::adNumeric;
+    case BigInt: return Ado::adBigInt;
     default: return Ado::adEmpty;
     }
 }
@@ -75,6 +76,10 @@ std::optional<QVariant> JetCalculatedValue::decode(QByteArrayView result, int re
         if (!fixed(4))
             return std::nullopt;
         return QVariant(int(qFromLittleEndian<qint32>(data)));
+    case BigInt:
+        if (!fixed(8))
+            return std::nullopt;
+        return QVariant(qlonglong(qFromLittleEndian<qint64>(data)));
     case Currency:
         if (!fixed(8))
             return std::nullopt;

@@ -26,6 +26,7 @@ enum ResultType : int {
     Memo = 12,
     Guid = 15,
     Decimal = 16,
+    BigInt = 19,   // Large Number
 };
 
 constexpr int lengthOffset = 16;
