@@ -214,6 +214,47 @@ void start(MutantRun &run)
 
 // Seeded, so that a failure comes back on every run: the mutant is kept
 // and named. TABVAULT_DAMAGE_MUTANTS sets a longer run.
+// nwind.mdb cut in half: the definition of 'Umsätze' lies beyond the cut,
+// the other eight tables lie before it. The file says so when it opens, and
+// only 'Umsätze' fails, for its own definition; every other table arrives
+// with all its rows, none blamed on the table it cannot read.
+TEST(DamagedFixtures, aTableWhoseDefinitionIsLostFailsAloneAndIsNamedAtOpen)
+{
+    const QString whole = TabvaultProcess::fixture(QStringLiteral("nwind.mdb"));
+    if (!QFile::exists(whole))
+        TABVAULT_SKIP_UNLESS_CI() << "nwind.mdb is missing from " << text(TabvaultProcess::fixturesDir());
+    QTemporaryDir folder;
+    const QString half = folder.filePath(QStringLiteral("half.mdb"));
+    const QByteArray bytes = readAll(whole);
+    {
+        QFile file(half);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.left(bytes.size() / 2));
+    }
+    const QString report = folder.filePath(QStringLiteral("report.json"));
+    const TabvaultResult result =
+            TabvaultProcess::run({QStringLiteral("convert"), half, QStringLiteral("--dump"),
+                                  folder.filePath(QStringLiteral("out.sql")), QStringLiteral("--report"), report});
+    EXPECT_EQ(result.exitCode, 1) << text(result.err);
+    const QString named = QStringLiteral("the definition of table 'Umsätze' cannot be read, so its rows are not converted");
+    EXPECT_TRUE(result.err.contains(named)) << text(result.err);
+    EXPECT_TRUE(result.out.contains(named)) << text(result.out);
+    const QJsonArray tables = QJsonDocument::fromJson(readAll(report)).object().value(QStringLiteral("tables")).toArray();
+    ASSERT_EQ(tables.size(), 9) << text(result.out);
+    for (const QJsonValue &entry : tables) {
+        const QJsonObject table = entry.toObject();
+        const QString name = table.value(QStringLiteral("name")).toString();
+        SCOPED_TRACE(text(name));
+        if (name == QStringLiteral("Umsätze")) {
+            EXPECT_EQ(table.value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
+            continue;
+        }
+        EXPECT_EQ(table.value(QStringLiteral("status")).toString(), QStringLiteral("converted"));
+        EXPECT_EQ(table.value(QStringLiteral("rowsWritten")).toInteger(), TabvaultProcess::referenceRowCount(whole, name));
+    }
+    EXPECT_EQ(result.out.count(QStringLiteral("definition of table 'Umsätze'")), 2) << text(result.out);
+}
+
 TEST(SeededDamage, noMutantCrashesOrConvertsWithExitZeroAndFewerRows)
 {
     struct Source

@@ -121,6 +121,19 @@ QString withoutTerminator(QString text)
 
 using TableOwner = std::unique_ptr<MdbTableDef, void (*)(MdbTableDef *)>;
 
+// Whether the table's own definition cannot be read: the table then fails
+// with that, under its own name, when its rows are read, and the rowsets
+// that describe every table leave it out rather than fail the others.
+bool definitionUnreadable(JetDatabase &database, const JetCatalogueObject &object)
+{
+    try {
+        JetDatabase::freeTable(database.readTable(object, false));
+        return false;
+    } catch (const DbError &) {
+        return true;
+    }
+}
+
 TableOwner readTable(JetDatabase &database, const JetCatalogueObject &object)
 {
     return TableOwner(database.readTable(object, false), JetDatabase::freeTable);
@@ -193,8 +206,10 @@ std::unique_ptr<RowCursor> JetCatalogueRowsets::tables(const JetDatabase &databa
 std::unique_ptr<RowCursor> JetCatalogueRowsets::indexes(JetDatabase &database)
 {
     QList<QVariantList> rows;
+    // A table whose definition reads without its indexes but not with them
+    // still fails the rowset: its indexes would be lost in silence.
     for (const JetCatalogueObject &object : database.catalogue())
-        if (object.isUserTable())
+        if (object.isUserTable() && !definitionUnreadable(database, object))
             appendIndexRows(database, object, rows);
     // A complex column's content: its rows' own numbers are its key, and it
     // is found by the parent's key.
@@ -215,7 +230,7 @@ std::unique_ptr<RowCursor> JetCatalogueRowsets::columns(JetDatabase &database)
 {
     QList<QVariantList> rows;
     for (const JetCatalogueObject &object : database.catalogue()) {
-        if (!object.isUserTable())
+        if (!object.isUserTable() || definitionUnreadable(database, object))
             continue;
         const TableOwner table = readTable(database, object);
         for (guint i = 0; i < table->columns->len; ++i) {
@@ -246,7 +261,7 @@ std::unique_ptr<RowCursor> JetCatalogueRowsets::checkConstraints(JetDatabase &da
 {
     QList<QVariantList> rows;
     for (const JetCatalogueObject &object : database.catalogue()) {
-        if (!object.isUserTable())
+        if (!object.isUserTable() || definitionUnreadable(database, object))
             continue;
         const TableOwner table = readTable(database, object);
         if (const char *rule = mdb_table_get_prop(table.get(), "ValidationRule"); rule && *rule)

@@ -100,6 +100,7 @@ std::shared_ptr<JetDatabase> JetDatabase::open(const QString &fileName, const QS
     database->checkCatalogueProperties();
     database->readCatalogue();
     database->checkSystemTables();
+    database->checkTableDefinitions();
     try {
         database->m_complexColumns = JetComplexColumns::read(database);
     } catch (const DbError &) {
@@ -413,6 +414,29 @@ void JetDatabase::checkSystemTables()
     if (lost.isEmpty())
         return;
     const QString damage = damaged(lost.join(QStringLiteral("; ")));
+    m_damage = m_damage.isEmpty() ? damage : m_damage + QLatin1Char(' ') + damage;
+}
+
+// A user table whose definition cannot be read is named when the file
+// opens, so that a test of the file says so before any run; the table
+// itself fails with it when its rows are read, and no other table does.
+void JetDatabase::checkTableDefinitions()
+{
+    QStringList unreadable;
+    for (const JetCatalogueObject &object : std::as_const(m_catalogue)) {
+        if (!object.isUserTable())
+            continue;
+        try {
+            freeTable(readTable(object, false));
+        } catch (const DbError &) {
+            unreadable.append(QLatin1Char('\'') + object.name + QLatin1Char('\''));
+        }
+    }
+    if (unreadable.isEmpty())
+        return;
+    const QString damage = damaged(QStringLiteral("the definition of table %1 cannot be read, so its rows are not "
+                                                  "converted")
+                                           .arg(unreadable.join(QStringLiteral(", "))));
     m_damage = m_damage.isEmpty() ? damage : m_damage + QLatin1Char(' ') + damage;
 }
 

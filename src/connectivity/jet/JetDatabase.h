@@ -96,6 +96,7 @@ private:
     void checkCataloguePage();
     void checkDefinition(const JetCatalogueObject &object);
     void checkSystemTables();
+    void checkTableDefinitions();
     void checkCatalogueProperties();
     struct CatalogueName
     {
