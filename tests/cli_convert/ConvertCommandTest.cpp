@@ -153,13 +153,15 @@ TEST(ConvertCommand, sourcesThatCannotBeReadGiveAClearError)
         file.write(QByteArray("Dear diary, this is no database.\n").repeated(200));
     }
     const qint64 size = QFileInfo(nwind()).size();
-    struct Case { QString source; int exitCode; const char *error; };
+    struct Case { QString source; int exitCode; const char *error; int errorLines; };
     const QList<Case> cases = {
-            {folder.filePath(QStringLiteral("missing.mdb")), 2, "could not open the source"},
-            {foreign, 2, "could not open the source"},
-            {cutCopy(folder, QStringLiteral("torn.mdb"), 5000), 2, "could not open the source"},
-            // Opens, but the tables are beyond the cut: every one is logged failed.
-            {cutCopy(folder, QStringLiteral("halved.mdb"), size / 2 / 2048 * 2048), 1, "tables failed"},
+            {folder.filePath(QStringLiteral("missing.mdb")), 2, "could not open the source", 1},
+            {foreign, 2, "could not open the source", 1},
+            {cutCopy(folder, QStringLiteral("torn.mdb"), 5000), 2, "could not open the source", 1},
+            // Opens, but the definition of 'Umsätze' is beyond the cut: the
+            // file says so when it opens, and that table is logged failed
+            // (the tables before the cut arrive whole).
+            {cutCopy(folder, QStringLiteral("halved.mdb"), size / 2 / 2048 * 2048), 1, "tables failed", 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(text(c.source));
@@ -169,11 +171,15 @@ TEST(ConvertCommand, sourcesThatCannotBeReadGiveAClearError)
         EXPECT_FALSE(result.crashed);
         EXPECT_EQ(result.exitCode, c.exitCode) << text(result.err);
         EXPECT_TRUE(result.err.contains(QLatin1String(c.error))) << text(result.err);
-        EXPECT_EQ(result.err.count(QLatin1Char('\n')), 1) << text(result.err);
-        EXPECT_FALSE(result.out.contains(QLatin1String("was successed converted"))) << text(result.out);
+        EXPECT_EQ(result.err.count(QLatin1Char('\n')), c.errorLines) << text(result.err);
         if (c.exitCode == 1) {
-            EXPECT_TRUE(result.out.contains(QLatin1String("] Table 'Orders' failed: could not read the source table: ")))
+            EXPECT_TRUE(result.err.contains(QStringLiteral("the definition of table 'Umsätze' cannot be read")))
+                    << text(result.err);
+            EXPECT_TRUE(result.out.contains(QStringLiteral("] Table 'Umsätze' failed: could not read the source table: ")))
                     << text(result.out);
+            EXPECT_FALSE(result.out.contains(QLatin1String("] Table 'Orders' failed"))) << text(result.out);
+        } else {
+            EXPECT_FALSE(result.out.contains(QLatin1String("was successed converted"))) << text(result.out);
         }
         QFile::remove(dump);
     }
