@@ -255,6 +255,20 @@ TEST(DamagedFixtures, aTableWhoseDefinitionIsLostFailsAloneAndIsNamedAtOpen)
     EXPECT_EQ(result.out.count(QStringLiteral("definition of table 'Umsätze'")), 2) << text(result.out);
 }
 
+// The list of a file's tables says what the file lost, as a run does: a
+// table whose data pages lie beyond the end of the file is named with a
+// non-zero exit, never listed as if it were empty.
+TEST(DamagedFixtures, theListOfTablesNamesTheDamageFoundWhenTheFileOpens)
+{
+    const QString file = TabvaultProcess::fixture(QStringLiteral("damaged/DateTest-truncated.mdb"));
+    if (!QFile::exists(file))
+        TABVAULT_SKIP_UNLESS_CI() << "DateTest-truncated.mdb is missing from " << text(TabvaultProcess::fixturesDir());
+    const TabvaultResult result = TabvaultProcess::run({QStringLiteral("tables"), file});
+    EXPECT_EQ(result.exitCode, 1) << text(result.out);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("the data pages of table 'DateTest' lie beyond the end of the file")))
+            << text(result.err);
+}
+
 TEST(SeededDamage, noMutantCrashesOrConvertsWithExitZeroAndFewerRows)
 {
     struct Source

@@ -51,8 +51,11 @@ public:
     virtual QStringList query(const QString &database, const QString &sql) const = 0;
     // Runs each statement; false and the client's words in error on a failure.
     virtual bool run(const QString &database, const QString &sql, QString *error) const = 0;
-    // Loads a script, going on after a statement the server refuses.
-    virtual void load(const QString &database, const QString &script) const = 0;
+    // Loads a script, stopping at the first statement the server refuses;
+    // false and the client's words in error when one is refused.
+    virtual bool load(const QString &database, const QString &script, QString *error) const = 0;
+    // The number of base tables in the target database, as one row.
+    virtual QStringList baseTables(const QString &database) const = 0;
     virtual QString serverArgument(const QString &database) const = 0;
     virtual QProcessEnvironment passwordEnvironment() const = 0;
     virtual QString dialect() const = 0;
@@ -105,15 +108,14 @@ public:
         m_server->query(use + sql, error);
         return error->isEmpty();
     }
-    void load(const QString &database, const QString &script) const override
+    bool load(const QString &database, const QString &script, QString *error) const override
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("MYSQL_PWD"), m_server->password);
-        int exitCode = 0;
-        runProgram(QStringLiteral("mariadb"),
-                   {QStringLiteral("--force"), QStringLiteral("-h"), m_server->host, QStringLiteral("-P"), m_server->port,
-                    QStringLiteral("-u"), m_server->user, database},
-                   environment, script, &exitCode);
+        return m_server->load(database, script, error);
+    }
+    QStringList baseTables(const QString &database) const override
+    {
+        return query(database, QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = "
+                                              "DATABASE() AND table_type = 'BASE TABLE'"));
     }
     QString serverArgument(const QString &database) const override { return m_server->serverArgument(database); }
     QProcessEnvironment passwordEnvironment() const override { return m_server->passwordEnvironment(); }
@@ -186,10 +188,17 @@ public:
                       QString(), &exitCode);
         return exitCode == 0;
     }
-    void load(const QString &database, const QString &script) const override
+    bool load(const QString &database, const QString &script, QString *error) const override
     {
         int exitCode = 0;
-        psql(database, {QStringLiteral("-q"), QStringLiteral("-f"), script}, QString(), &exitCode);
+        *error = psql(database, {QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                                 QStringLiteral("-f"), script},
+                      QString(), &exitCode);
+        return exitCode == 0;
+    }
+    QStringList baseTables(const QString &database) const override
+    {
+        return query(database, QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"));
     }
     QString serverArgument(const QString &database) const override { return m_server.serverArgument(database); }
     QProcessEnvironment passwordEnvironment() const override { return m_server.passwordEnvironment(); }
@@ -284,11 +293,16 @@ public:
                             QProcessEnvironment::systemEnvironment(), QString(), &exitCode);
         return exitCode == 0;
     }
-    void load(const QString &database, const QString &script) const override
+    bool load(const QString &database, const QString &script, QString *error) const override
     {
         int exitCode = 0;
-        runProgram(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path(database)},
-                   QProcessEnvironment::systemEnvironment(), script, &exitCode);
+        *error = runProgram(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), QStringLiteral("-bail"), path(database)},
+                            QProcessEnvironment::systemEnvironment(), script, &exitCode);
+        return exitCode == 0;
+    }
+    QStringList baseTables(const QString &database) const override
+    {
+        return query(database, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
     }
     QString serverArgument(const QString &database) const override { return QStringLiteral("sqlite:") + path(database); }
     QProcessEnvironment passwordEnvironment() const override { return QProcessEnvironment(); }
@@ -361,7 +375,8 @@ TEST_P(HostileFile, leavesEverythingButItsOwnTablesAsItWas)
         result = TabvaultProcess::run({QStringLiteral("convert"), source, QStringLiteral("--dump"), script,
                                        QStringLiteral("--dialect"), destination->dialect()});
         ASSERT_TRUE(QFile::exists(script)) << text(result.err);
-        destination->load(database, script);
+        QString refusal;
+        EXPECT_TRUE(destination->load(database, script, &refusal)) << text(refusal);
     } else {
         result = TabvaultProcess::run({QStringLiteral("convert"), source, QStringLiteral("--server"),
                                        destination->serverArgument(database)},
@@ -377,6 +392,8 @@ TEST_P(HostileFile, leavesEverythingButItsOwnTablesAsItWas)
               destination->dialect() == QLatin1String("postgresql") ? QStringLiteral("7,7") : QStringLiteral("7"));
     EXPECT_EQ(destination->query(database, QStringLiteral("SELECT id, name FROM victim ORDER BY id")),
               (QStringList{QStringLiteral("1|alpha"), QStringLiteral("2|bravo"), QStringLiteral("3|charlie")}));
+    // The sentinel and the file's 14 tables, and nothing else.
+    EXPECT_EQ(destination->baseTables(database), QStringList{QStringLiteral("15")});
     // Every saved query is a view or named with the reason it is not one.
     if (!GetParam().throughScript) {
         for (const char *query : {"qSemicolonWhere", "qDropOtherSchema", "qDropSchema", "qUnion"})

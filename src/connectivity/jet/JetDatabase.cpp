@@ -417,26 +417,48 @@ void JetDatabase::checkSystemTables()
     m_damage = m_damage.isEmpty() ? damage : m_damage + QLatin1Char(' ') + damage;
 }
 
-// A user table whose definition cannot be read is named when the file
-// opens, so that a test of the file says so before any run; the table
-// itself fails with it when its rows are read, and no other table does.
+// A user table whose definition cannot be read, or whose usage map cannot
+// be walked or marks pages beyond the end of the file, is named when the
+// file opens, so that a test of the file or a list of its tables says so
+// before any run; the table itself fails with its damage when its rows are
+// read, and no other table does. Only the maps are read here, no data page.
 void JetDatabase::checkTableDefinitions()
 {
     QStringList unreadable;
+    QStringList unwalkable;
+    QStringList cut;
     for (const JetCatalogueObject &object : std::as_const(m_catalogue)) {
         if (!object.isUserTable())
             continue;
+        const QString quoted = QLatin1Char('\'') + object.name + QLatin1Char('\'');
+        std::unique_ptr<S_MdbTableDef, void (*)(S_MdbTableDef *)> table(nullptr, freeTable);
         try {
-            freeTable(readTable(object, false));
+            table.reset(readTable(object, false));
         } catch (const DbError &) {
-            unreadable.append(QLatin1Char('\'') + object.name + QLatin1Char('\''));
+            unreadable.append(quoted);
+            continue;
+        }
+        try {
+            if (usageMap(table.get(), object.name).pagesBeyondEnd() > 0)
+                cut.append(quoted);
+        } catch (const DbError &) {
+            unwalkable.append(quoted);
         }
     }
-    if (unreadable.isEmpty())
+    QStringList found;
+    if (!unreadable.isEmpty())
+        found.append(QStringLiteral("the definition of table %1 cannot be read, so its rows are not converted")
+                             .arg(unreadable.join(QStringLiteral(", "))));
+    if (!unwalkable.isEmpty())
+        found.append(QStringLiteral("the page map of table %1 cannot be read, so its rows are not converted")
+                             .arg(unwalkable.join(QStringLiteral(", "))));
+    if (!cut.isEmpty())
+        found.append(QStringLiteral("the data pages of table %1 lie beyond the end of the file, so not all its rows "
+                                    "can be read")
+                             .arg(cut.join(QStringLiteral(", "))));
+    if (found.isEmpty())
         return;
-    const QString damage = damaged(QStringLiteral("the definition of table %1 cannot be read, so its rows are not "
-                                                  "converted")
-                                           .arg(unreadable.join(QStringLiteral(", "))));
+    const QString damage = damaged(found.join(QStringLiteral("; ")));
     m_damage = m_damage.isEmpty() ? damage : m_damage + QLatin1Char(' ') + damage;
 }
 
