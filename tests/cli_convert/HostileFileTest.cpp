@@ -10,11 +10,11 @@
 #include "MariaDbClient.h"
 #include "ServerVariables.h"
 #include "TabvaultProcess.h"
+#include "ToolRun.h"
 #include "tsqlcheck/TsqlCheck.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -69,21 +69,15 @@ public:
     virtual void drop(const QString &database) const = 0;
 };
 
-// Runs program with arguments and standard input from a file (or none).
+// Runs program with arguments in environment, its standard input from a
+// file (or none); its output and errors together, and its exit code (-1
+// when it did not run to its end, which fails the test).
 QString runProgram(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
                    const QString &input, int *exitCode)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    if (!input.isEmpty())
-        process.setStandardInputFile(input);
-    process.start(program, arguments);
-    if (!process.waitForFinished(240000)) {
-        *exitCode = -1;
-        return program + QStringLiteral(" did not finish");
-    }
-    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromUtf8(process.readAllStandardOutput()) + QString::fromUtf8(process.readAllStandardError());
+    const ToolRun run = runTool(program, arguments, ToolInput{environment, input}, 240000);
+    *exitCode = run.exitCode;
+    return run.out + run.err;
 }
 
 class MariaDbDestination : public DestinationClient

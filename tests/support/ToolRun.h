@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -22,10 +23,24 @@ struct ToolRun
     bool ran() const { return failure.isEmpty(); }
 };
 
-inline ToolRun runTool(const QString &program, const QStringList &args, int timeoutMs = 120000)
+// What a tool is given beside its arguments: the environment it runs in
+// (the test's own when empty) and a file for its standard input (none when
+// empty), as a server's client loads a script.
+struct ToolInput
+{
+    QProcessEnvironment environment;
+    QString standardInputFile;
+};
+
+inline ToolRun runTool(const QString &program, const QStringList &args, const ToolInput &input,
+                       int timeoutMs = 120000)
 {
     ToolRun run;
     QProcess process;
+    if (!input.environment.isEmpty())
+        process.setProcessEnvironment(input.environment);
+    if (!input.standardInputFile.isEmpty())
+        process.setStandardInputFile(input.standardInputFile);
     process.start(program, args);
     process.closeWriteChannel();
     if (!process.waitForStarted()) {
@@ -45,4 +60,9 @@ inline ToolRun runTool(const QString &program, const QStringList &args, int time
         ADD_FAILURE() << program.toStdString() << " " << args.join(QLatin1Char(' ')).toStdString() << " "
                       << run.failure.toStdString();
     return run;
+}
+
+inline ToolRun runTool(const QString &program, const QStringList &args, int timeoutMs = 120000)
+{
+    return runTool(program, args, ToolInput(), timeoutMs);
 }

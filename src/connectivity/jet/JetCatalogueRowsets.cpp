@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include <mdbtools.h>
 
@@ -134,9 +135,14 @@ bool definitionUnreadable(JetDatabase &database, const JetCatalogueObject &objec
     }
 }
 
-TableOwner readTable(JetDatabase &database, const JetCatalogueObject &object)
+// The table's definition, or nothing where it cannot be read.
+std::optional<TableOwner> readableTable(JetDatabase &database, const JetCatalogueObject &object)
 {
-    return TableOwner(database.readTable(object, false), JetDatabase::freeTable);
+    try {
+        return TableOwner(database.readTable(object, false), JetDatabase::freeTable);
+    } catch (const DbError &) {
+        return std::nullopt;
+    }
 }
 
 const MdbColumn *columnAt(const MdbTableDef *table, guint i)
@@ -208,9 +214,16 @@ std::unique_ptr<RowCursor> JetCatalogueRowsets::indexes(JetDatabase &database)
     QList<QVariantList> rows;
     // A table whose definition reads without its indexes but not with them
     // still fails the rowset: its indexes would be lost in silence.
-    for (const JetCatalogueObject &object : database.catalogue())
-        if (object.isUserTable() && !definitionUnreadable(database, object))
+    for (const JetCatalogueObject &object : database.catalogue()) {
+        if (!object.isUserTable())
+            continue;
+        try {
             appendIndexRows(database, object, rows);
+        } catch (const DbError &) {
+            if (!definitionUnreadable(database, object))
+                throw;
+        }
+    }
     // A complex column's content: its rows' own numbers are its key, and it
     // is found by the parent's key.
     for (const JetComplexColumn &column : database.complexColumns()) {
@@ -230,9 +243,12 @@ std::unique_ptr<RowCursor> JetCatalogueRowsets::columns(JetDatabase &database)
 {
     QList<QVariantList> rows;
     for (const JetCatalogueObject &object : database.catalogue()) {
-        if (!object.isUserTable() || definitionUnreadable(database, object))
+        if (!object.isUserTable())
             continue;
-        const TableOwner table = readTable(database, object);
+        const std::optional<TableOwner> readable = readableTable(database, object);
+        if (!readable)
+            continue;
+        const TableOwner &table = *readable;
         for (guint i = 0; i < table->columns->len; ++i) {
             const MdbColumn *column = columnAt(table.get(), i);
             const QVariant defaultValue = property(mdb_col_get_prop(column, "DefaultValue"));
@@ -261,9 +277,12 @@ std::unique_ptr<RowCursor> JetCatalogueRowsets::checkConstraints(JetDatabase &da
 {
     QList<QVariantList> rows;
     for (const JetCatalogueObject &object : database.catalogue()) {
-        if (!object.isUserTable() || definitionUnreadable(database, object))
+        if (!object.isUserTable())
             continue;
-        const TableOwner table = readTable(database, object);
+        const std::optional<TableOwner> readable = readableTable(database, object);
+        if (!readable)
+            continue;
+        const TableOwner &table = *readable;
         if (const char *rule = mdb_table_get_prop(table.get(), "ValidationRule"); rule && *rule)
             rows.append(QVariantList{object.name, QVariant(), QString::fromUtf8(rule),
                                      property(mdb_table_get_prop(table.get(), "ValidationText"))});
