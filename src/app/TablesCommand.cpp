@@ -105,10 +105,14 @@ int runTablesCommand(const QStringList &args)
     for (qint32 i = 1; i <= count && i < entries.size(); ++i)
         std::printf("%s\n", LogText::shown(entries[i]).toUtf8().constData());
     std::fflush(stdout);
-    // A damaged file lists what its catalogue still holds, and says so.
-    if (const QString damage = converter.SourceDamage(); !damage.isEmpty()) {
-        messages.critical(damage);
-        return 1;
-    }
-    return 0;
+    // A damaged file lists what its catalogue still holds, and says so in
+    // one line: the damage found when it opened, else the tables whose rows
+    // it could not count (listed with 0).
+    QString damage = converter.SourceDamage();
+    if (damage.isEmpty())
+        damage = converter.countFailures().join(QLatin1Char(' '));
+    if (damage.isEmpty())
+        return 0;
+    messages.critical(damage);
+    return 1;
 }

@@ -456,6 +456,7 @@ qint32 Converter::GetSourceTables(QStringList &tblName)
 {
     qint32 n = 0;
     QStringList entries{QString()};
+    m_countFailures.clear();
     try {
         std::unique_ptr<Recordset> catalogue = m_sourceConn->openSchema(Ado::adSchemaTables);
         while (!catalogue->eof()) {
@@ -492,7 +493,8 @@ qint32 Converter::GetRecordCount(QString &name)
         const qint32 count = rows.recordCount();
         rows.close();
         return count;
-    } catch (const DbError &) {
+    } catch (const DbError &error) {
+        m_countFailures.append(error.description());
         return 0;
     }
 }

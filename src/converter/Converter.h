@@ -119,6 +119,9 @@ public:
     std::shared_ptr<Connection> SourceDB() const { return m_sourceConn; }
     // What is damaged in the open source, which still opened; empty when whole.
     QString SourceDamage() const;
+    // Why a table's rows could not be counted, one text each, for the tables
+    // the last GetSourceTables listed with a count of 0 for that reason.
+    const QStringList &countFailures() const { return m_countFailures; }
     std::shared_ptr<Connection> DestinationDB() const { return m_destConn; }
     void ExecuteSQL(QString &SQL);
     qint32 GetMySQLDatabases(QStringList &Dbname);
@@ -186,6 +189,7 @@ private:
     // The server's statement limit, once asked: -1 not yet.
     qsizetype m_maxStatementBytes = -1;
     QString m_databaseFailure;
+    QStringList m_countFailures;
     // The source's index catalogue, read once for all the tables of the open source.
     IndexCatalogue m_indexCatalogue;
     RefusedRows *m_refusedRows = nullptr;

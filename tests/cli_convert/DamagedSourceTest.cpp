@@ -256,17 +256,28 @@ TEST(DamagedFixtures, aTableWhoseDefinitionIsLostFailsAloneAndIsNamedAtOpen)
 }
 
 // The list of a file's tables says what the file lost, as a run does: a
-// table whose data pages lie beyond the end of the file is named with a
-// non-zero exit, never listed as if it were empty.
-TEST(DamagedFixtures, theListOfTablesNamesTheDamageFoundWhenTheFileOpens)
+// table whose pages lie beyond the end of the file, or whose rows cannot be
+// counted, is named with a non-zero exit, never listed as if it were empty.
+TEST(DamagedFixtures, theListOfTablesNamesTheDamageOfEachTable)
 {
-    const QString file = TabvaultProcess::fixture(QStringLiteral("damaged/DateTest-truncated.mdb"));
-    if (!QFile::exists(file))
-        TABVAULT_SKIP_UNLESS_CI() << "DateTest-truncated.mdb is missing from " << text(TabvaultProcess::fixturesDir());
-    const TabvaultResult result = TabvaultProcess::run({QStringLiteral("tables"), file});
-    EXPECT_EQ(result.exitCode, 1) << text(result.out);
-    EXPECT_TRUE(result.err.contains(QStringLiteral("the data pages of table 'DateTest' lie beyond the end of the file")))
-            << text(result.err);
+    const struct
+    {
+        const char *file;
+        const char *damage;
+    } cases[] = {
+            {"damaged/DateTest-truncated.mdb", "the data pages of table 'DateTest' lie beyond the end of the file"},
+            {"damaged/delCol-pageowner.mdb", "Table 'Table1': 2 rows in its definition, 0 readable: its data page 29 "
+                                             "belongs to another table"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = TabvaultProcess::fixture(QLatin1String(c.file));
+        if (!QFile::exists(file))
+            TABVAULT_SKIP_UNLESS_CI() << c.file << " is missing from " << text(TabvaultProcess::fixturesDir());
+        const TabvaultResult result = TabvaultProcess::run({QStringLiteral("tables"), file});
+        EXPECT_EQ(result.exitCode, 1) << text(result.out);
+        EXPECT_TRUE(result.err.contains(QLatin1String(c.damage))) << text(result.err);
+    }
 }
 
 TEST(SeededDamage, noMutantCrashesOrConvertsWithExitZeroAndFewerRows)
